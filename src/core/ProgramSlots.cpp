@@ -1,0 +1,121 @@
+#include "ProgramSlots.h"
+
+#include <algorithm>
+
+namespace ProgramSlots {
+
+void Change::touch(int slot)
+{
+    first = std::min(first, slot);
+    last = std::max(last, slot);
+}
+
+void Change::touch(int from, int to)
+{
+    touch(std::min(from, to));
+    touch(std::max(from, to));
+}
+
+namespace {
+ExerciseRecord &slot(int i)
+{
+    return gProgram.Exercises[size_t(i)];
+}
+
+int count()
+{
+    return std::clamp<int>(gNumExercises, 0, kMaxExercises);
+}
+} // namespace
+
+Change dropFromLibrary(int target, const ExerciseRecord &entry)
+{
+    Change c;
+    gProgram.Modified = true;
+    const int n = count();
+    if (n >= kMaxExercises) {
+        c.full = true;
+        return c;
+    }
+    if (target >= 0 && target < n) {
+        for (int j = n - 1; j >= target; --j)
+            slot(j + 1) = slot(j);
+        slot(target) = entry;
+        c.touch(target, n);
+    } else {
+        slot(n) = entry;
+        c.touch(n);
+        c.appended = n;
+    }
+    gNumExercises = qint16(n + 1);
+    return c;
+}
+
+Change dropFromSlot(int target, int from, int dragMode)
+{
+    Change c;
+    gProgram.Modified = true;
+    const int n = count();
+    if (from == target || from < 0 || from >= n || target < 0 || target >= n)
+        return c;
+    if (dragMode != 0) {
+        gTmpExercise = slot(target);
+        slot(target) = slot(from);
+        slot(from) = gTmpExercise;
+        c.touch(target);
+        c.touch(from);
+        return c;
+    }
+    gTmpExercise = slot(from);
+    if (from < target) {
+        for (int j = from; j < target; ++j)
+            slot(j) = slot(j + 1);
+    } else {
+        for (int j = from; j > target; --j)
+            slot(j) = slot(j - 1);
+    }
+    slot(target) = gTmpExercise;
+    c.touch(from, target);
+    return c;
+}
+
+Change deleteSlot(int idx)
+{
+    Change c;
+    const int n = count();
+    if (idx < 0 || idx >= n)
+        return c;
+    gProgram.Modified = true;
+    for (int j = idx; j <= n - 2; ++j)
+        slot(j) = slot(j + 1);
+    gNumExercises = qint16(n - 1);
+    // The record beyond the count keeps its old contents; only its drawing is emptied.
+    c.touch(idx, n - 1);
+    return c;
+}
+
+Change clearAll()
+{
+    Change c;
+    gProgram.Modified = true;
+    const int n = count();
+    gNumExercises = 0;
+    if (n > 0)
+        c.touch(0, n - 1);
+    return c;
+}
+
+Change setFromTmp(int dst)
+{
+    Change c;
+    if (dst < 0 || dst >= kMaxExercises) {
+        c.full = dst >= kMaxExercises;
+        return c;
+    }
+    gProgram.Modified = true;
+    slot(dst) = gTmpExercise;
+    c.touch(dst);
+    return c;
+}
+
+} // namespace ProgramSlots

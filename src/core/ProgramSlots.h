@@ -1,0 +1,46 @@
+#pragma once
+
+// The slot operations of the program being composed: dropping a library exercise or a
+// slot onto a slot, deleting, clearing and setting a slot from the scratch record. They
+// work on gProgram.Exercises and gNumExercises only, run to the end without letting any
+// other event in, and never write past the last slot. Each reports which slots need
+// redrawing.
+
+#include "modGlobals.h"
+
+namespace ProgramSlots {
+
+// What is being dragged: a library tile or a program slot, by index.
+enum class SourceKind { None, Tile, Slot };
+struct Source
+{
+    SourceKind kind = SourceKind::None;
+    int index = -1;
+    bool operator==(const Source &) const = default;
+};
+
+struct Change
+{
+    int first = kMaxExercises; // slots first .. last need redrawing (none when first > last)
+    int last = -1;
+    bool full = false;         // refused: the program already holds the most exercises
+    int appended = -1;         // the slot an append went to
+
+    void touch(int slot);
+    void touch(int from, int to);
+    bool redraws(int slot) const { return slot >= first && slot <= last; }
+};
+
+// A library exercise dropped on a slot: inserted there when the slot is used (the
+// following ones move down), appended after the last exercise otherwise.
+Change dropFromLibrary(int target, const ExerciseRecord &entry);
+// A slot dropped on another: moved there (Insert, dragMode 0) or exchanged (Replace).
+Change dropFromSlot(int target, int from, int dragMode);
+// Removes slot idx; the ones after it move up.
+Change deleteSlot(int idx);
+// Empties the program.
+Change clearAll();
+// Slot dst := gTmpExercise; refused (full) beyond the last slot.
+Change setFromTmp(int dst);
+
+} // namespace ProgramSlots

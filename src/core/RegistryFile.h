@@ -1,0 +1,13 @@
+#pragma once
+
+// Read-only registry values for the about box, from a plain INI file: one section per
+// key with "/" for "\" (for example [SOFTWARE/Microsoft/Shared Tools/MSINFO]), PATH=...
+
+#include <QString>
+
+namespace RegistryFile {
+// /etc/xdg/Corvane/registry.ini, or the file named by CORVANE_REGISTRY_FILE.
+QString path();
+// The value, or nothing when the file, the key or the value is absent.
+bool read(const QString &root, const QString &keyName, const QString &valueName, QString &value);
+} // namespace RegistryFile

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Opens the three databases and the library recordset; empties the current patient's
+// and program's keys. Never creates a file.
+void OpenDatabases();
+// Closes the three databases and the workspace.
+void CloseDatabases();
+
+// The start-up's look at the files before anything opens them: creates the missing ones
+// (with their schema, the library with the sample library) and checks that the present
+// ones are ours. Returns the names of the files it created; throws an error naming the
+// file it cannot use.
+QStringList PrepareDatabaseFiles(const QString &folder);
+
+// The library recordset's source.
+QString LibrarySql();

@@ -1,0 +1,270 @@
+#include "modProgram.h"
+
+#include "Dialogs.h"
+#include "MainServices.h"
+#include "modClinic.h"
+#include "modHelpers.h"
+
+#include <algorithm>
+
+namespace {
+
+// The stored card value of the loaded program when it could not be unsealed; it is
+// written back unchanged until a new number is typed.
+QString g_programCardKept;
+
+db::Value textOrNull(const QString &text)
+{
+    return text.isEmpty() ? db::Value() : db::Value(text);
+}
+
+db::Value dateOrNull(const QDateTime &date)
+{
+    return date.isValid() ? db::Value(date) : db::Value();
+}
+
+// Dates are stored to the second; keep memory the same so a stored program reads back equal.
+QDateTime now()
+{
+    QDateTime dt = QDateTime::currentDateTime();
+    dt.setTime(QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
+    return dt;
+}
+
+void clearExercises(ProgramRecord &program)
+{
+    program.Exercises.fill(ExerciseRecord());
+}
+
+// A new program for the program's patient, from the clinic's defaults.
+void startNewProgram(ProgramRecord &program)
+{
+    program.InvoiceID.reset();
+    program.Provider = gProvider;
+    program.Usage.clear();
+    program.Date = now();
+    program.BillAddr = gClinic.BillAddr;
+    program.PayMethod = gClinic.PayMethod;
+    program.CardNum = gClinic.CardNum;
+    program.CardDate = gClinic.CardDate;
+    program.NameOnCard = gClinic.NameOnCard;
+    program.ShipAddr = gClinic.ShipAddr;
+    program.ShipMethod = gClinic.ShipMethod;
+    program.ShipPhone = gClinic.Phone;
+    program.Tax = 0;
+    clearExercises(program);
+}
+
+ExerciseRecord readExercise(const db::Recordset &rs)
+{
+    ExerciseRecord e;
+    e.AbbrevDesc = NullToStr(rs.field(QStringLiteral("AbbrevDesc")));
+    e.Desc = NullToStr(rs.field(QStringLiteral("Desc")));
+    e.Icon = NullToStr(rs.field(QStringLiteral("Icon")));
+    e.Movie = NullToStr(rs.field(QStringLiteral("Movie")));
+    for (int p = 0; p < 3; ++p) {
+        e.Instruct[size_t(p)] = NullToStr(rs.field(QStringLiteral("Instruct%1").arg(p)));
+        e.Picture[size_t(p)] = NullToStr(rs.field(QStringLiteral("Picture%1").arg(p)));
+    }
+    e.code = rs.field(QStringLiteral("code")).toText();
+    e.ExerciseID = rs.field(QStringLiteral("ExerciseID")).toLong();
+    e.Hold = rs.field(QStringLiteral("Hold")).toShort();
+    e.Reps = rs.field(QStringLiteral("Reps")).toShort();
+    e.Sets = rs.field(QStringLiteral("Sets")).toShort();
+    e.HasVideo = rs.field(QStringLiteral("HasVideo")).toBool();
+    e.VideoReps = NullToInt(rs.field(QStringLiteral("VideoReps")));
+    e.VideoHold = NullToInt(rs.field(QStringLiteral("VideoHold")));
+    e.VideoSets = NullToInt(rs.field(QStringLiteral("VideoSets")));
+    return e;
+}
+
+void writeExercise(db::Recordset &rs, qint32 invoiceId, int rank, const ExerciseRecord &e)
+{
+    rs.AddNew();
+    rs.setField(QStringLiteral("InvoiceID"), invoiceId);
+    rs.setField(QStringLiteral("AbbrevDesc"), e.AbbrevDesc);
+    rs.setField(QStringLiteral("code"), e.code);
+    rs.setField(QStringLiteral("Desc"), e.Desc);
+    rs.setField(QStringLiteral("ExerciseID"), e.ExerciseID);
+    rs.setField(QStringLiteral("Hold"), int(e.Hold));
+    rs.setField(QStringLiteral("Icon"), e.Icon);
+    rs.setField(QStringLiteral("Movie"), e.Movie);
+    for (int p = 0; p < 3; ++p) {
+        rs.setField(QStringLiteral("Instruct%1").arg(p), e.Instruct[size_t(p)]);
+        rs.setField(QStringLiteral("Picture%1").arg(p), e.Picture[size_t(p)]);
+    }
+    rs.setField(QStringLiteral("RankOnTape"), rank);
+    rs.setField(QStringLiteral("Reps"), int(e.Reps));
+    rs.setField(QStringLiteral("Sets"), int(e.Sets));
+    rs.setField(QStringLiteral("HasVideo"), e.HasVideo);
+    rs.setField(QStringLiteral("VideoReps"), int(e.VideoReps));
+    rs.setField(QStringLiteral("VideoHold"), int(e.VideoHold));
+    rs.setField(QStringLiteral("VideoSets"), int(e.VideoSets));
+    rs.Update();
+}
+
+} // namespace
+
+void SaveCurrentProgram(bool Ask)
+{
+    if (!gProgram.PatientID || !gProgram.Modified)
+        return;
+    if (Ask
+        && MsgBox(QStringLiteral("Save current exercise program in database"), MsgButtons::YesNo, MsgIcon::Information,
+                  QStringLiteral("Exercise Program Modified"), 0)
+               != MsgResult::Yes)
+        return;
+
+    const qint32 patientId = *gProgram.PatientID;
+    const QString storedCard = CardNumberToStore(gProgram.CardNum, g_programCardKept);
+    qint32 newKey = 0;
+    {
+        db::Transaction trans(*gMainDb);
+        // The replaced program's exercise and order rows go with it.
+        if (!gProgram.NewProgram && gProgram.InvoiceID)
+            gMainDb->Execute(QStringLiteral("DELETE FROM Invoice WHERE InvoiceID = ?1"), {*gProgram.InvoiceID});
+
+        auto invoice = gMainDb->OpenDynaset(QStringLiteral("Invoice"), QStringLiteral("PatientID = ?1"), {patientId},
+                                            QStringLiteral("\"Date\" DESC, InvoiceID DESC"), 1);
+        invoice->AddNew();
+        invoice->setField(QStringLiteral("PatientID"), patientId);
+        invoice->setField(QStringLiteral("Date"), dateOrNull(gProgram.Date));
+        invoice->setField(QStringLiteral("Provider"), gProgram.Provider);
+        invoice->setField(QStringLiteral("Usage"), gProgram.Usage);
+        invoice->setField(QStringLiteral("BillAddr"), gProgram.BillAddr);
+        invoice->setField(QStringLiteral("PayMethod"), textOrNull(gProgram.PayMethod));
+        invoice->setField(QStringLiteral("CardNum"), storedCard);
+        invoice->setField(QStringLiteral("CardDate"), dateOrNull(gProgram.CardDate));
+        invoice->setField(QStringLiteral("NameOnCard"), gProgram.NameOnCard);
+        invoice->setField(QStringLiteral("Tax"), int(gProgram.Tax));
+        invoice->setField(QStringLiteral("ShipAddr"), gProgram.ShipAddr);
+        invoice->setField(QStringLiteral("ShipPhone"), gProgram.ShipPhone);
+        invoice->setField(QStringLiteral("ShipMethod"), textOrNull(gProgram.ShipMethod));
+        invoice->Update();
+        invoice->setBookmark(invoice->LastModified());
+        newKey = invoice->field(QStringLiteral("InvoiceID")).toLong();
+
+        auto exercises = gMainDb->OpenDynaset(QStringLiteral("Exercise"), QStringLiteral("InvoiceID = ?1"), {newKey});
+        const int numExercises = std::clamp<int>(gNumExercises, 0, kMaxExercises);
+        for (int i = 0; i < numExercises; ++i)
+            writeExercise(*exercises, newKey, i, gProgram.Exercises[size_t(i)]);
+        exercises->Close();
+
+        auto items = gMainDb->OpenDynaset(QStringLiteral("Items"), QStringLiteral("InvoiceID = ?1"), {newKey});
+        const int numItems = std::clamp<int>(gNumItems, 0, kMaxItems);
+        for (int j = 0; j < numItems; ++j) {
+            const OrderItem &item = gProgram.Items[size_t(j)];
+            items->AddNew();
+            items->setField(QStringLiteral("InvoiceID"), newKey);
+            items->setField(QStringLiteral("PartNumber"), item.PartNumber);
+            items->setField(QStringLiteral("Description"), item.Description);
+            items->setField(QStringLiteral("Qty"), int(item.Qty));
+            items->setField(QStringLiteral("Price"), item.Price);
+            items->setField(QStringLiteral("RankOnOrder"), j);
+            items->Update();
+        }
+        items->Close();
+        invoice->Close();
+        trans.commit();
+    }
+
+    // Only a committed store changes the program in memory.
+    gProgram.InvoiceID = newKey;
+    gProgram.Modified = false;
+    gProgram.NewProgram = false;
+    gProvider = gProgram.Provider;
+    if (!gProgram.CardNum.isEmpty())
+        g_programCardKept.clear();
+    mainWindow().SetStatusBar(QStringLiteral("Status: Ready"));
+}
+
+void LoadProgram(const OptionalKey &InvoiceID)
+{
+    ProgramRecord program = gProgram;
+    QString cardKept;
+    qint16 numExercises = 0;
+    bool patientFromKey = false;
+    std::unique_ptr<db::Recordset> source;
+
+    if (InvoiceID) {
+        auto patient = gMainDb->OpenRecordset(
+            QStringLiteral("SELECT Patient.PatientID, Patient.FullName FROM Patient"
+                           " INNER JOIN Invoice ON Patient.PatientID = Invoice.PatientID"
+                           " WHERE Invoice.InvoiceID = ?1"),
+            {*InvoiceID});
+        // A key that names no stored program leaves the patient as it is.
+        if (!patient->atEOF()) {
+            program.PatientID = patient->field(QStringLiteral("PatientID")).toLong();
+            program.PatientName = NullToStr(patient->field(QStringLiteral("FullName")));
+            patientFromKey = true;
+            source = gMainDb->OpenRecordset(QStringLiteral("SELECT * FROM Invoice WHERE InvoiceID = ?1"), {*InvoiceID});
+        }
+        patient->Close();
+    } else if (program.PatientID) {
+        source = gMainDb->OpenRecordset(QStringLiteral("SELECT * FROM Invoice WHERE PatientID = ?1"
+                                                       " ORDER BY \"Date\" DESC, InvoiceID DESC LIMIT 1"),
+                                        {*program.PatientID});
+    }
+
+    const bool found = source && !source->atEOF();
+    if (!found) {
+        startNewProgram(program);
+    } else {
+        const db::Recordset &rs = *source;
+        program.InvoiceID = rs.field(QStringLiteral("InvoiceID")).toLong();
+        program.Provider = NullToStr(rs.field(QStringLiteral("Provider")));
+        program.Usage = NullToStr(rs.field(QStringLiteral("Usage")));
+        program.BillAddr = NullToStr(rs.field(QStringLiteral("BillAddr")));
+        program.CardNum = CardNumberFromStore(NullToStr(rs.field(QStringLiteral("CardNum"))), &cardKept);
+        program.NameOnCard = NullToStr(rs.field(QStringLiteral("NameOnCard")));
+        program.PayMethod = NullToStr(rs.field(QStringLiteral("PayMethod")));
+        program.ShipAddr = NullToStr(rs.field(QStringLiteral("ShipAddr")));
+        program.ShipPhone = NullToStr(rs.field(QStringLiteral("ShipPhone")));
+        program.ShipMethod = NullToStr(rs.field(QStringLiteral("ShipMethod")));
+        program.Date = NullToDate(rs.field(QStringLiteral("Date")));
+        program.CardDate = NullToDate(rs.field(QStringLiteral("CardDate")));
+        program.Tax = NullToInt(rs.field(QStringLiteral("Tax")));
+
+        // A stored program has at most as many exercises as the program has slots.
+        clearExercises(program);
+        auto exercises = gMainDb->OpenRecordset(
+            QStringLiteral("SELECT * FROM Exercise WHERE InvoiceID = ?1 ORDER BY RankOnTape LIMIT %1").arg(kMaxExercises),
+            {*program.InvoiceID});
+        for (; !exercises->atEOF(); exercises->MoveNext())
+            program.Exercises[size_t(numExercises++)] = readExercise(*exercises);
+        exercises->Close();
+    }
+    if (source)
+        source->Close();
+
+    // Everything is read: the program in memory changes at once.
+    program.Modified = false;
+    gProgram = program;
+    gNumExercises = numExercises;
+    g_programCardKept = cardKept;
+
+    mainWindow().SetStatusBarReady();
+    if (patientFromKey)
+        mainWindow().UpdateCaption();
+    if (found)
+        mainWindow().SetStatusBar(QStringLiteral("Patient: ") + gProgram.PatientName + QLatin1Char(' ')
+                                  + GeneralDate(gProgram.Date));
+}
+
+void ClearProgramInMemory()
+{
+    gProgram.PatientID.reset();
+    gProgram.InvoiceID.reset();
+    gProgram.PatientName.clear();
+    gProgram.Modified = false;
+    clearExercises(gProgram);
+    gNumExercises = 0;
+}
+
+void ClearCurrentPatient()
+{
+    ClearProgramInMemory();
+    mainWindow().UpdateToolbar(1);
+    mainWindow().UpdateMenu(2);
+    mainWindow().UpdateCaption();
+}

@@ -1,0 +1,144 @@
+#include "Form.h"
+
+#include "Twips.h"
+#include "WindowRegistry.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+Form::Form(Kind kind, QWidget *parent) : QWidget(parent), m_kind(kind)
+{
+    if (kind == Kind::TopLevel)
+        setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                       | Qt::MSWindowsFixedSizeDialogHint);
+}
+
+Form::~Form() = default;
+
+QWidget *Form::frame() const
+{
+    return m_subWindow ? static_cast<QWidget *>(m_subWindow.data()) : const_cast<Form *>(this);
+}
+
+void Form::attachSubWindow(QMdiSubWindow *sub)
+{
+    m_subWindow = sub;
+    sub->installEventFilter(this);
+    sub->setWindowTitle(windowTitle());
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    setCloseBox(m_closeBox);
+}
+
+void Form::setCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+    if (m_subWindow)
+        m_subWindow->setWindowTitle(caption);
+}
+
+QString Form::caption() const
+{
+    return windowTitle();
+}
+
+void Form::setClientSize(const QSize &pixels)
+{
+    setFixedSize(pixels);
+    if (m_subWindow) {
+        m_subWindow->adjustSize();
+        m_subWindow->setFixedSize(m_subWindow->sizeHint());
+    }
+}
+
+void Form::setClientSizeTwips(int width, int height)
+{
+    setClientSize(Twips::size(width, height));
+}
+
+void Form::setCloseBox(bool on)
+{
+    m_closeBox = on;
+    if (m_subWindow) {
+        Qt::WindowFlags flags = Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
+        if (on)
+            flags |= Qt::WindowCloseButtonHint;
+        m_subWindow->setWindowFlags(flags);
+    } else if (m_kind == Kind::TopLevel) {
+        setWindowFlag(Qt::WindowCloseButtonHint, on);
+    }
+}
+
+void Form::moveTwips(int left, int top)
+{
+    frame()->move(Twips::px(left), Twips::px(top));
+}
+
+void Form::showForm()
+{
+    if (m_subWindow) {
+        m_subWindow->show();
+        if (QMdiArea *area = m_subWindow->mdiArea())
+            area->setActiveSubWindow(m_subWindow);
+    } else {
+        show();
+        raise();
+        activateWindow();
+    }
+    // Activation is not reliable offscreen; showing always counts as becoming active.
+    runActivated();
+}
+
+void Form::hideForm()
+{
+    if (m_subWindow)
+        m_subWindow->hide();
+    else
+        hide();
+}
+
+bool Form::isShown() const
+{
+    return frame()->isVisible();
+}
+
+bool Form::unloadForm()
+{
+    if (m_unloading)
+        return true;
+    return m_subWindow ? m_subWindow->close() : close();
+}
+
+void Form::runActivated()
+{
+    if (m_inActivated)
+        return;
+    m_inActivated = true;
+    activated();
+    m_inActivated = false;
+}
+
+void Form::closeEvent(QCloseEvent *event)
+{
+    if (m_unloading) {
+        event->accept();
+        return;
+    }
+    if (!queryUnload()) {
+        event->ignore();
+        return;
+    }
+    m_unloading = true;
+    event->accept();
+    WindowRegistry::forget(this);
+    emit unloaded();
+    if (!m_subWindow)
+        deleteLater();
+}
+
+bool Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_subWindow && event->type() == QEvent::WindowActivate && isShown())
+        runActivated();
+    return QWidget::eventFilter(watched, event);
+}

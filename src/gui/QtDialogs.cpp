@@ -1,0 +1,102 @@
+#include "QtDialogs.h"
+
+#include "WindowRegistry.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+
+namespace {
+
+QWidget *dialogParent()
+{
+    if (QWidget *w = QApplication::activeModalWidget())
+        return w;
+    return WindowRegistry::mainWindow();
+}
+
+} // namespace
+
+QPrinter &sharedPrinter()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    static const bool init = [] {
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        return true;
+    }();
+    Q_UNUSED(init);
+    return printer;
+}
+
+MsgResult QtDialogs::messageBox(const MessageRequest &r)
+{
+    QMessageBox box(dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowTitle(r.title);
+    box.setText(r.text);
+    switch (r.icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    }
+    QList<QPair<QMessageBox::StandardButton, MsgResult>> buttons;
+    switch (r.buttons) {
+    case MsgButtons::OK: buttons = {{QMessageBox::Ok, MsgResult::OK}}; break;
+    case MsgButtons::OKCancel: buttons = {{QMessageBox::Ok, MsgResult::OK}, {QMessageBox::Cancel, MsgResult::Cancel}}; break;
+    case MsgButtons::YesNo: buttons = {{QMessageBox::Yes, MsgResult::Yes}, {QMessageBox::No, MsgResult::No}}; break;
+    case MsgButtons::YesNoCancel:
+        buttons = {{QMessageBox::Yes, MsgResult::Yes}, {QMessageBox::No, MsgResult::No}, {QMessageBox::Cancel, MsgResult::Cancel}};
+        break;
+    case MsgButtons::RetryCancel: buttons = {{QMessageBox::Retry, MsgResult::Retry}, {QMessageBox::Cancel, MsgResult::Cancel}}; break;
+    }
+    QMessageBox::StandardButtons all;
+    for (const auto &b : buttons)
+        all |= b.first;
+    box.setStandardButtons(all);
+    const auto def = buttons.value(r.defaultButton, buttons.first());
+    box.setDefaultButton(def.first);
+    // Esc answers Cancel or No where the box has one, OK otherwise.
+    for (const auto &b : buttons)
+        if (b.second == MsgResult::Cancel || (b.second == MsgResult::No && r.buttons == MsgButtons::YesNo))
+            box.setEscapeButton(b.first);
+    box.exec();
+    const auto pressed = box.standardButton(box.clickedButton());
+    for (const auto &b : buttons)
+        if (b.first == pressed)
+            return b.second;
+    return r.buttons == MsgButtons::OK ? MsgResult::OK : MsgResult::Cancel;
+}
+
+std::optional<QString> QtDialogs::inputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(dialogParent(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+bool QtDialogs::printerDialog()
+{
+    if (QPrinterInfo::availablePrinters().isEmpty() && sharedPrinter().outputFileName().isEmpty())
+        return false;
+    QPrintDialog dialog(&sharedPrinter(), dialogParent());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QString QtDialogs::openFileName(const QString &title, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(dialogParent(), title, folder, filter);
+}
+
+QString QtDialogs::chooseFolder(const QString &title, const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(dialogParent(), title, folder);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Form.h"
+
+#include <vector>
+
+class QCheckBox;
+class QPushButton;
+
+// The three printing and start-up options, and the cover-sheet text for editing.
+class frmPreferences : public Form
+{
+    Q_OBJECT
+public:
+    explicit frmPreferences(QWidget *parent = nullptr);
+
+    void InitPreferences();
+    void SavePreferences();
+
+    QCheckBox *chkPrintCover = nullptr;
+    QPushButton *cmdEditCoverSheet = nullptr;
+    QCheckBox *chkCallCRN = nullptr;
+    QCheckBox *chkShowTips = nullptr;
+    std::vector<QPushButton *> cmdOKCancel;
+
+private:
+    void cmdOKCancel_Click(QPushButton *pressed);
+};

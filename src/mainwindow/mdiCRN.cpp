@@ -1,0 +1,508 @@
+#include "mdiCRN.h"
+
+#include "AppInfo.h"
+#include "BusyGuard.h"
+#include "Dialogs.h"
+#include "ErrorGuard.h"
+#include "FileResolver.h"
+#include "PrintService.h"
+#include "ProgramFolder.h"
+#include "ShellOpen.h"
+#include "Twips.h"
+#include "WindowRegistry.h"
+#include "frmAbout.h"
+#include "frmPreferences.h"
+#include "frmSplash.h"
+#include "frmTip.h"
+#include "modDatabases.h"
+#include "modGlobals.h"
+#include "modHelpers.h"
+#include "modProgram.h"
+#include "modSettings.h"
+#include "programs/frmExerciseSelection.h"
+#include "programs/frmListPrograms.h"
+#include "programs/frmSelectPatient.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kCloseAction = 1;
+
+// The toolbar's buttons by key, left to right, with a separator before the keys marked.
+struct ButtonDef
+{
+    const char *key;
+    const char *tooltip;
+    bool separatorBefore;
+};
+constexpr ButtonDef kButtons[] = {
+    {"Patient", "Select patient", false},        {"Exercises", "Select exercises", false},
+    {"Video", "Order video tape", false},        {"Preview", "Preview exercise sheets", true},
+    {"Print", "Print exercise eheets", false},   {"Programs", "Recall stored programs", true},
+    {"Help", "Help", true},
+};
+
+// The enabled buttons of each toolbar state; any other state enables none.
+QStringList enabledButtons(int state)
+{
+    switch (state) {
+    case 0:
+        return {QStringLiteral("Help")};
+    case 1:
+        return {QStringLiteral("Patient"), QStringLiteral("Programs"), QStringLiteral("Help")};
+    case 2:
+        return {QStringLiteral("Patient"), QStringLiteral("Exercises"), QStringLiteral("Video"), QStringLiteral("Preview"),
+                QStringLiteral("Print"), QStringLiteral("Programs"), QStringLiteral("Help")};
+    case 3:
+        return {QStringLiteral("Preview"), QStringLiteral("Print"), QStringLiteral("Help")};
+    default:
+        return {};
+    }
+}
+
+const QStringList kStateMenus{QStringLiteral("mnuClinic"),       QStringLiteral("mnuSetMedia"),
+                              QStringLiteral("mnuCopyPictures"), QStringLiteral("mnuPreferences"),
+                              QStringLiteral("mnuDatabase"),     QStringLiteral("mnuTools")};
+
+} // namespace
+
+mdiCRN::mdiCRN(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("mdiCRN"));
+    setWindowTitle(AppInfo::appTitle());
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    m_mdiArea->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(m_mdiArea);
+    createMenus();
+    createToolbar();
+    createStatusBar();
+    resize(designedClientSize() + QSize(0, menuBar()->sizeHint().height() + Toolbar1->sizeHint().height()
+                                              + StatusBar1->sizeHint().height()));
+    WindowRegistry::setMainWindow(this, m_mdiArea);
+    setMainWindow(this);
+}
+
+mdiCRN::~mdiCRN()
+{
+    setMainWindow(nullptr);
+    WindowRegistry::setMainWindow(nullptr, nullptr);
+}
+
+QSize mdiCRN::designedClientSize()
+{
+    return Twips::size(9480, 6390);
+}
+
+void mdiCRN::growToHold(const QSize &childFrame)
+{
+    const QSize area = m_mdiArea->size();
+    const QSize extra(qMax(0, childFrame.width() - area.width()), qMax(0, childFrame.height() - area.height()));
+    if (!extra.isNull())
+        resize(size() + extra);
+}
+
+// ---------------------------------------------------------------- frame
+
+QMenu *mdiCRN::addSubmenu(QMenu *parent, const QString &name, const QString &caption)
+{
+    QMenu *menu = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    m_menuItems.insert(name, menu->menuAction());
+    return menu;
+}
+
+QAction *mdiCRN::addItem(QMenu *menu, const QString &name, const QString &caption, void (mdiCRN::*handler)())
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(name);
+    m_menuItems.insert(name, a);
+    if (name == QLatin1String("mnuExit"))
+        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    else
+        connect(a, &QAction::triggered, this, [this, name, handler] { command(name, [this, handler] { (this->*handler)(); }); });
+    return a;
+}
+
+void mdiCRN::createMenus()
+{
+    QMenu *file = addSubmenu(nullptr, QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    QMenu *print = addSubmenu(file, QStringLiteral("mnuPrint"), QStringLiteral("Print"));
+    addItem(print, QStringLiteral("mnuPrintEx4"), QStringLiteral("Exercises &4/page"), &mdiCRN::mnuPrintEx4_Click);
+    addItem(print, QStringLiteral("mnuPrintEx2"), QStringLiteral("Exercises &2/page"), &mdiCRN::mnuPrintEx2_Click);
+    addItem(print, QStringLiteral("mnuPrintPatientRecord"), QStringLiteral("Patient &Record"), &mdiCRN::mnuPrintPatientRecord_Click);
+    addItem(print, QStringLiteral("mnuPrintVideo"), QStringLiteral("&Video Order"), &mdiCRN::mnuPrintVideo_Click);
+    addItem(print, QStringLiteral("mnuPrintCover"), QStringLiteral("&Cover Page"), &mdiCRN::mnuPrintCover_Click);
+    QMenu *preview = addSubmenu(file, QStringLiteral("mnuPreview"), QStringLiteral("Preview"));
+    addItem(preview, QStringLiteral("mnuPreviewEx4"), QStringLiteral("Exercises &4/page"), &mdiCRN::mnuPreviewEx4_Click);
+    addItem(preview, QStringLiteral("mnuPreviewEx2"), QStringLiteral("Exercises &2/page"), &mdiCRN::mnuPreviewEx2_Click);
+    addItem(preview, QStringLiteral("mnuPreviewPatientRecord"), QStringLiteral("Patient &Record"), &mdiCRN::mnuPreviewPatientRecord_Click);
+    addItem(preview, QStringLiteral("mnuPreviewVideo"), QStringLiteral("&Video Order"), &mdiCRN::mnuPreviewVideo_Click);
+    addItem(preview, QStringLiteral("mnuPreviewCover"), QStringLiteral("&Cover Page"), &mdiCRN::mnuPreviewCover_Click);
+    file->addSeparator()->setObjectName(QStringLiteral("mnuSep0"));
+    addItem(file, QStringLiteral("mnuClinic"), QStringLiteral("&Clinic Info"), &mdiCRN::mnuClinic_Click);
+    addItem(file, QStringLiteral("mnuSetMedia"), QStringLiteral("&Media Location"), &mdiCRN::mnuSetMedia_Click);
+    addItem(file, QStringLiteral("mnuCopyPictures"), QStringLiteral("&Copy Pictures"), &mdiCRN::mnuCopyPictures_Click);
+    addItem(file, QStringLiteral("mnuPreferences"), QStringLiteral("&Preferences"), &mdiCRN::mnuPreferences_Click);
+    file->addSeparator()->setObjectName(QStringLiteral("mnuSep1"));
+    addItem(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"), &mdiCRN::mnuExit_Click);
+
+    QMenu *database = addSubmenu(nullptr, QStringLiteral("mnuDatabase"), QStringLiteral("Database"));
+    addItem(database, QStringLiteral("mnuBackup"), QStringLiteral("&Backup"), &mdiCRN::mnuBackup_Click);
+    addItem(database, QStringLiteral("mnuCompress"), QStringLiteral("&Compress"), &mdiCRN::mnuCompress_Click);
+    addItem(database, QStringLiteral("mnuRebuild"), QStringLiteral("&Rebuild"), &mdiCRN::mnuRebuild_Click);
+
+    QMenu *tools = addSubmenu(nullptr, QStringLiteral("mnuTools"), QStringLiteral("&Tools"));
+    addItem(tools, QStringLiteral("mnuEditPicklist"), QStringLiteral("Pick&list Editor"), &mdiCRN::mnuEditPicklist_Click);
+    addItem(tools, QStringLiteral("mnuProtocolEditor"), QStringLiteral("&Protocol Editor"), &mdiCRN::mnuProtocolEditor_Click);
+    addItem(tools, QStringLiteral("mnuLibrary"), QStringLiteral("&Exercise Library"), &mdiCRN::mnuLibrary_Click);
+
+    QMenu *help = addSubmenu(nullptr, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
+    addItem(help, QStringLiteral("mnuContents"), QStringLiteral("&Contents"), &mdiCRN::mnuContents_Click);
+    addItem(help, QStringLiteral("mnuPrintManual"), QStringLiteral("&User Manual"), &mdiCRN::mnuPrintManual_Click);
+    addItem(help, QStringLiteral("mnuAbout"), QStringLiteral("&About"), &mdiCRN::mnuAbout_Click);
+}
+
+void mdiCRN::createToolbar()
+{
+    Toolbar1 = addToolBar(QStringLiteral("Toolbar1"));
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setMovable(false);
+    Toolbar1->setFloatable(false);
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Toolbar1->toggleViewAction()->setVisible(false);
+    for (const ButtonDef &b : kButtons) {
+        const QString key = QString::fromLatin1(b.key);
+        if (b.separatorBefore)
+            Toolbar1->addSeparator();
+        QAction *a = Toolbar1->addAction(key);
+        a->setObjectName(key);
+        a->setToolTip(QString::fromLatin1(b.tooltip));
+        Toolbar1->widgetForAction(a)->setObjectName(QStringLiteral("Toolbar1_") + key);
+        connect(a, &QAction::triggered, this, [this, key] { toolbarClick(key); });
+        m_buttons.insert(key, a);
+        m_buttonOrder << key;
+    }
+}
+
+void mdiCRN::createStatusBar()
+{
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    // Panel widths in inches at 96 dots per inch.
+    m_panelStatus = new QLabel(StatusBar1);
+    m_panelStatus->setObjectName(QStringLiteral("status"));
+    m_panelStatus->setMinimumWidth(96);
+    m_panelStatus->setFixedWidth(qRound(5.375 * 96));
+    m_panelStatus->setFrameShape(QFrame::StyledPanel);
+    m_panelDirty = new QLabel(StatusBar1);
+    m_panelDirty->setObjectName(QStringLiteral("dirty"));
+    m_panelDirty->setFixedWidth(96);
+    m_panelDirty->setFrameShape(QFrame::StyledPanel);
+    StatusBar1->addWidget(m_panelStatus);
+    StatusBar1->addWidget(m_panelDirty);
+}
+
+QLabel *mdiCRN::statusPanel(int index) const
+{
+    return index == 1 ? m_panelStatus : m_panelDirty;
+}
+
+// ---------------------------------------------------------------- public operations
+
+void mdiCRN::UpdateCaption()
+{
+    if (!gProgram.PatientID)
+        setWindowTitle(AppInfo::appTitle() + QStringLiteral(" - No Patient Selected"));
+    else
+        setWindowTitle(AppInfo::appTitle() + QStringLiteral(" Patient: ") + gProgram.PatientName);
+}
+
+QString mdiCRN::AppPathAndFName(const QString &FName) const
+{
+    return ::AppPathAndFName(FName);
+}
+
+bool mdiCRN::MaybeShowPrintDlg()
+{
+    if (gSkipPrintDialog) {
+        gSkipPrintDialog = false;
+        return true;
+    }
+    gSkipPrintDialog = false;
+    try {
+        return dialogs().printerDialog();
+    } catch (...) {
+        return false;
+    }
+}
+
+void mdiCRN::SetStatusBar(const QString &StatusStr)
+{
+    const QString ready = QStringLiteral("Status: Ready");
+    if (StatusStr == m_LastStatus && StatusStr != ready)
+        return;
+    m_LastStatus = StatusStr;
+    m_panelStatus->setText(StatusStr);
+    QString dirty;
+    if (gProgram.Modified)
+        dirty = gProgram.NewProgram ? QStringLiteral("Add") : QStringLiteral("Update");
+    dirty += QLatin1Char(' ');
+    if (gProgram.InvoiceID)
+        dirty += QString::number(*gProgram.InvoiceID);
+    m_panelDirty->setText(dirty);
+    QCoreApplication::processEvents();
+}
+
+void mdiCRN::SetStatusBarReady()
+{
+    SetStatusBar(QStringLiteral("Status: Ready"));
+}
+
+void mdiCRN::UpdateToolbar(int ProgramStatus)
+{
+    gToolbarState = ProgramStatus;
+    for (const QString &key : std::as_const(m_buttonOrder))
+        m_buttons.value(key)->setEnabled(false);
+    for (const QString &key : enabledButtons(ProgramStatus))
+        m_buttons.value(key)->setEnabled(true);
+}
+
+void mdiCRN::UpdateMenu(int MenuStatus)
+{
+    gMenuState = MenuStatus;
+    if (MenuStatus < 0 || MenuStatus > 2)
+        return;
+    m_menuItems.value(QStringLiteral("mnuPrint"))->setEnabled(MenuStatus >= 1);
+    m_menuItems.value(QStringLiteral("mnuPreview"))->setEnabled(MenuStatus >= 1);
+    for (const QString &name : kStateMenus)
+        m_menuItems.value(name)->setEnabled(MenuStatus == 2);
+}
+
+// ---------------------------------------------------------------- start-up
+
+mdiCRN::StartResult mdiCRN::startUp()
+{
+    BusyGuard busy;
+    UpdateToolbar(0);
+    // The single-instance rule is applied before the window exists (see main).
+    frmSplash::showSplash(this);
+    try {
+        LoadSettings();
+        const QStringList created = PrepareDatabaseFiles(ProgramFolder());
+        if (!created.isEmpty() && created.size() < 3)
+            MsgBox(QStringLiteral("The database file %1 was missing and has been created empty in %2.")
+                       .arg(created.join(QStringLiteral(", ")), ProgramFolder()),
+                   MsgButtons::OK, MsgIcon::Exclamation);
+        InitGlobals();
+    } catch (const std::exception &e) {
+        MsgBox(ErrorBoxText(e) + QStringLiteral("\n\nThe program cannot start."), MsgButtons::OK, MsgIcon::Critical);
+        CloseDatabases();
+        m_closed = true;
+        return StartResult::Failed;
+    }
+    show();
+    move(Twips::px(1), Twips::px(1));
+    gSelectionMode = 0;
+    {
+        frmExerciseSelection *selection = WindowRegistry::show<frmExerciseSelection>();
+        growToHold(selection->frame()->frameGeometry().size());
+        selection->hideForm();
+    }
+    if (gShowTips)
+        frmTip::showTips(this);
+    UpdateToolbar(1);
+    gProgram.PatientID.reset();
+    gProgram.InvoiceID.reset();
+    // The pictures-not-found window comes with the media windows; until then a missing
+    // probe picture only leaves the tiles without pictures.
+    CheckPreviousDatabase();
+    UpdateMenu(2);
+    return StartResult::Running;
+}
+
+bool mdiCRN::MediaAvailable() const
+{
+    return FileResolver::exists(gPicturePath, QStringLiteral("385_1.JPG"));
+}
+
+void mdiCRN::CheckPreviousDatabase()
+{
+    if (!FileResolver::exists(ProgramFolder(), QStringLiteral("CRN.MDB")))
+        return;
+    MsgBox(QStringLiteral("You have a previous version of the CRN Database.") + QStringLiteral("\r\n")
+               + QStringLiteral("Run the Corvane Database Ugrade program to import your data."),
+           MsgButtons::OK, MsgIcon::Information, QStringLiteral("Previous Database Detected"));
+}
+
+// ---------------------------------------------------------------- shut-down
+
+void mdiCRN::closeEvent(QCloseEvent *event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    if (m_shuttingDown) {
+        event->ignore();
+        return;
+    }
+    if (BusyGuard::isBusy()) {
+        // Taken up when the long work ends; never dropped.
+        event->ignore();
+        BusyGuard::runWhenIdle(kCloseAction, [this] { close(); });
+        return;
+    }
+    shutDown();
+    event->accept();
+}
+
+void mdiCRN::shutDown()
+{
+    m_shuttingDown = true;
+    WindowRegistry::unloadAll();
+    guarded(QStringLiteral("Form_Unload"), [] { SaveCurrentProgram(true); });
+    guarded(QStringLiteral("Form_Unload"), [] { CloseDatabases(); });
+    if (!SaveSettings())
+        MsgBox(QStringLiteral("The settings could not be written."), MsgButtons::OK, MsgIcon::Exclamation);
+    m_closed = true;
+    m_shuttingDown = false;
+    QCoreApplication::quit();
+}
+
+// ---------------------------------------------------------------- commands
+
+void mdiCRN::command(const QString &name, const std::function<void()> &handler)
+{
+    if (BusyGuard::isBusy() || m_shuttingDown)
+        return;
+    guarded(name + QStringLiteral("_Click"), handler);
+}
+
+void mdiCRN::notAvailable(const QString &what)
+{
+    MsgBox(QStringLiteral("%1 is not available in this version of the program.").arg(what), MsgButtons::OK,
+           MsgIcon::Information);
+}
+
+void mdiCRN::toolbarClick(const QString &key)
+{
+    command(QStringLiteral("Toolbar1_ButtonClick"), [this, key] {
+        if (key == QLatin1String("Patient")) {
+            WindowRegistry::show<frmSelectPatient>();
+        } else if (key == QLatin1String("Exercises")) {
+            gSelectionMode = 1;
+            frmExerciseSelection *selection = WindowRegistry::show<frmExerciseSelection>();
+            selection->InitExerciseSelection(true);
+            UpdateMenu(1);
+            UpdateToolbar(3);
+        } else if (key == QLatin1String("Video")) {
+            notAvailable(QStringLiteral("The video-tape order"));
+        } else if (key == QLatin1String("Preview")) {
+            preview(2);
+        } else if (key == QLatin1String("Print")) {
+            gSkipPrintDialog = true;
+            // Whatever happens in the command, the next print shows its dialog again.
+            struct ClearSkip
+            {
+                ~ClearSkip() { gSkipPrintDialog = false; }
+            } clearSkip;
+            printExercises(2, QStringLiteral("Printing 4 Exercises Per Page"));
+        } else if (key == QLatin1String("Programs")) {
+            WindowRegistry::show<frmListPrograms>();
+        } else if (key == QLatin1String("Help")) {
+            mnuContents_Click();
+        }
+    });
+}
+
+void mdiCRN::printExercises(int kind, const QString &statusText)
+{
+    PrintService *printing = printService();
+    if (!printing) {
+        notAvailable(QStringLiteral("Printing"));
+        return;
+    }
+    SetStatusBar(statusText);
+    {
+        BusyGuard busy;
+        if (gPrintPatientCover) {
+            gDocumentKind = 3;
+            printing->PrintDocument();
+        }
+        gDocumentKind = kind;
+        printing->PrintDocument();
+    }
+    SetStatusBarReady();
+}
+
+void mdiCRN::printKind(int kind)
+{
+    PrintService *printing = printService();
+    if (!printing) {
+        notAvailable(QStringLiteral("Printing"));
+        return;
+    }
+    gDocumentKind = kind;
+    printing->PrintDocument();
+}
+
+void mdiCRN::preview(int kind)
+{
+    PrintService *printing = printService();
+    if (!printing) {
+        notAvailable(QStringLiteral("The print preview"));
+        return;
+    }
+    gDocumentKind = kind;
+    printing->ShowPreview();
+}
+
+void mdiCRN::mnuPrintEx4_Click() { printExercises(2, QStringLiteral("Printing 4 Exercises Per Page")); }
+void mdiCRN::mnuPrintEx2_Click() { printExercises(1, QStringLiteral("Printing 2 Exercises Per Page")); }
+void mdiCRN::mnuPrintPatientRecord_Click() { printKind(4); }
+void mdiCRN::mnuPrintVideo_Click() { printKind(0); }
+void mdiCRN::mnuPrintCover_Click() { PrintPatientInstructions(); }
+void mdiCRN::mnuPreviewEx4_Click() { preview(2); }
+void mdiCRN::mnuPreviewEx2_Click() { preview(1); }
+void mdiCRN::mnuPreviewPatientRecord_Click() { preview(4); }
+void mdiCRN::mnuPreviewVideo_Click() { preview(0); }
+void mdiCRN::mnuPreviewCover_Click() { preview(3); }
+void mdiCRN::mnuClinic_Click() { notAvailable(QStringLiteral("The clinic information window")); }
+void mdiCRN::mnuSetMedia_Click() { notAvailable(QStringLiteral("The media locations window")); }
+void mdiCRN::mnuCopyPictures_Click() { notAvailable(QStringLiteral("Copying pictures from the CD")); }
+void mdiCRN::mnuPreferences_Click() { WindowRegistry::show<frmPreferences>(); }
+void mdiCRN::mnuExit_Click() { close(); }
+void mdiCRN::mnuBackup_Click() { notAvailable(QStringLiteral("The backup")); }
+void mdiCRN::mnuCompress_Click() { notAvailable(QStringLiteral("Compacting the database")); }
+void mdiCRN::mnuRebuild_Click() { notAvailable(QStringLiteral("Repairing the database")); }
+void mdiCRN::mnuEditPicklist_Click() { notAvailable(QStringLiteral("The pick-list editor")); }
+void mdiCRN::mnuProtocolEditor_Click() { notAvailable(QStringLiteral("The protocol editor")); }
+void mdiCRN::mnuLibrary_Click() { notAvailable(QStringLiteral("The exercise library window")); }
+
+void mdiCRN::mnuContents_Click()
+{
+    OpenDocument(::AppPathAndFName(QStringLiteral("Help/Corvane.html")));
+}
+
+void mdiCRN::mnuPrintManual_Click()
+{
+    OpenDocument(::AppPathAndFName(QStringLiteral("Help/CRN Users Manual.html")));
+}
+
+void mdiCRN::mnuAbout_Click()
+{
+    WindowRegistry::show<frmAbout>();
+}

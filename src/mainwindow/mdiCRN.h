@@ -1,0 +1,115 @@
+#pragma once
+
+// The main window: the multiple-document frame with its menus, toolbar and status bar.
+// Its start-up runs the whole start of the program; closing it ends the program.
+
+#include "MainServices.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+
+class mdiCRN : public QMainWindow, public MainWindowServices
+{
+    Q_OBJECT
+public:
+    // How a start-up ended.
+    enum class StartResult { Running, Failed };
+
+    explicit mdiCRN(QWidget *parent = nullptr);
+    ~mdiCRN() override;
+
+    // The load handler: the start-up in its order. Failed means the program must end
+    // with status 1 (a message naming the file was shown).
+    StartResult startUp();
+
+    // Public operations, in their order.
+    void UpdateCaption() override;
+    QString AppPathAndFName(const QString &FName) const;
+    bool MaybeShowPrintDlg() override;
+    void SetStatusBar(const QString &StatusStr) override;
+    void SetStatusBarReady() override;
+    void UpdateToolbar(int ProgramStatus) override;
+    void UpdateMenu(int MenuStatus) override;
+
+    // The designed client size, and growing to hold a designed child window whole.
+    static QSize designedClientSize();
+    void growToHold(const QSize &childFrame);
+
+    QMdiArea *mdiArea() const { return m_mdiArea; }
+    QToolBar *Toolbar1 = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QLabel *statusPanel(int index) const; // 1 "status", 2 "dirty"
+    QAction *toolbarButton(const QString &key) const { return m_buttons.value(key); }
+    QAction *menuItem(const QString &name) const { return m_menuItems.value(name); }
+    bool shuttingDown() const { return m_shuttingDown; }
+    // True once the shut-down has run (or the start-up failed).
+    bool isClosed() const { return m_closed; }
+
+    // Start-up probes.
+    bool MediaAvailable() const;
+    void CheckPreviousDatabase();
+
+    // The toolbar's button-click dispatch on the key.
+    void toolbarClick(const QString &key);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createMenus();
+    void createToolbar();
+    void createStatusBar();
+    QAction *addItem(QMenu *menu, const QString &name, const QString &caption, void (mdiCRN::*handler)());
+    QMenu *addSubmenu(QMenu *parent, const QString &name, const QString &caption);
+    // Runs a command unless long work is under way; errors end in one box.
+    void command(const QString &name, const std::function<void()> &handler);
+    void shutDown();
+    void notAvailable(const QString &what);
+
+    // Commands.
+    void printExercises(int kind, const QString &statusText);
+    void printKind(int kind);
+    void preview(int kind);
+    void mnuPrintEx4_Click();
+    void mnuPrintEx2_Click();
+    void mnuPrintPatientRecord_Click();
+    void mnuPrintVideo_Click();
+    void mnuPrintCover_Click();
+    void mnuPreviewEx4_Click();
+    void mnuPreviewEx2_Click();
+    void mnuPreviewPatientRecord_Click();
+    void mnuPreviewVideo_Click();
+    void mnuPreviewCover_Click();
+    void mnuClinic_Click();
+    void mnuSetMedia_Click();
+    void mnuCopyPictures_Click();
+    void mnuPreferences_Click();
+    void mnuExit_Click();
+    void mnuBackup_Click();
+    void mnuCompress_Click();
+    void mnuRebuild_Click();
+    void mnuEditPicklist_Click();
+    void mnuProtocolEditor_Click();
+    void mnuLibrary_Click();
+    void mnuContents_Click();
+    void mnuPrintManual_Click();
+    void mnuAbout_Click();
+
+    QMdiArea *m_mdiArea = nullptr;
+    QLabel *m_panelStatus = nullptr;
+    QLabel *m_panelDirty = nullptr;
+    QHash<QString, QAction *> m_buttons;
+    QStringList m_buttonOrder;
+    QHash<QString, QAction *> m_menuItems;
+    QString m_LastStatus;
+    bool m_shuttingDown = false;
+    bool m_closed = false;
+};

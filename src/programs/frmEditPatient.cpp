@@ -1,0 +1,158 @@
+#include "frmEditPatient.h"
+
+#include "AppError.h"
+#include "ErrorGuard.h"
+#include "MainServices.h"
+#include "Twips.h"
+#include "UiHelpers.h"
+#include "modGlobals.h"
+#include "modHelpers.h"
+#include "modProgram.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QToolButton>
+
+frmEditPatient::frmEditPatient(QWidget *parent) : Form(Kind::MdiChild, parent)
+{
+    setObjectName(QStringLiteral("frmEditPatient"));
+    setCaption(QStringLiteral("Patient Information"));
+    setClientSizeTwips(4545, 1785);
+
+    auto addField = [this](QLabel *&label, QLineEdit *&box, const char *name, const QString &caption, int top) {
+        label = new QLabel(caption, this);
+        label->setObjectName(QStringLiteral("lbl%1").arg(QLatin1String(name)));
+        label->setGeometry(Twips::rect(120, top, 975, 315));
+        box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("txt%1").arg(QLatin1String(name)));
+        box->setGeometry(Twips::rect(1200, top, 2055, 315));
+        label->setBuddy(box);
+    };
+    addField(lblLastName, txtLastName, "LastName", QStringLiteral("Last Name:"), 120);
+    addField(lblFirstName, txtFirstName, "FirstName", QStringLiteral("First Name:"), 480);
+    addField(lblID, txtID, "ID", QStringLiteral("ID:"), 840);
+    txtLastName->setMaxLength(50);
+    txtFirstName->setMaxLength(50);
+
+    const struct
+    {
+        const char *tag;
+        int top;
+        QStyle::StandardPixmap icon;
+    } buttons[] = {{"OK", 120, QStyle::SP_DialogOkButton}, {"Cancel", 960, QStyle::SP_DialogCancelButton}};
+    for (int i = 0; i < 2; ++i) {
+        auto *b = new QToolButton(this);
+        const QString tag = QString::fromLatin1(buttons[i].tag);
+        b->setObjectName(QStringLiteral("cmdOKCancel_%1").arg(i));
+        b->setProperty("tag", tag);
+        b->setText(tag);
+        b->setIcon(style()->standardIcon(buttons[i].icon));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setGeometry(Twips::rect(3480, buttons[i].top, 975, 735));
+        connect(b, &QToolButton::clicked, this, [this, i] { cmdOKCancel_Click(i); });
+        cmdOKCancel.push_back(b);
+    }
+    setTabOrder(txtLastName, txtFirstName);
+    setTabOrder(txtFirstName, txtID);
+    setTabOrder(txtID, cmdOKCancel[0]);
+    setTabOrder(cmdOKCancel[0], cmdOKCancel[1]);
+    txtLastName->setFocus();
+
+    // Nothing may interrupt the editor: the menus stay locked while it is open.
+    mainWindow().UpdateMenu(0);
+    OpenPatientRecord();
+}
+
+QString frmEditPatient::FullNameOf(const QString &lastName, const QString &firstName)
+{
+    return (lastName + QStringLiteral(", ") + firstName).trimmed();
+}
+
+void frmEditPatient::activated()
+{
+    if (!m_centered) {
+        m_centered = true;
+        CenterForm(this);
+    }
+}
+
+void frmEditPatient::OpenPatientRecord()
+{
+    if (gProgram.PatientID) {
+        auto rs = gMainDb->OpenRecordset(QStringLiteral("SELECT LastName, FirstName, ID FROM Patient WHERE PatientID = ?1"),
+                                         {*gProgram.PatientID});
+        if (!rs->atEOF()) {
+            m_patientKey = *gProgram.PatientID;
+            txtLastName->setText(NullToStr(rs->field(QStringLiteral("LastName"))));
+            txtFirstName->setText(NullToStr(rs->field(QStringLiteral("FirstName"))));
+            txtID->setText(NullToStr(rs->field(QStringLiteral("ID"))));
+            return;
+        }
+    }
+    // A new patient: its row is stored at once, without values.
+    auto rs = gMainDb->OpenDynaset(QStringLiteral("Patient"), QStringLiteral("PatientID IS NULL"));
+    rs->AddNew();
+    rs->Update();
+    rs->setBookmark(rs->LastModified());
+    m_patientKey = rs->field(QStringLiteral("PatientID")).toLong();
+    rs->Close();
+    gProgram.PatientID = m_patientKey;
+}
+
+void frmEditPatient::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cmdOKCancel[1]->click();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+void frmEditPatient::storePatient()
+{
+    const QString fullName = FullNameOf(txtLastName->text(), txtFirstName->text());
+    gMainDb->Execute(
+        QStringLiteral("UPDATE Patient SET LastName = ?1, FirstName = ?2, ID = ?3, FullName = ?4 WHERE PatientID = ?5"),
+        {txtLastName->text(), txtFirstName->text(), txtID->text(), fullName, m_patientKey});
+    if (gMainDb->RecordsAffected() == 0)
+        throw AppError(ErrorNumber::RecordDeleted, QStringLiteral("Record is deleted."));
+    // The edited row is the current patient, whatever happened to the program meanwhile.
+    gProgram.PatientID = m_patientKey;
+    gProgram.PatientName = fullName;
+    gProgram.InvoiceID.reset();
+    gProgram.NewProgram = true;
+    LoadProgram(std::nullopt);
+    mainWindow().UpdateCaption();
+    mainWindow().UpdateToolbar(2);
+}
+
+void frmEditPatient::cancelEdit()
+{
+    ClearProgramInMemory();
+    mainWindow().UpdateCaption();
+    mainWindow().UpdateToolbar(1);
+}
+
+void frmEditPatient::cmdOKCancel_Click(int index)
+{
+    const QString tag = cmdOKCancel.at(size_t(index))->property("tag").toString();
+    if (tag == QLatin1String("OK")) {
+        if (!guarded(QStringLiteral("cmdOKCancel_Click"), [this] { storePatient(); }))
+            return;
+    } else {
+        cancelEdit();
+    }
+    m_buttonClosed = true;
+    unloadForm();
+}
+
+bool frmEditPatient::queryUnload()
+{
+    // Closing by the frame is taken as "Cancel": nothing typed is stored.
+    if (!m_buttonClosed)
+        cancelEdit();
+    mainWindow().UpdateMenu(2);
+    return true;
+}

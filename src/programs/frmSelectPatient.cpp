@@ -1,0 +1,211 @@
+#include "frmSelectPatient.h"
+
+#include "Dialogs.h"
+#include "ErrorGuard.h"
+#include "MainServices.h"
+#include "RecordList.h"
+#include "Twips.h"
+#include "UiHelpers.h"
+#include "WindowRegistry.h"
+#include "frmEditPatient.h"
+#include "modGlobals.h"
+#include "modHelpers.h"
+#include "modProgram.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+struct ButtonDesign
+{
+    const char *tag;
+    int top;
+    QStyle::StandardPixmap icon;
+};
+
+constexpr ButtonDesign kButtons[] = {
+    {"OK", 120, QStyle::SP_DialogOkButton},        {"Cancel", 960, QStyle::SP_DialogCancelButton},
+    {"New", 1920, QStyle::SP_FileIcon},            {"Edit", 2760, QStyle::SP_FileDialogDetailedView},
+    {"Delete", 3600, QStyle::SP_TrashIcon},
+};
+
+constexpr int kOK = 0;
+constexpr int kCancel = 1;
+constexpr int kEdit = 3;
+constexpr int kDelete = 4;
+
+} // namespace
+
+frmSelectPatient::frmSelectPatient(QWidget *parent) : Form(Kind::MdiChild, parent)
+{
+    setObjectName(QStringLiteral("frmSelectPatient"));
+    setCaption(QStringLiteral("Select a Patient"));
+    setClientSizeTwips(5400, 4635);
+
+    lstPatients = new RecordList({{QStringLiteral("Name"), QStringLiteral("Name"), 2000},
+                                  {QStringLiteral("ID"), QStringLiteral("ID"), 1440}},
+                                 this);
+    lstPatients->setObjectName(QStringLiteral("lstPatients"));
+    lstPatients->setGeometry(Twips::rect(0, 120, 4095, 4455));
+    connect(lstPatients, &RecordList::rowChosen, this, &frmSelectPatient::lstPatients_Click);
+    connect(lstPatients, &QTreeWidget::itemDoubleClicked, this, [this] { cmdOKCancel_Click(kOK); });
+
+    for (int i = 0; i < int(std::size(kButtons)); ++i) {
+        auto *b = new QToolButton(this);
+        const QString tag = QString::fromLatin1(kButtons[i].tag);
+        b->setObjectName(QStringLiteral("cmdOKCancel_%1").arg(i));
+        b->setProperty("tag", tag);
+        b->setText(tag);
+        b->setIcon(style()->standardIcon(kButtons[i].icon));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setGeometry(Twips::rect(4200, kButtons[i].top, 1095, 735));
+        connect(b, &QToolButton::clicked, this, [this, i] { cmdOKCancel_Click(i); });
+        cmdOKCancel.push_back(b);
+    }
+    Line1 = new QFrame(this);
+    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1->setFrameShape(QFrame::HLine);
+    Line1->setFrameShadow(QFrame::Sunken);
+    Line1->setGeometry(Twips::rect(4200, 1800, 1080, 15));
+    setTabOrder(lstPatients, cmdOKCancel[0]);
+    lstPatients->setFocus();
+    enableRowButtons(false);
+
+    // Opening the list leaves no patient current, and so no program in memory.
+    mainWindow().UpdateToolbar(0);
+    mainWindow().UpdateMenu(0);
+    ClearProgramInMemory();
+    guarded(QStringLiteral("frmSelectPatient_Load"), [this] { FillPatientList(); });
+    if (lstPatients->topLevelItemCount() > 0) {
+        enableRowButtons(true);
+        lstPatients->setCurrentItem(lstPatients->topLevelItem(0));
+    }
+}
+
+void frmSelectPatient::activated()
+{
+    if (!m_centered) {
+        m_centered = true;
+        CenterForm(this);
+    }
+}
+
+void frmSelectPatient::FillPatientList()
+{
+    auto rs = gMainDb->OpenRecordset(QStringLiteral("SELECT PatientID, FullName, ID FROM Patient"));
+    lstPatients->clear();
+    const QStringList keys = lstPatients->columnKeys();
+    for (; !rs->atEOF(); rs->MoveNext()) {
+        QStringList texts{NullToStr(rs->field(QStringLiteral("FullName")))};
+        for (int c = 1; c < keys.size(); ++c)
+            texts << NullToStr(rs->field(keys.at(c)));
+        lstPatients->addRow(rs->field(QStringLiteral("PatientID")).toLong(), texts);
+    }
+    rs->Close();
+}
+
+void frmSelectPatient::enableRowButtons(bool on)
+{
+    for (int i : {kOK, kEdit, kDelete})
+        cmdOKCancel[size_t(i)]->setEnabled(on);
+}
+
+void frmSelectPatient::lstPatients_Click()
+{
+    if (lstPatients->selectedRow())
+        enableRowButtons(true);
+}
+
+void frmSelectPatient::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cmdOKCancel[kCancel]->click();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+void frmSelectPatient::dropPatient()
+{
+    ClearProgramInMemory();
+    mainWindow().UpdateCaption();
+    mainWindow().UpdateToolbar(1);
+}
+
+bool frmSelectPatient::runButton(const QString &tag)
+{
+    if (tag == QLatin1String("Cancel")) {
+        dropPatient();
+        return true;
+    }
+    if (tag == QLatin1String("New")) {
+        gProgram.PatientID.reset();
+        gProgram.NewProgram = true;
+        mainWindow().UpdateCaption();
+        mainWindow().UpdateToolbar(0);
+        WindowRegistry::show<frmEditPatient>();
+        return true;
+    }
+
+    QTreeWidgetItem *row = lstPatients->selectedRow();
+    const auto key = lstPatients->selectedId();
+    if (!row || !key)
+        return false;
+    const QString name = row->text(0);
+
+    if (tag == QLatin1String("OK")) {
+        gProgram.PatientID = *key;
+        gProgram.PatientName = name;
+        gProgram.InvoiceID.reset();
+        gProgram.NewProgram = true;
+        // The program in memory is the chosen patient's own: the latest stored one or a new one.
+        LoadProgram(std::nullopt);
+        mainWindow().UpdateCaption();
+        mainWindow().UpdateToolbar(2);
+    } else if (tag == QLatin1String("Edit")) {
+        gProgram.PatientID = *key;
+        gProgram.PatientName = name;
+        gProgram.NewProgram = true;
+        mainWindow().UpdateCaption();
+        mainWindow().UpdateToolbar(0);
+        WindowRegistry::show<frmEditPatient>();
+    } else if (tag == QLatin1String("Delete")) {
+        if (MsgBox(QStringLiteral("Are you sure you want to delete ") + name, MsgButtons::YesNo, MsgIcon::Exclamation,
+                   QStringLiteral("Delete Patient"), 1)
+            == MsgResult::Yes) {
+            // The patient's stored programs go with it.
+            gMainDb->Execute(QStringLiteral("DELETE FROM Patient WHERE PatientID = ?1"), {*key});
+        }
+        dropPatient();
+    }
+    return true;
+}
+
+void frmSelectPatient::cmdOKCancel_Click(int index)
+{
+    QToolButton *button = cmdOKCancel.at(size_t(index));
+    if (!button->isEnabled())
+        return;
+    const QString tag = button->property("tag").toString();
+    bool done = false;
+    if (!guarded(QStringLiteral("cmdOKCancel_Click"), [&] { done = runButton(tag); }) || !done)
+        return;
+    m_buttonClosed = true;
+    unloadForm();
+    mainWindow().SetStatusBar(QStringLiteral("Status: Ready"));
+}
+
+bool frmSelectPatient::queryUnload()
+{
+    // Closing by the frame is taken as "Cancel", so the toolbar never stays at "Help" only.
+    if (!m_buttonClosed)
+        dropPatient();
+    // The editor opened from here keeps the menus locked until it closes.
+    mainWindow().UpdateMenu(WindowRegistry::isShown<frmEditPatient>() ? 0 : 2);
+    if (!m_buttonClosed)
+        mainWindow().SetStatusBar(QStringLiteral("Status: Ready"));
+    return true;
+}

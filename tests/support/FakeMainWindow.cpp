@@ -1,0 +1,24 @@
+#include "FakeMainWindow.h"
+
+#include "modGlobals.h"
+
+bool FakeMainWindow::MaybeShowPrintDlg()
+{
+    if (gSkipPrintDialog) {
+        gSkipPrintDialog = false;
+        return true;
+    }
+    return printDialogAnswer;
+}
+
+void FakeMainWindow::UpdateToolbar(int state)
+{
+    gToolbarState = state;
+    toolbarStates << state;
+}
+
+void FakeMainWindow::UpdateMenu(int state)
+{
+    gMenuState = state;
+    menuStates << state;
+}

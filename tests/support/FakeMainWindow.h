@@ -1,0 +1,25 @@
+#pragma once
+
+#include "MainServices.h"
+
+#include <QStringList>
+
+// Records what the core asks of the main window.
+class FakeMainWindow : public MainWindowServices
+{
+public:
+    FakeMainWindow() { setMainWindow(this); }
+    ~FakeMainWindow() override { setMainWindow(nullptr); }
+
+    void UpdateCaption() override { ++captionUpdates; }
+    bool MaybeShowPrintDlg() override;
+    void SetStatusBar(const QString &statusStr) override { statusTexts << statusStr; }
+    void UpdateToolbar(int state) override;
+    void UpdateMenu(int state) override;
+
+    int captionUpdates = 0;
+    QStringList statusTexts;
+    QList<int> toolbarStates;
+    QList<int> menuStates;
+    bool printDialogAnswer = true;
+};

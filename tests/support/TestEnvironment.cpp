@@ -1,0 +1,48 @@
+#include "TestEnvironment.h"
+
+#include "FileResolver.h"
+#include "modDatabases.h"
+#include "modGlobals.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QStandardPaths>
+
+void TestEnvironment::prepareProcess()
+{
+    static QTemporaryDir runtime;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+TestEnvironment::TestEnvironment(bool withDatabases)
+{
+    ResetGlobals();
+    qputenv("CORVANE_HOME", m_program.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(false);
+    FileResolver::invalidate();
+    if (withDatabases) {
+        PrepareDatabaseFiles(m_program.path());
+        OpenDatabases();
+    }
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    CloseDatabases();
+    ResetGlobals();
+    FileResolver::invalidate();
+}
+
+QString TestEnvironment::path(const QString &name) const
+{
+    return QDir(m_program.path()).filePath(name);
+}
+
+void TestEnvironment::reopen()
+{
+    CloseDatabases();
+    OpenDatabases();
+}
