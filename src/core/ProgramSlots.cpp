@@ -118,4 +118,15 @@ Change setFromTmp(int dst)
     return c;
 }
 
+Change copySlot(int dst, int src)
+{
+    Change c;
+    if (dst < 0 || dst >= kMaxExercises || src < 0 || src >= kMaxExercises)
+        return c;
+    gProgram.Modified = true;
+    slot(dst) = slot(src);
+    c.touch(dst);
+    return c;
+}
+
 } // namespace ProgramSlots

@@ -42,5 +42,7 @@ Change deleteSlot(int idx);
 Change clearAll();
 // Slot dst := gTmpExercise; refused (full) beyond the last slot.
 Change setFromTmp(int dst);
+// Slot dst := slot src.
+Change copySlot(int dst, int src);
 
 } // namespace ProgramSlots

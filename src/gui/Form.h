@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QMdiSubWindow;
+#include <QMdiSubWindow>
 
 class Form : public QWidget
 {

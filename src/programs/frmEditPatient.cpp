@@ -4,12 +4,13 @@
 #include "ErrorGuard.h"
 #include "MainServices.h"
 #include "Twips.h"
-#include "UiHelpers.h"
 #include "modGlobals.h"
 #include "modHelpers.h"
 #include "modProgram.h"
+#include "mainwindow/UiHelpers.h"
 
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>

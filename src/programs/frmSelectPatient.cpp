@@ -5,15 +5,16 @@
 #include "MainServices.h"
 #include "RecordList.h"
 #include "Twips.h"
-#include "UiHelpers.h"
 #include "WindowRegistry.h"
 #include "frmEditPatient.h"
 #include "modGlobals.h"
 #include "modHelpers.h"
 #include "modProgram.h"
+#include "mainwindow/UiHelpers.h"
 
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QStyle>
 #include <QToolButton>
 

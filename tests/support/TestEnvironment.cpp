@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QSettings>
 #include <QStandardPaths>
 
 void TestEnvironment::prepareProcess()
@@ -21,7 +22,9 @@ TestEnvironment::TestEnvironment(bool withDatabases)
     ResetGlobals();
     qputenv("CORVANE_HOME", m_program.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(false);
+    // Qt reads the settings folder once per process; point it at this test's folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_config.path());
     FileResolver::invalidate();
     if (withDatabases) {
         PrepareDatabaseFiles(m_program.path());

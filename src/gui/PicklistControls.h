@@ -1,0 +1,39 @@
+#pragma once
+
+// Lists and the tree of the pick lists on screen, over the core's pick-list data.
+
+#include "modPicklists.h"
+
+#include <QTreeWidget>
+
+class QComboBox;
+class QListWidget;
+
+// Fills the combo or list with the entries of the pick list named by its "tag" property.
+void FillComboFromPicklist(QComboBox *list);
+void FillComboFromPicklist(QListWidget *list);
+
+// A tree view that mirrors a PicklistTree: the root, the lists, their entries.
+class PicklistTreeView : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit PicklistTreeView(QWidget *parent = nullptr);
+
+    PicklistTree &model() { return m_model; }
+    QTreeWidgetItem *itemFor(int nodeId) const;
+    int nodeFor(const QTreeWidgetItem *item) const;
+    // Adds an entry under a list (it gets no stored key) / removes a node and its children.
+    int addEntry(int listId, const QString &text);
+    void removeNode(int nodeId);
+    void rebuild();
+
+private:
+    PicklistTree m_model;
+    bool m_rebuilding = false;
+};
+
+// Loads every list into the tree; names taken twice are skipped and reported once.
+void FillPicklistTree(PicklistTreeView *tree);
+// Writes the tree back; on failure the stored lists stay as they were.
+void SavePicklistTree(PicklistTreeView *tree);

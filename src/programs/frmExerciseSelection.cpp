@@ -1,0 +1,1003 @@
+#include "frmExerciseSelection.h"
+
+#include "BusyGuard.h"
+#include "Dialogs.h"
+#include "ErrorGuard.h"
+#include "ExerciseTileGrid.h"
+#include "FileResolver.h"
+#include "MainServices.h"
+#include "WindowRegistry.h"
+#include "mainwindow/frmProgress.h"
+#include "modClinic.h"
+#include "modGlobals.h"
+#include "modHelpers.h"
+#include "modProgram.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kInvalidPicture = 481;
+// The protocol selection dialog does not exist yet; its button stays disabled until it does.
+constexpr bool kProtocolDialogAvailable = false;
+
+const QColor kNavy(0, 0, 128);
+const QColor kClipBlue(0, 0, 255);
+
+void setTextColor(QWidget *w, const QColor &color)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, color);
+    w->setPalette(pal);
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, const QRect &geometry)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(geometry);
+    return l;
+}
+
+QToolButton *makeCommand(QWidget *parent, const QString &name, const QString &caption, const QString &tag,
+                         QStyle::StandardPixmap icon, const QRect &geometry)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setProperty("tag", tag);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIconSize({16, 16});
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setGeometry(geometry);
+    return b;
+}
+
+// Fills a patient-field combo from the pick list named by its tag, in stored order.
+void fillComboFromPicklist(QComboBox *combo)
+{
+    combo->clear();
+    if (!gPicklistDb)
+        return;
+    auto rs = gPicklistDb->OpenRecordset(
+        QStringLiteral("SELECT Level1.Name AS Name FROM Label INNER JOIN Level1 ON Label.ID = Level1.LabelID "
+                       "WHERE Label.Name = ? ORDER BY Level1.ID"),
+        {db::Value(combo->property("tag").toString())}, db::RecordsetKind::ForwardOnly);
+    for (; !rs->atEOF(); rs->MoveNext())
+        combo->addItem(NullToStr(rs->field(QStringLiteral("Name"))));
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ load and layout
+
+frmExerciseSelection::frmExerciseSelection(QWidget *parent) : Form(Kind::MdiChild, parent)
+{
+    BusyGuard busy;
+    setObjectName(QStringLiteral("frmExerciseSelection"));
+    setCaption(QStringLiteral("Select Exercises"));
+    setCloseBox(false);
+    setClientSize(designedClientSize());
+    setMouseTracking(true);
+    buildLayout();
+
+    LoadLibraryArray();
+    CreateExChoiceControls();
+    fillComboFromPicklist(cboProvider);
+    fillComboFromPicklist(cboUsage);
+}
+
+frmExerciseSelection::~frmExerciseSelection()
+{
+    if (m_drag.pressed)
+        qApp->removeEventFilter(this);
+}
+
+void frmExerciseSelection::buildLayout()
+{
+    ChoicesLabel = makeLabel(this, QStringLiteral("ChoicesLabel"), QStringLiteral("Exercise Library"), {8, 0, 89, 13});
+    setTextColor(ChoicesLabel, kNavy);
+    lblProvider = makeLabel(this, QStringLiteral("lblProvider"), QStringLiteral("Provider"), {112, 0, 49, 17});
+    cboProvider = new QComboBox(this);
+    cboProvider->setObjectName(QStringLiteral("cboProvider"));
+    cboProvider->setGeometry(168, 0, 105, 21);
+    cboProvider->setProperty("tag", QStringLiteral("Provider"));
+    lblUsage = makeLabel(this, QStringLiteral("lblUsage"), QStringLiteral("Usage"), {280, 0, 41, 17});
+    cboUsage = new QComboBox(this);
+    cboUsage->setObjectName(QStringLiteral("cboUsage"));
+    cboUsage->setGeometry(336, 0, 105, 21);
+    cboUsage->setProperty("tag", QStringLiteral("Usage"));
+    for (QComboBox *combo : {cboProvider, cboUsage}) {
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        // A choice from the list counts; typed text waits for OK.
+        connect(combo, &QComboBox::activated, this, [this, combo] { comboChosen(combo); });
+    }
+
+    buildTileGrid();
+    buildProgramPanel();
+    buildFilterLists();
+    buildCommands();
+}
+
+void frmExerciseSelection::buildTileGrid()
+{
+    ChoiceOuterFrame = new QWidget(this);
+    ChoiceOuterFrame->setObjectName(QStringLiteral("ChoiceOuterFrame"));
+    ChoiceOuterFrame->setGeometry(0, 16, 449, 141);
+    ChoiceOuterFrame->setMouseTracking(true);
+    SrcFrame = new ExerciseTileFrame(ChoiceOuterFrame);
+    SrcFrame->setGeometry(-1, 0, 463, 193);
+    SrcFrame->installEventFilter(this);
+
+    SrcSelectedRect = new QFrame(SrcFrame);
+    SrcSelectedRect->setObjectName(QStringLiteral("SrcSelectedRect"));
+    SrcSelectedRect->setStyleSheet(QStringLiteral("QFrame { border: 2px solid rgb(255, 0, 0); background: transparent; }"));
+    SrcSelectedRect->setAttribute(Qt::WA_TransparentForMouseEvents);
+    SrcSelectedRect->resize(71, 54);
+    SrcSelectedRect->hide();
+
+    VScroll1 = new QScrollBar(Qt::Vertical, this);
+    VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    VScroll1->setGeometry(448, 16, 17, 141);
+    VScroll1->setRange(0, 0);
+    VScroll1->setSingleStep(1);
+    VScroll1->setPageStep(2);
+    connect(VScroll1, &QScrollBar::valueChanged, this, [this] {
+        placeSrcFrame();
+        if (!VScroll1->isSliderDown())
+            LoadPictsInSight();
+    });
+    connect(VScroll1, &QScrollBar::sliderReleased, this, &frmExerciseSelection::LoadPictsInSight);
+}
+
+void frmExerciseSelection::buildProgramPanel()
+{
+    SelectedLabel = makeLabel(this, QStringLiteral("SelectedLabel"), QStringLiteral("Patient's Exercise Program"),
+                              {8, 160, 145, 13});
+    setTextColor(SelectedLabel, kNavy);
+    SelExOuterFrame = new QWidget(this);
+    SelExOuterFrame->setObjectName(QStringLiteral("SelExOuterFrame"));
+    SelExOuterFrame->setGeometry(0, 176, 449, 163);
+    TargetFrame = new QWidget(SelExOuterFrame);
+    TargetFrame->setObjectName(QStringLiteral("TargetFrame"));
+    TargetFrame->setGeometry(-1, -2, 463, 327);
+    TargetFrame->setFocusPolicy(Qt::ClickFocus);
+    TargetFrame->setMouseTracking(true);
+    TargetFrame->installEventFilter(this);
+
+    static constexpr int kNumLeft[5] = {4, 94, 182, 270, 358};
+    for (int i = 0; i < kMaxExercises; ++i) {
+        const int r = i / 5;
+        const int c = i % 5;
+        auto *im = new QLabel(TargetFrame);
+        im->setObjectName(QStringLiteral("TargetIm_%1").arg(i));
+        im->setGeometry(18 + 88 * c, 4 + 80 * r, 70, 53);
+        im->setFrameShape(QFrame::Box);
+        im->setLineWidth(1);
+        im->setScaledContents(true);
+        auto *desc = makeLabel(TargetFrame, QStringLiteral("DescLabel_%1").arg(i), QString(), {16 + 88 * c, 58 + 80 * r, 77, 29});
+        desc->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        auto *num = makeLabel(TargetFrame, QStringLiteral("NumLabel_%1").arg(i), QString::number(i + 1),
+                              {kNumLeft[c], 6 + 80 * r, 13, 17});
+        num->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        for (QLabel *w : {im, desc, num}) {
+            w->setMouseTracking(true);
+            w->setProperty("index", i);
+            w->installEventFilter(this);
+        }
+        TargetIm.push_back(im);
+        DescLabel.push_back(desc);
+        NumLabel.push_back(num);
+    }
+    TgtSelectedRect = new QFrame(TargetFrame);
+    TgtSelectedRect->setObjectName(QStringLiteral("TgtSelectedRect"));
+    TgtSelectedRect->setStyleSheet(QStringLiteral("QFrame { border: 2px solid rgb(255, 0, 0); background: transparent; }"));
+    TgtSelectedRect->setAttribute(Qt::WA_TransparentForMouseEvents);
+    TgtSelectedRect->resize(71, 54);
+    TgtSelectedRect->hide();
+
+    VScroll2 = new QScrollBar(Qt::Vertical, this);
+    VScroll2->setObjectName(QStringLiteral("VScroll2"));
+    VScroll2->setGeometry(448, 176, 17, 150);
+    VScroll2->setRange(2, 162);
+    VScroll2->setSingleStep(80);
+    VScroll2->setPageStep(160);
+    VScroll2->setValue(2);
+    connect(VScroll2, &QScrollBar::valueChanged, this, [this](int v) { TargetFrame->move(-1, -v); });
+
+    Frame2 = new QGroupBox(QStringLiteral("Drag Mode"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2->setGeometry(256, 424, 177, 29);
+    auto *group = new QButtonGroup(this);
+    const QString captions[2] = {QStringLiteral("Insert (def)"), QStringLiteral("Replace")};
+    for (int k = 0; k < 2; ++k) {
+        auto *op = new QRadioButton(captions[k], Frame2);
+        op->setObjectName(QStringLiteral("DragModeOp_%1").arg(k));
+        op->setGeometry(8 + 76 * k, 12, 73, 13);
+        group->addButton(op, k);
+        connect(op, &QRadioButton::toggled, this, [k](bool on) {
+            if (on)
+                gDragMode = k;
+        });
+        DragModeOp.push_back(op);
+    }
+    DragModeOp[0]->setChecked(true);
+
+    dragPicture = new QLabel(this);
+    dragPicture->setObjectName(QStringLiteral("dragPicture"));
+    dragPicture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    dragPicture->setFrameShape(QFrame::Box);
+    dragPicture->setScaledContents(true);
+    dragPicture->resize(70, 53);
+    dragPicture->hide();
+}
+
+void frmExerciseSelection::buildFilterLists()
+{
+    Frame1 = new QGroupBox(QStringLiteral("View"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(472, 0, 97, 337);
+    setTextColor(Frame1, kNavy);
+    struct Design
+    {
+        const char *caption;
+        const char *tag;
+        int labelTop;
+        QRect list;
+    };
+    const Design designs[3] = {{"Joint:", "Joint", 12, {8, 28, 81, 82}},
+                               {"Pattern:", "Motion", 112, {8, 128, 81, 95}},
+                               {"Type:", "Type", 224, {8, 240, 81, 82}}};
+    for (int i = 0; i < 3; ++i) {
+        auto *label = makeLabel(Frame1, QStringLiteral("ViewLabel_%1").arg(i), QString::fromLatin1(designs[i].caption),
+                                {8, designs[i].labelTop, 81, 15});
+        setTextColor(label, kNavy);
+        auto *list = new QListWidget(Frame1);
+        list->setObjectName(QStringLiteral("ViewList_%1").arg(i));
+        list->setProperty("tag", QString::fromLatin1(designs[i].tag));
+        list->setGeometry(designs[i].list);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        connect(list, &QListWidget::itemSelectionChanged, this, [this, i] { ViewList_Click(i); });
+        ViewLabel.push_back(label);
+        ViewList.push_back(list);
+    }
+}
+
+void frmExerciseSelection::buildCommands()
+{
+    cmdOKCancel.push_back(makeCommand(this, QStringLiteral("cmdOKCancel_0"), QStringLiteral("OK"), QStringLiteral("OK"),
+                                      QStyle::SP_DialogOkButton, {576, 8, 49, 49}));
+    cmdOKCancel.push_back(makeCommand(this, QStringLiteral("cmdOKCancel_1"), QStringLiteral("Cancel"),
+                                      QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton, {576, 64, 49, 49}));
+    for (int i = 0; i < 2; ++i)
+        connect(cmdOKCancel[size_t(i)], &QToolButton::clicked, this, [this, i] { cmdOKCancel_Click(i); });
+    Line1 = new QFrame(this);
+    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1->setFrameShape(QFrame::HLine);
+    Line1->setFrameShadow(QFrame::Sunken);
+    Line1->setGeometry(576, 119, 49, 2);
+    ShowAllBtn = makeCommand(this, QStringLiteral("ShowAllBtn"), QStringLiteral("&Show All"), QString(),
+                             QStyle::SP_TitleBarMaxButton, {576, 128, 49, 57});
+    connect(ShowAllBtn, &QToolButton::clicked, this, &frmExerciseSelection::ShowAllBtn_Click);
+    cmdProtocol = makeCommand(this, QStringLiteral("cmdProtocol"), QStringLiteral("Protocol"), QStringLiteral("Select"),
+                              QStyle::SP_FileDialogListView, {576, 192, 49, 57});
+    cmdProtocol->setEnabled(kProtocolDialogAvailable);
+    connect(cmdProtocol, &QToolButton::clicked, this, &frmExerciseSelection::cmdProtocol_Click);
+    cmdClear = makeCommand(this, QStringLiteral("cmdClear"), QStringLiteral("Clear"), QStringLiteral("Clear"),
+                           QStyle::SP_DialogResetButton, {576, 256, 49, 57});
+    connect(cmdClear, &QToolButton::clicked, this, &frmExerciseSelection::cmdClear_Click);
+}
+
+// ------------------------------------------------------------------ frame and commands
+
+void frmExerciseSelection::activated()
+{
+    switch (gSelectionMode) {
+    case 0:
+        mainWindow().UpdateMenu(2);
+        break;
+    case 1:
+        showPatientFields(true);
+        mainWindow().UpdateMenu(1);
+        mainWindow().UpdateToolbar(3);
+        break;
+    case 2:
+    case 3:
+        showPatientFields(false);
+        mainWindow().UpdateMenu(1);
+        break;
+    default:
+        break;
+    }
+}
+
+void frmExerciseSelection::showPatientFields(bool on)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{lblUsage, cboUsage, lblProvider, cboProvider, cmdProtocol})
+        w->setVisible(on);
+}
+
+void frmExerciseSelection::InitExerciseSelection(bool RecallSelected)
+{
+    SelectedSlot = -1;
+    InitListBoxes();
+    LoadPictsInSight();
+    if (RecallSelected) {
+        LoadProgram(gProgram.InvoiceID);
+        // An empty field keeps the text left from the last opening.
+        if (!gProgram.Provider.isEmpty())
+            cboProvider->setCurrentText(gProgram.Provider);
+        if (!gProgram.Usage.isEmpty())
+            cboUsage->setCurrentText(gProgram.Usage);
+    }
+    LoadSelectedExs();
+}
+
+void frmExerciseSelection::comboChosen(QComboBox *combo)
+{
+    gProgram.Modified = true;
+    if (combo == cboProvider)
+        gProgram.Provider = combo->currentText();
+    else
+        gProgram.Usage = combo->currentText();
+}
+
+void frmExerciseSelection::cmdOKCancel_Click(int index)
+{
+    const QString tag = cmdOKCancel[size_t(index)]->property("tag").toString();
+    if (tag == QLatin1String("OK")) {
+        if (gSelectionMode == 1) {
+            if (!gProgram.PatientID) {
+                MsgBox(QStringLiteral("No patient is chosen, so the exercise program cannot be stored."),
+                       MsgButtons::OK, MsgIcon::Exclamation);
+                return;
+            }
+            gProgram.Modified = true;
+            mainWindow().SetStatusBarReady();
+            gProgram.Provider = cboProvider->currentText();
+            gProgram.Usage = cboUsage->currentText();
+            gProgram.Date = QDateTime::currentDateTime();
+            // The window stays open with the edits when the store fails.
+            if (!guarded(QStringLiteral("SaveCurrentProgram"), [] { SaveCurrentProgram(false); }))
+                return;
+            mainWindow().UpdateToolbar(2);
+        } else if (gSelectionMode == 2) {
+            // The protocol editor stores a new protocol here once it exists.
+        } else if (gSelectionMode == 3) {
+            // The protocol editor stores the edited protocol here once it exists.
+        }
+    } else if (tag == QLatin1String("Cancel")) {
+        if (gSelectionMode == 1) {
+            guarded(QStringLiteral("LoadProgram"), [] { LoadProgram(gProgram.InvoiceID); });
+            mainWindow().UpdateToolbar(2);
+        }
+    } else {
+        return;
+    }
+    hideForm();
+    mainWindow().UpdateMenu(2);
+}
+
+void frmExerciseSelection::cmdProtocol_Click()
+{
+    if (!kProtocolDialogAvailable)
+        return;
+    hideForm();
+}
+
+void frmExerciseSelection::cmdClear_Click()
+{
+    ClearSelectedExercises();
+}
+
+void frmExerciseSelection::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_drag.started)
+        mainWindow().SetStatusBarReady();
+    Form::mouseMoveEvent(event);
+}
+
+// ------------------------------------------------------------------ pictures
+
+QPixmap frmExerciseSelection::iconPicture(const QString &iconName, QString *error) const
+{
+    const QString path = FileResolver::mediaFile(gIconPath, iconName);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {}; // a missing picture leaves its place empty
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        if (error)
+            *error = QString::number(kInvalidPicture) + QLatin1Char('\n') + reader.errorString();
+        return {};
+    }
+    return QPixmap::fromImage(image);
+}
+
+// ------------------------------------------------------------------ tile grid
+
+void frmExerciseSelection::CreateExChoiceControls()
+{
+    ChoiceRowPitch = ExerciseTileFrame::kRowPitch;
+    frmProgress *progress = WindowRegistry::get<frmProgress>();
+    progress->InitProgress(gNumLibrary);
+    progress->setCaption(QStringLiteral("Loading Exercise Library"));
+    QCoreApplication::processEvents();
+    SrcFrame->createTiles(gNumLibrary);
+    // The tiles are drawn, not created one by one; the bar still shows each step.
+    for (int i = 0; i < gNumLibrary; i += std::max(1, gNumLibrary / 100))
+        progress->UpdateProgress(i + 1);
+    progress->UpdateProgress(gNumLibrary);
+    progress->DestroyProgress();
+    mainWindow().SetStatusBarReady();
+    UpdateExChoiceGrid();
+}
+
+void frmExerciseSelection::UpdateExChoiceGrid()
+{
+    const int n = std::max<int>(0, gNumLibrary);
+    PictLoaded.assign(size_t(n) + 1, false);
+    SrcFrame->setShownCount(n);
+    const int height = n > 5 ? SrcFrame->captionRect(n - 1).top() + ExerciseTileFrame::kCaptionHeight
+                                   + ExerciseTileFrame::kImageTop
+                             : ChoiceOuterFrame->height() + 1;
+    SrcFrame->resize(463, height);
+    VScroll1->setMaximum(n > 0 ? (n - 1) / ExerciseTileFrame::kColumns : 0);
+    SrcSelectedRect->hide();
+    placeSrcFrame();
+}
+
+void frmExerciseSelection::placeSrcFrame()
+{
+    SrcFrame->move(-1, -(VScroll1->value() * ExerciseTileFrame::kRowPitch));
+}
+
+void frmExerciseSelection::LoadPictsInSight()
+{
+    const int n = std::min<int>(gNumLibrary, int(gLibrary.size()));
+    if (PictLoaded.size() < size_t(n) + 1)
+        PictLoaded.resize(size_t(n) + 1, false);
+    const int topRow = int(std::nearbyint(double(-SrcFrame->y()) / ExerciseTileFrame::kRowPitch));
+    const int first = std::max(0, topRow * ExerciseTileFrame::kColumns);
+    const int last = std::min(first + 9, std::min(n, SrcFrame->tileCount()) - 1);
+    QString firstError;
+    for (int i = first; i <= last; ++i) {
+        if (PictLoaded[size_t(i)])
+            continue;
+        // Marked first: a failing picture is reported once and never loaded again.
+        PictLoaded[size_t(i)] = true;
+        const ExerciseRecord &e = gLibrary[size_t(i)];
+        QString error;
+        SrcFrame->setTilePicture(i, iconPicture(e.Icon, &error));
+        if (!error.isEmpty() && firstError.isEmpty())
+            firstError = error;
+        SrcFrame->setTileCaption(i, e.AbbrevDesc, e.Movie.isEmpty() ? QColor(Qt::black) : kClipBlue);
+    }
+    if (!firstError.isEmpty()) {
+        const QString number = firstError.section(QLatin1Char('\n'), 0, 0);
+        const QString description = firstError.section(QLatin1Char('\n'), 1);
+        MsgBox(QStringLiteral("Error") + number + QLatin1Char(' ') + description, MsgButtons::OK, MsgIcon::None,
+               QStringLiteral("Error in LoadPictsInSight"));
+    }
+}
+
+void frmExerciseSelection::SrcIm_MouseDown(int i, const QPoint &globalPos)
+{
+    SrcSelectedRect->move(SrcFrame->imageRect(i).topLeft());
+    SrcSelectedRect->show();
+    SrcSelectedRect->raise();
+    TgtSelectedRect->hide();
+    SelectedSlot = -1;
+    AutoScrollArmed = false;
+    beginPress({ProgramSlots::SourceKind::Tile, i}, globalPos);
+}
+
+void frmExerciseSelection::SrcIm_DblClick(int i)
+{
+    if (gNumExercises >= kMaxExercises) {
+        showFullMessage();
+        return;
+    }
+    gParamsSource = 1;
+    gParamsIndex = qint16(i);
+    showParamsDialog();
+}
+
+void frmExerciseSelection::showParamsDialog()
+{
+    // The exercise-parameters dialog opens here (gParamsSource and gParamsIndex are set).
+}
+
+// ------------------------------------------------------------------ program panel
+
+void frmExerciseSelection::ShowSelEx(int i, QStringList *errors)
+{
+    const ExerciseRecord &e = gProgram.Exercises[size_t(i)];
+    QString error;
+    TargetIm[size_t(i)]->setPixmap(iconPicture(e.Icon, &error));
+    if (!error.isEmpty() && errors)
+        *errors << QStringLiteral("Error: ") + error.section(QLatin1Char('\n'), 0, 0) + QStringLiteral(",  ")
+                       + error.section(QLatin1Char('\n'), 1);
+    DescLabel[size_t(i)]->setText(ExerciseTileCaption(i));
+    setTextColor(DescLabel[size_t(i)], e.Movie.isEmpty() ? QColor(Qt::black) : kClipBlue);
+}
+
+void frmExerciseSelection::ClearSelExSlot(int i)
+{
+    TargetIm[size_t(i)]->clear();
+    DescLabel[size_t(i)]->clear();
+}
+
+void frmExerciseSelection::LoadSelectedExs()
+{
+    QStringList errors;
+    for (int i = 0; i < kMaxExercises; ++i) {
+        if (i < gNumExercises)
+            ShowSelEx(i, &errors);
+        else
+            ClearSelExSlot(i);
+    }
+    if (!errors.isEmpty())
+        MsgBox(errors.first(), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("SetSelExFromPool"));
+}
+
+void frmExerciseSelection::applyChange(const ProgramSlots::Change &change)
+{
+    // The program is already changed in full; now the slots are redrawn, the status is
+    // refreshed (which may let other events run) and at most one box is shown.
+    QStringList errors;
+    for (int i = std::max(0, change.first); i <= std::min(change.last, kMaxExercises - 1); ++i) {
+        if (i < gNumExercises)
+            ShowSelEx(i, &errors);
+        else
+            ClearSelExSlot(i);
+    }
+    mainWindow().SetStatusBarReady();
+    if (change.full)
+        showFullMessage();
+    else if (!errors.isEmpty())
+        MsgBox(errors.first(), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("SetSelExFromPool"));
+}
+
+void frmExerciseSelection::showFullMessage()
+{
+    MsgBox(QStringLiteral("No room for more exercises.\r\nPlease delete one first."), MsgButtons::OK,
+           MsgIcon::Information, QStringLiteral("Exercise list full"));
+}
+
+void frmExerciseSelection::ClearSelectedExercises()
+{
+    applyChange(ProgramSlots::clearAll());
+}
+
+void frmExerciseSelection::DropSelectedEx(qint16 TargetIdx, const DragSource &Source)
+{
+    using ProgramSlots::SourceKind;
+    if (Source.kind == SourceKind::Tile && Source.index >= 0 && Source.index < gNumLibrary
+        && size_t(Source.index) < gLibrary.size()) {
+        const ProgramSlots::Change c = ProgramSlots::dropFromLibrary(TargetIdx, gLibrary[size_t(Source.index)]);
+        if (c.appended >= 0) {
+            const int top = TargetIm[size_t(c.appended)]->y();
+            if (top < VScroll2->value())
+                VScroll2->setValue(top - 2);
+        }
+        applyChange(c);
+    } else if (Source.kind == SourceKind::Slot) {
+        applyChange(ProgramSlots::dropFromSlot(TargetIdx, Source.index, gDragMode));
+    } else {
+        gProgram.Modified = true;
+        mainWindow().SetStatusBarReady();
+    }
+}
+
+void frmExerciseSelection::DeleteTarget(const DragSource &Source)
+{
+    if (Source.kind == ProgramSlots::SourceKind::Slot)
+        DeleteSelectedEx(qint16(Source.index));
+}
+
+void frmExerciseSelection::DeleteSelectedEx(qint16 idx)
+{
+    if (idx < 0 || idx >= gNumExercises)
+        return;
+    applyChange(ProgramSlots::deleteSlot(idx));
+}
+
+void frmExerciseSelection::SetSelExFromAnother(qint16 DstIdx, qint16 SrcIdx)
+{
+    const ProgramSlots::Change c = ProgramSlots::copySlot(DstIdx, SrcIdx);
+    if (c.first <= c.last)
+        applyChange(c);
+}
+
+bool frmExerciseSelection::SetSelExFromTmp(qint16 DstIdx)
+{
+    const ProgramSlots::Change c = ProgramSlots::setFromTmp(DstIdx);
+    if (c.full) {
+        showFullMessage();
+        return false;
+    }
+    if (c.first > c.last)
+        return false;
+    applyChange(c);
+    return true;
+}
+
+void frmExerciseSelection::TargetIm_MouseDown(int i, const QPoint &globalPos)
+{
+    TgtSelectedRect->move(TargetIm[size_t(i)]->pos());
+    SrcSelectedRect->hide();
+    TgtSelectedRect->show();
+    TgtSelectedRect->raise();
+    SelectedSlot = qint16(i);
+    beginPress({ProgramSlots::SourceKind::Slot, i}, globalPos);
+    TargetFrame->setFocus(Qt::MouseFocusReason);
+}
+
+void frmExerciseSelection::TargetIm_DblClick(int i)
+{
+    if (i >= gNumExercises)
+        return;
+    gParamsSource = 0;
+    gParamsIndex = qint16(i);
+    showParamsDialog();
+}
+
+void frmExerciseSelection::DescLabel_DragOver(int i, const QPoint &posInLabel)
+{
+    if (!AutoScrollArmed)
+        return;
+    AutoScrollArmed = false;
+    const int captionTop = TargetFrame->y() + DescLabel[size_t(i)]->y();
+    if (captionTop < 0)
+        VScroll2->setValue(std::max(VScroll2->minimum(), VScroll2->value() - VScroll2->singleStep()));
+    // 150 twips into the caption: 10 pixels.
+    if (posInLabel.y() > 10 && i < 15 && TargetFrame->y() + DescLabel[size_t(i)]->y() > 80)
+        VScroll2->setValue(std::min(VScroll2->maximum(), VScroll2->value() + VScroll2->singleStep()));
+}
+
+void frmExerciseSelection::ShowAllBtn_Click()
+{
+    if (m_showAllBusy)
+        return;
+    m_showAllBusy = true;
+    ToggleShowAll(!VScroll2->isHidden());
+    m_showAllBusy = false;
+}
+
+void frmExerciseSelection::ToggleShowAll(bool state)
+{
+    state = !state; // true: back to the library view
+    Frame1->setVisible(state);
+    ChoicesLabel->setVisible(state);
+    EnableButtons(state);
+    int direction = 1;
+    if (state) {
+        ShowAllBtn->setText(QStringLiteral("&Show All"));
+        direction = 1;
+        AutoScrollArmed = false;
+    } else {
+        ShowAllBtn->setText(QStringLiteral("&Show Choices"));
+        direction = -1;
+        ChoiceOuterFrame->hide();
+        VScroll1->hide();
+        VScroll2->hide();
+        TargetFrame->move(-1, -2);
+    }
+    const int labelTop = SelectedLabel->y();
+    const int panelTop = SelExOuterFrame->y();
+    const int panelHeight = SelExOuterFrame->height();
+    for (int k = 0; k <= 140; k += 10) {
+        SelectedLabel->move(SelectedLabel->x(), labelTop + direction * k);
+        SelExOuterFrame->setGeometry(0, panelTop + direction * k, SelExOuterFrame->width(), panelHeight - direction * k);
+        QCoreApplication::processEvents();
+    }
+    if (!state) {
+        AutoScrollArmed = true;
+    } else {
+        ChoiceOuterFrame->show();
+        VScroll1->show();
+        VScroll2->show();
+    }
+}
+
+void frmExerciseSelection::EnableButtons(bool state)
+{
+    cmdOKCancel[0]->setEnabled(state);
+    cmdOKCancel[1]->setEnabled(state);
+    cmdProtocol->setEnabled(state && kProtocolDialogAvailable);
+    cmdClear->setEnabled(state);
+}
+
+// ------------------------------------------------------------------ filter lists
+
+LibraryFilter::Selection frmExerciseSelection::selection(int list) const
+{
+    LibraryFilter::Selection s;
+    const QListWidget *w = ViewList[size_t(list)];
+    for (int row = 0; row < w->count(); ++row) {
+        const QListWidgetItem *item = w->item(row);
+        if (!item->isSelected())
+            continue;
+        if (row == 0 && item->text() == LibraryFilter::kAll)
+            s.all = true;
+        else
+            s.values << item->text();
+    }
+    return s;
+}
+
+QStringList frmExerciseSelection::columnTexts(int list) const
+{
+    QStringList texts;
+    if (list == 0) {
+        // The joint list always offers the whole library snapshot.
+        if (!gLibraryRs)
+            return texts;
+        const db::Bookmark keep = gLibraryRs->bookmark();
+        for (gLibraryRs->MoveFirst(); !gLibraryRs->atEOF(); gLibraryRs->MoveNext())
+            texts << NullToStr(gLibraryRs->field(QStringLiteral("Joint")));
+        if (keep >= 0 && keep < gLibraryRs->RecordCount())
+            gLibraryRs->setBookmark(keep);
+        return texts;
+    }
+    // The cache holds exactly the snapshot rows that pass the conditions of the lists
+    // before this one (the lists after a clicked list lose their conditions).
+    for (int i = 0; i < gNumLibrary && size_t(i) < gLibrary.size(); ++i)
+        texts << (list == 1 ? gLibrary[size_t(i)].Motion : gLibrary[size_t(i)].Type);
+    return texts;
+}
+
+void frmExerciseSelection::fillList(int list)
+{
+    FillingLists = true;
+    QListWidget *w = ViewList[size_t(list)];
+    {
+        const QSignalBlocker block(w);
+        w->clear();
+        w->addItems(LibraryFilter::listEntries(LibraryFilter::distinctTexts(columnTexts(list), list != 0), list == 0));
+    }
+    m_pendingClick[size_t(list)] = false;
+    FillingLists = false;
+}
+
+void frmExerciseSelection::applyFilter()
+{
+    using LibraryFilter::Column;
+    const QString filter = LibraryFilter::joinCriteria({LibraryFilter::criteria(Column::Joint, m_selections[0]),
+                                                        LibraryFilter::criteria(Column::Motion, m_selections[1]),
+                                                        LibraryFilter::criteria(Column::Type, m_selections[2])});
+    if (filter == m_lastFilter)
+        return;
+    m_lastFilter = filter;
+    const LibraryFilter::Condition c = LibraryFilter::condition(m_selections[0], m_selections[1], m_selections[2]);
+    if (gLibraryRs)
+        gLibraryRs->setFilter(c.sql, c.params);
+    ReloadLibraryArrayFiltered();
+    ++m_filterReloads;
+    UpdateExChoiceGrid();
+    LoadPictsInSight();
+}
+
+void frmExerciseSelection::ViewList_Click(int list)
+{
+    if (FillingLists)
+        return;
+    if (m_listBusy) {
+        // Taken up once the running click ends.
+        m_pendingClick[size_t(list)] = true;
+        return;
+    }
+    runListClick(list);
+    for (int i = 0; i < 3; ++i) {
+        if (m_pendingClick[size_t(i)]) {
+            m_pendingClick[size_t(i)] = false;
+            runListClick(i);
+            i = -1;
+        }
+    }
+}
+
+void frmExerciseSelection::runListClick(int list)
+{
+    using LibraryFilter::Column;
+    BusyGuard busy;
+    m_listBusy = true;
+    m_selections[size_t(list)] = selection(list);
+    for (int i = list + 1; i < 3; ++i)
+        m_selections[size_t(i)] = {};
+    JointCriteria = LibraryFilter::criteria(Column::Joint, m_selections[0]);
+    MotionCriteria = LibraryFilter::criteria(Column::Motion, m_selections[1]);
+    TypeCriteria = LibraryFilter::criteria(Column::Type, m_selections[2]);
+    guarded(QStringLiteral("ViewList_Click"), [this, list] {
+        applyFilter();
+        for (int i = list + 1; i < 3; ++i)
+            fillList(i);
+    });
+    QCoreApplication::processEvents();
+    m_listBusy = false;
+}
+
+void frmExerciseSelection::InitListBoxes()
+{
+    FillingLists = true;
+    JointCriteria.clear();
+    MotionCriteria.clear();
+    TypeCriteria.clear();
+    m_selections = {};
+    applyFilter();
+    for (int i = 0; i < 3; ++i) {
+        fillList(i);
+        QListWidget *w = ViewList[size_t(i)];
+        if (w->count() == 0)
+            continue; // an empty list has no entry to make current and sets no condition
+        {
+            const QSignalBlocker block(w);
+            w->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        }
+        ViewList_Click(i);
+    }
+    UpdateExChoiceGrid();
+    FillingLists = false;
+}
+
+// ------------------------------------------------------------------ dragging
+
+void frmExerciseSelection::beginPress(const DragSource &source, const QPoint &globalPos)
+{
+    if (!m_drag.pressed)
+        qApp->installEventFilter(this);
+    m_drag = {true, false, source, globalPos};
+}
+
+QPixmap frmExerciseSelection::sourcePicture(const DragSource &source) const
+{
+    if (source.kind == ProgramSlots::SourceKind::Tile)
+        return SrcFrame->tilePicture(source.index);
+    if (source.kind == ProgramSlots::SourceKind::Slot && source.index >= 0 && source.index < kMaxExercises)
+        return TargetIm[size_t(source.index)]->pixmap();
+    return {};
+}
+
+void frmExerciseSelection::dragMove(const QPoint &globalPos)
+{
+    if (!m_drag.started) {
+        if ((globalPos - m_drag.pressGlobal).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_drag.started = true;
+        grabMouse();
+        dragPicture->setPixmap(sourcePicture(m_drag.source));
+        dragPicture->show();
+        dragPicture->raise();
+    }
+    const QPoint local = mapFromGlobal(globalPos);
+    dragPicture->move(local - QPoint(dragPicture->width() / 2, dragPicture->height() / 2));
+    QWidget *under = childAt(local);
+    if (!under)
+        return;
+    const auto desc = std::find(DescLabel.begin(), DescLabel.end(), under);
+    if (desc != DescLabel.end()) {
+        DescLabel_DragOver(int(desc - DescLabel.begin()), under->mapFromGlobal(globalPos));
+    } else if (under == Frame1 || Frame1->isAncestorOf(under)) {
+        mainWindow().SetStatusBarReady();
+    }
+}
+
+void frmExerciseSelection::dragRelease(const QPoint &globalPos)
+{
+    const DragSource source = m_drag.source;
+    endDrag();
+    QWidget *under = childAt(mapFromGlobal(globalPos));
+    if (!under)
+        return;
+    const auto slot = std::find(TargetIm.begin(), TargetIm.end(), under);
+    if (slot != TargetIm.end()) {
+        DropSelectedEx(qint16(slot - TargetIm.begin()), source);
+    } else if (under == SrcFrame) {
+        // A drop on a tile's caption is not taken; on its image or the free space it is.
+        if (SrcFrame->captionAt(SrcFrame->mapFromGlobal(globalPos)) < 0)
+            DeleteTarget(source);
+    }
+}
+
+void frmExerciseSelection::endDrag()
+{
+    if (m_drag.started) {
+        releaseMouse();
+        dragPicture->hide();
+    }
+    if (m_drag.pressed)
+        qApp->removeEventFilter(this);
+    m_drag = {};
+}
+
+// ------------------------------------------------------------------ events
+
+bool frmExerciseSelection::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (m_drag.pressed) {
+        if (type == QEvent::MouseMove) {
+            dragMove(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+            if (m_drag.started)
+                return true;
+        } else if (type == QEvent::MouseButtonRelease) {
+            if (m_drag.started) {
+                dragRelease(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+                return true;
+            }
+            endDrag();
+        } else if (type == QEvent::KeyPress && m_drag.started
+                   && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            endDrag();
+            return true;
+        }
+    }
+
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (w && w == SrcFrame) {
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            const QPoint pos = me->position().toPoint();
+            const int image = SrcFrame->imageAt(pos);
+            if (type == QEvent::MouseButtonPress && image >= 0) {
+                SrcIm_MouseDown(image, me->globalPosition().toPoint());
+            } else if (type == QEvent::MouseButtonDblClick && image >= 0) {
+                SrcIm_DblClick(image);
+            } else if (type == QEvent::MouseMove) {
+                const int tile = image >= 0 ? image : SrcFrame->captionAt(pos);
+                if (tile >= 0 && size_t(tile) < gLibrary.size())
+                    mainWindow().SetStatusBar(QStringLiteral("Exercise: ") + gLibrary[size_t(tile)].Desc);
+                else
+                    mainWindow().SetStatusBarReady();
+            }
+            return type != QEvent::MouseMove;
+        }
+    } else if (w && w == TargetFrame) {
+        if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+            if (SelectedSlot > -1)
+                DeleteSelectedEx(SelectedSlot);
+            return true;
+        }
+        if (type == QEvent::FocusOut)
+            TgtSelectedRect->hide();
+        else if (type == QEvent::MouseMove)
+            mainWindow().SetStatusBarReady();
+    } else if (w && w->parentWidget() == TargetFrame && w->property("index").isValid()) {
+        const int i = w->property("index").toInt();
+        const bool isImage = w == TargetIm[size_t(i)];
+        if (isImage && type == QEvent::MouseButtonPress) {
+            TargetIm_MouseDown(i, static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+            return true;
+        }
+        if (isImage && type == QEvent::MouseButtonDblClick) {
+            TargetIm_DblClick(i);
+            return true;
+        }
+        if (type == QEvent::MouseMove) {
+            if (w == NumLabel[size_t(i)])
+                mainWindow().SetStatusBarReady();
+            else if (i < gNumExercises)
+                mainWindow().SetStatusBar(QStringLiteral("Exercise: ") + ExerciseSummaryText(i));
+        }
+    }
+    return Form::eventFilter(watched, event);
+}

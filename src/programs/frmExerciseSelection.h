@@ -1,0 +1,174 @@
+#pragma once
+
+// The exercise-selection window: the library as a grid of picture tiles narrowed by
+// three filter lists, the 20 numbered slots of the program with drag and drop between
+// library and slots, the patient fields "Provider" and "Usage", and the commands OK,
+// Cancel, Protocol and Clear. One instance for the whole run; it is shown and hidden.
+
+#include <QMdiSubWindow> // Form.h keeps a QPointer to it
+
+#include "Form.h"
+#include "LibraryFilter.h"
+#include "ProgramSlots.h"
+
+#include <QPixmap>
+#include <QPointer>
+
+#include <array>
+#include <vector>
+
+class ExerciseTileFrame;
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QRadioButton;
+class QScrollBar;
+class QToolButton;
+
+class frmExerciseSelection : public Form
+{
+    Q_OBJECT
+public:
+    using DragSource = ProgramSlots::Source;
+
+    explicit frmExerciseSelection(QWidget *parent = nullptr);
+    ~frmExerciseSelection() override;
+
+    // The client area: the designed 627 x 342 made tall enough to show "Drag Mode".
+    static QSize designedClientSize() { return {627, 460}; }
+
+    // ---- Public members, in their order
+    // The filter conditions as shown (Jet text form). Only ever displayed: the executed
+    // filter is built from the lists' selections.
+    QString JointCriteria;
+    QString MotionCriteria;
+    QString TypeCriteria;
+
+    void ClearSelectedExercises();
+    void InitExerciseSelection(bool RecallSelected);
+    void InitListBoxes();
+    void DropSelectedEx(qint16 TargetIdx, const DragSource &Source);
+    void DeleteTarget(const DragSource &Source);
+    void DeleteSelectedEx(qint16 idx);
+    void CreateExChoiceControls();
+    void SetSelExFromAnother(qint16 DstIdx, qint16 SrcIdx);
+    // False (after the "Exercise list full" box) when DstIdx lies beyond the last slot.
+    bool SetSelExFromTmp(qint16 DstIdx);
+    void LoadSelectedExs();
+    void LoadPictsInSight();
+
+    // ---- Controls
+    QLabel *ChoicesLabel = nullptr;
+    QLabel *lblProvider = nullptr;
+    QComboBox *cboProvider = nullptr;
+    QLabel *lblUsage = nullptr;
+    QComboBox *cboUsage = nullptr;
+    QWidget *ChoiceOuterFrame = nullptr;
+    ExerciseTileFrame *SrcFrame = nullptr;
+    QFrame *SrcSelectedRect = nullptr;
+    QScrollBar *VScroll1 = nullptr;
+    QLabel *SelectedLabel = nullptr;
+    QWidget *SelExOuterFrame = nullptr;
+    QWidget *TargetFrame = nullptr;
+    std::vector<QLabel *> TargetIm;
+    std::vector<QLabel *> DescLabel;
+    std::vector<QLabel *> NumLabel;
+    QFrame *TgtSelectedRect = nullptr;
+    QScrollBar *VScroll2 = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    std::vector<QLabel *> ViewLabel;
+    std::vector<QListWidget *> ViewList;
+    std::vector<QToolButton *> cmdOKCancel;
+    QFrame *Line1 = nullptr;
+    QToolButton *ShowAllBtn = nullptr;
+    QToolButton *cmdProtocol = nullptr;
+    QToolButton *cmdClear = nullptr;
+    QGroupBox *Frame2 = nullptr;
+    std::vector<QRadioButton *> DragModeOp;
+    QLabel *dragPicture = nullptr; // the picture that follows the pointer while dragging
+
+    // ---- Window-level state, readable for the other windows and tests
+    qint16 SelectedSlot = -1;
+    qint16 ChoiceRowPitch = 0;
+    std::vector<bool> PictLoaded;
+    bool AutoScrollArmed = false;
+    bool FillingLists = false;
+    bool isDragging() const { return m_drag.started; }
+    // How many times the library cache was rebuilt from the filter (since load).
+    int filterReloads() const { return m_filterReloads; }
+
+protected:
+    void activated() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void buildLayout();
+    void buildTileGrid();
+    void buildProgramPanel();
+    void buildFilterLists();
+    void buildCommands();
+
+    // Commands
+    void cmdOKCancel_Click(int index);
+    void cmdProtocol_Click();
+    void cmdClear_Click();
+    void comboChosen(QComboBox *combo);
+    void showPatientFields(bool on);
+
+    // Tile grid
+    void UpdateExChoiceGrid();
+    void VScroll1_Change();
+    void placeSrcFrame();
+    void SrcIm_MouseDown(int i, const QPoint &globalPos);
+    void SrcIm_DblClick(int i);
+
+    // Program panel
+    void ShowSelEx(int i, QStringList *errors);
+    void ClearSelExSlot(int i);
+    void applyChange(const ProgramSlots::Change &change);
+    void showFullMessage();
+    void TargetIm_MouseDown(int i, const QPoint &globalPos);
+    void TargetIm_DblClick(int i);
+    void DescLabel_DragOver(int i, const QPoint &posInLabel);
+    void ShowAllBtn_Click();
+    void ToggleShowAll(bool state);
+    void EnableButtons(bool state);
+    // The parameters dialog opens here once it exists.
+    void showParamsDialog();
+
+    // Filter lists
+    void ViewList_Click(int list);
+    void runListClick(int list);
+    void fillList(int list);
+    void applyFilter();
+    LibraryFilter::Selection selection(int list) const;
+    QStringList columnTexts(int list) const;
+
+    // Dragging inside the window
+    void beginPress(const DragSource &source, const QPoint &globalPos);
+    void dragMove(const QPoint &globalPos);
+    void dragRelease(const QPoint &globalPos);
+    void endDrag();
+    QPixmap sourcePicture(const DragSource &source) const;
+
+    QPixmap iconPicture(const QString &iconName, QString *error) const;
+
+    struct DragState
+    {
+        bool pressed = false;
+        bool started = false;
+        DragSource source;
+        QPoint pressGlobal;
+    };
+    DragState m_drag;
+    std::array<LibraryFilter::Selection, 3> m_selections;
+    QString m_lastFilter;
+    bool m_listBusy = false;
+    std::array<bool, 3> m_pendingClick{};
+    bool m_showAllBusy = false;
+    int m_filterReloads = 0;
+};

@@ -1,0 +1,207 @@
+#include "frmListPrograms.h"
+
+#include "Dialogs.h"
+#include "ErrorGuard.h"
+#include "MainServices.h"
+#include "RecordList.h"
+#include "Twips.h"
+#include "WindowRegistry.h"
+#include "mainwindow/UiHelpers.h"
+#include "frmEditPatient.h"
+#include "frmExerciseSelection.h"
+#include "frmSelectPatient.h"
+#include "modGlobals.h"
+#include "modHelpers.h"
+#include "modProgram.h"
+
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMdiArea>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+constexpr int kOK = 0;
+constexpr int kEdit = 1;
+constexpr int kDelete = 2;
+} // namespace
+
+frmListPrograms::frmListPrograms(QWidget *parent) : Form(Kind::MdiChild, parent)
+{
+    setObjectName(QStringLiteral("frmListPrograms"));
+    setCaption(QStringLiteral("Recall an Exericse Program"));
+    setClientSizeTwips(7530, 5730);
+
+    lstPatients = new RecordList({{QStringLiteral("Name"), QStringLiteral("Name"), 2400},
+                                  {QStringLiteral("ID"), QStringLiteral("ID"), 1440},
+                                  {QStringLiteral("Date"), QStringLiteral("Date"), 2000}},
+                                 this);
+    lstPatients->setObjectName(QStringLiteral("lstPatients"));
+    lstPatients->setGeometry(Twips::rect(120, 120, 6135, 5535));
+    connect(lstPatients, &RecordList::rowChosen, this, &frmListPrograms::lstPatients_Click);
+    // A double-click acts as the first button, which only closes the window.
+    connect(lstPatients, &QTreeWidget::itemDoubleClicked, this, [this] { cmdOKCancel_Click(kOK); });
+
+    const struct
+    {
+        const char *tag;
+        int top;
+        QStyle::StandardPixmap icon;
+    } buttons[] = {{"OK", 120, QStyle::SP_DialogOkButton},
+                   {"Edit", 1080, QStyle::SP_FileDialogDetailedView},
+                   {"Delete", 2040, QStyle::SP_TrashIcon}};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QToolButton(this);
+        const QString tag = QString::fromLatin1(buttons[i].tag);
+        b->setObjectName(QStringLiteral("cmdOKCancel_%1").arg(i));
+        b->setProperty("tag", tag);
+        b->setText(tag);
+        b->setIcon(style()->standardIcon(buttons[i].icon));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setGeometry(Twips::rect(6360, buttons[i].top, 1095, 855));
+        connect(b, &QToolButton::clicked, this, [this, i] { cmdOKCancel_Click(i); });
+        cmdOKCancel.push_back(b);
+    }
+    setTabOrder(lstPatients, cmdOKCancel[0]);
+    lstPatients->setFocus();
+    updateButtons();
+
+    // Another window opening or closing may free or take the program in memory.
+    if (QMdiArea *area = WindowRegistry::mdiArea())
+        connect(area, &QMdiArea::subWindowActivated, this, &frmListPrograms::updateButtons);
+
+    guarded(QStringLiteral("frmListPrograms_Load"), [this] { FillProgramList(); });
+}
+
+bool frmListPrograms::programInMemoryInUse()
+{
+    // The exercise-selection window edits the program in memory while it is shown.
+    return WindowRegistry::isShown<frmExerciseSelection>() || WindowRegistry::find<frmSelectPatient>()
+           || WindowRegistry::find<frmEditPatient>();
+}
+
+void frmListPrograms::activated()
+{
+    if (!m_centered) {
+        m_centered = true;
+        CenterForm(this);
+    }
+    updateButtons();
+}
+
+void frmListPrograms::FillProgramList()
+{
+    QString sql = QStringLiteral("SELECT FullName, ID, InvoiceID, \"Date\""
+                                 " FROM Patient INNER JOIN Invoice ON Patient.PatientID = Invoice.PatientID");
+    db::Params params;
+    if (gProgram.PatientID) {
+        sql += QStringLiteral(" WHERE Patient.PatientID = ?1");
+        params << *gProgram.PatientID;
+    }
+    auto rs = gMainDb->OpenRecordset(sql, params);
+    lstPatients->clear();
+    const QStringList keys = lstPatients->columnKeys();
+    for (; !rs->atEOF(); rs->MoveNext()) {
+        QStringList texts{NullToStr(rs->field(QStringLiteral("FullName")))};
+        for (int c = 1; c < keys.size(); ++c) {
+            const db::Value v = rs->field(keys.at(c));
+            if (keys.at(c) == QLatin1String("Date"))
+                texts << (v.isNull() ? QString() : GeneralDate(QDateTime(NullToDate(v).date(), QTime(0, 0))));
+            else
+                texts << NullToStr(v);
+        }
+        lstPatients->addRow(rs->field(QStringLiteral("InvoiceID")).toLong(), texts);
+    }
+    rs->Close();
+}
+
+void frmListPrograms::updateButtons()
+{
+    const bool on = m_rowChosen && lstPatients->selectedRow() && !programInMemoryInUse();
+    cmdOKCancel[kEdit]->setEnabled(on);
+    cmdOKCancel[kDelete]->setEnabled(on);
+}
+
+void frmListPrograms::lstPatients_Click()
+{
+    if (lstPatients->selectedRow())
+        m_rowChosen = true;
+    updateButtons();
+}
+
+void frmListPrograms::keyPressEvent(QKeyEvent *event)
+{
+    // Esc presses "Delete" (which asks first, No the default).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cmdOKCancel[kDelete]->click();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+void frmListPrograms::refill()
+{
+    FillProgramList();
+    m_rowChosen = false;
+    updateButtons();
+}
+
+void frmListPrograms::recallProgram(qint32 key)
+{
+    const bool stored = gMainDb
+                            ->scalar(QStringLiteral("SELECT COUNT(*) FROM Invoice INNER JOIN Patient"
+                                                    " ON Patient.PatientID = Invoice.PatientID"
+                                                    " WHERE Invoice.InvoiceID = ?1"),
+                                     {key})
+                            .toLong()
+                        > 0;
+    if (!stored) {
+        MsgBox(QStringLiteral("This exercise program is no longer stored. The list shows the programs as they are now."),
+               MsgButtons::OK, MsgIcon::Information);
+        refill();
+        return;
+    }
+    LoadProgram(key);
+    gProgram.NewProgram = false;
+    mainWindow().SetStatusBar(QStringLiteral("Status: Ready"));
+    mainWindow().UpdateToolbar(2);
+    unloadForm();
+}
+
+void frmListPrograms::deleteProgram(qint32 key)
+{
+    if (MsgBox(QStringLiteral("Are you sure you want to delete this exercise program."), MsgButtons::YesNo,
+               MsgIcon::Information, QStringLiteral("Delete Exercise Program"), 1)
+        != MsgResult::Yes)
+        return;
+    // Its exercise and order rows go with it.
+    gMainDb->Execute(QStringLiteral("DELETE FROM Invoice WHERE InvoiceID = ?1"), {key});
+    if (gProgram.InvoiceID == key) {
+        // The program in memory stays, but the next store adds it again.
+        gProgram.InvoiceID.reset();
+        gProgram.NewProgram = true;
+    }
+    refill();
+}
+
+void frmListPrograms::cmdOKCancel_Click(int index)
+{
+    QToolButton *button = cmdOKCancel.at(size_t(index));
+    const QString tag = button->property("tag").toString();
+    if (tag == QLatin1String("OK")) {
+        unloadForm();
+        return;
+    }
+    // Recalling and deleting act only on a chosen row and while nothing depends on the
+    // program in memory.
+    updateButtons();
+    const auto key = lstPatients->selectedId();
+    if (!button->isEnabled() || !key)
+        return;
+    guarded(QStringLiteral("cmdOKCancel_Click"), [&] {
+        if (tag == QLatin1String("Edit"))
+            recallProgram(*key);
+        else if (tag == QLatin1String("Delete"))
+            deleteProgram(*key);
+    });
+}

@@ -1,0 +1,243 @@
+// The shared helpers: value conversions, captions, the comma list, placement, file
+// names, sealing, registry reads and the error and busy guards.
+
+#include "AppError.h"
+#include "BusyGuard.h"
+#include "CardSeal.h"
+#include "Dialogs.h"
+#include "ErrorGuard.h"
+#include "FileResolver.h"
+#include "ProgramFolder.h"
+#include "RegistryFile.h"
+#include "TestEnvironment.h"
+#include "modGlobals.h"
+#include "modHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(db::Value)
+
+class HelpersTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void nullToInt_data()
+    {
+        QTest::addColumn<db::Value>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("missing") << db::Value() << 0;
+        QTest::newRow("number") << db::Value(3) << 3;
+        QTest::newRow("digit text") << db::Value(QStringLiteral("3")) << 3;
+        QTest::newRow("half rounds to even, up") << db::Value(QStringLiteral("3.5")) << 4;
+        QTest::newRow("half rounds to even, down") << db::Value(QStringLiteral("2.5")) << 2;
+        QTest::newRow("number at the start") << db::Value(QStringLiteral(" 12x")) << 12;
+        QTest::newRow("negative") << db::Value(QStringLiteral("-7")) << -7;
+        QTest::newRow("no number") << db::Value(QStringLiteral("abc")) << 0;
+    }
+    void nullToInt()
+    {
+        QFETCH(db::Value, value);
+        QFETCH(int, expected);
+        QCOMPARE(int(NullToInt(value)), expected);
+    }
+
+    void nullToIntBeyondSixteenBitsIsAnError()
+    {
+        QVERIFY_THROWS_EXCEPTION(AppError, NullToInt(db::Value(40000)));
+        QVERIFY_THROWS_EXCEPTION(AppError, NullToInt(db::Value(QStringLiteral("-32769"))));
+    }
+
+    void nullToDateAndStr()
+    {
+        const QDateTime when(QDate(2026, 5, 6), QTime(7, 8, 9));
+        QCOMPARE(NullToDate(db::Value()), QDateTime(QDate(1990, 1, 1), QTime(0, 0)));
+        QCOMPARE(NullToDate(db::Value(QStringLiteral("not a date"))), QDateTime(QDate(1990, 1, 1), QTime(0, 0)));
+        QCOMPARE(NullToDate(db::Value(when)), when);
+        QCOMPARE(NullToDate(db::Value(QStringLiteral("2026-05-06 07:08:09"))), when);
+        QCOMPARE(NullToStr(db::Value()), QString());
+        QCOMPARE(NullToStr(db::Value(42)), QStringLiteral("42"));
+        QCOMPARE(NullToStr(db::Value(true)), QStringLiteral("True"));
+        QCOMPARE(NullToStr(db::Value(when)), QStringLiteral("5/6/2026 7:08:09 AM"));
+        QCOMPARE(GeneralDate(QDateTime(QDate(2026, 5, 6), QTime(0, 0))), QStringLiteral("5/6/2026"));
+        QCOMPARE(MinInt(3, -2), qint16(-2));
+        QCOMPARE(MaxInt(3, -2), qint16(3));
+    }
+
+    void captions_data()
+    {
+        QTest::addColumn<int>("hold");
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("with hold") << 5 << QStringLiteral("Heel Slide\n10r/5s/2x")
+                                   << QStringLiteral("Heel slide lying on back, 10 reps, 5 sec hold, 2 set");
+        QTest::newRow("no hold") << 0 << QStringLiteral("Heel Slide\n10r/2x")
+                                 << QStringLiteral("Heel slide lying on back, 10 reps, 2 set");
+    }
+    void captions()
+    {
+        QFETCH(int, hold);
+        QFETCH(QString, tile);
+        QFETCH(QString, summary);
+        ExerciseRecord &e = gProgram.Exercises[19];
+        e.AbbrevDesc = QStringLiteral("Heel Slide");
+        e.Desc = QStringLiteral("Heel slide lying on back");
+        e.Reps = 10;
+        e.Hold = qint16(hold);
+        e.Sets = 2;
+        QCOMPARE(ExerciseTileCaption(19), tile);
+        QCOMPARE(ExerciseSummaryText(19), summary);
+        QVERIFY_THROWS_EXCEPTION(AppError, ExerciseTileCaption(20));
+        QVERIFY_THROWS_EXCEPTION(AppError, ExerciseSummaryText(-1));
+    }
+
+    void parseCommaList_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("example") << QStringLiteral("Knee, Hip,,Ankle ") << QStringList{"Knee", "Hip", "Ankle"};
+        QTest::newRow("empty") << QString() << QStringList{};
+        QTest::newRow("commas and blanks") << QStringLiteral(" , ,") << QStringList{};
+        QTest::newRow("one word") << QStringLiteral("Shoulder") << QStringList{"Shoulder"};
+        QTest::newRow("only blanks are trimmed") << QStringLiteral("\tKnee") << QStringList{"\tKnee"};
+    }
+    void parseCommaList()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        gLines = QStringList{QStringLiteral("stale")};
+        gNumLines = 1;
+        ParseCommaList(text);
+        QCOMPARE(gLines, lines);
+        QCOMPARE(int(gNumLines), int(lines.size()));
+    }
+
+    void centeredPosition_data()
+    {
+        QTest::addColumn<bool>("child");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QSize>("container");
+        QTest::addColumn<QPoint>("pos");
+        QTest::newRow("child") << true << QSize(6000, 3000) << QSize(9600, 6000) << QPoint(1800, 0);
+        QTest::newRow("odd difference") << true << QSize(6000, 3000) << QSize(9601, 6000) << QPoint(1800, 0);
+        QTest::newRow("wider than the main window") << true << QSize(9000, 100) << QSize(6000, 100) << QPoint(-1500, 0);
+        QTest::newRow("top level") << false << QSize(4000, 2000) << QSize(12000, 9000) << QPoint(4000, 3500);
+    }
+    void centeredPosition()
+    {
+        QFETCH(bool, child);
+        QFETCH(QSize, window);
+        QFETCH(QSize, container);
+        QFETCH(QPoint, pos);
+        QCOMPARE(CenteredPosition(child, window, container), pos);
+    }
+
+    void limitLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("five lines untouched") << QStringLiteral("1\n2\n3\n4\n5") << QString();
+        QTest::newRow("sixth line typed") << QStringLiteral("1\n2\n3\n4\n5\n") << QStringLiteral("1\n2\n3\n4\n5");
+        QTest::newRow("seven pasted, crlf") << QStringLiteral("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7")
+                                            << QStringLiteral("1\r\n2\r\n3\r\n4\r\n5");
+    }
+    void limitLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        const auto cut = LimitLines(text);
+        QCOMPARE(cut.value_or(QString()), kept);
+    }
+
+    void mediaFileNames()
+    {
+        TestEnvironment env(false);
+        gPicturePath = QStringLiteral("/pictures/");
+        gIconPath = QStringLiteral("/icons/");
+        QCOMPARE(PictureFileName(385, 1), QStringLiteral("/pictures/385_1.JPG"));
+        QCOMPARE(IconFileName(7), QStringLiteral("/icons/7.JPG"));
+        QFile f(env.path(QStringLiteral("Cover.Txt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QCOMPARE(AppPathAndFName(QStringLiteral("cover.txt")), env.path(QStringLiteral("Cover.Txt")));
+        QCOMPARE(AppPathAndFName(QStringLiteral("~TEMP.MDB")), env.path(QStringLiteral("~TEMP.MDB")));
+        QVERIFY(FileResolver::exists(env.programDir(), QStringLiteral("COVER.TXT")));
+        for (const char *bad : {"../Cover.Txt", "sub/x.jpg", "C:\\x.jpg", "file://x", ".."})
+            QVERIFY2(FileResolver::mediaFile(env.programDir(), QString::fromLatin1(bad)).isEmpty(), bad);
+        QCOMPARE(FileResolver::mediaFile(env.programDir(), QStringLiteral("cover.txt")), env.path(QStringLiteral("Cover.Txt")));
+        QCOMPARE(FromWindowsPath(QStringLiteral("D:\\PICTURE\\")), QStringLiteral("/PICTURE/"));
+        QCOMPARE(WithTrailingSlash(QStringLiteral("/a//")), QStringLiteral("/a/"));
+    }
+
+    void cardNumbersAreSealedAtRest()
+    {
+        TestEnvironment env(false);
+        const QString sealed = CardSeal::seal(QStringLiteral("4111111111111111"));
+        QVERIFY(CardSeal::isSealed(sealed));
+        QVERIFY(!sealed.contains(QLatin1String("1111")));
+        QCOMPARE(CardSeal::unseal(sealed).value(), QStringLiteral("4111111111111111"));
+        QCOMPARE(CardSeal::seal(QString()), QString());
+        QCOMPARE(CardSeal::unseal(QString()).value(), QString());
+        QCOMPARE(CardSeal::masked(QStringLiteral("4111111111111111")), QStringLiteral("************1111"));
+        QCOMPARE(QFile(CardSeal::keyFilePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QVERIFY(!CardSeal::keyFilePath().startsWith(env.programDir()));
+        QFile::remove(CardSeal::keyFilePath());
+        QVERIFY(!CardSeal::unseal(sealed).has_value());
+    }
+
+    void registryFileReads()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("registry.ini"));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[SOFTWARE/Microsoft/Shared Tools/MSINFO]\nPATH=/usr/bin/sysinfo\n"
+                "[SOFTWARE/Microsoft/Shared Tools Location]\nMSINFO=\"/opt/tools\"\n");
+        f.close();
+        qputenv("CORVANE_REGISTRY_FILE", ini.toLocal8Bit());
+        QString v = QStringLiteral("stale");
+        QVERIFY(RegistryFile::read(QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"),
+                                   QStringLiteral("PATH"), v));
+        QCOMPARE(v, QStringLiteral("/usr/bin/sysinfo"));
+        QVERIFY(RegistryFile::read({}, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"), QStringLiteral("MSINFO"), v));
+        QCOMPARE(v, QStringLiteral("/opt/tools"));
+        QVERIFY(!RegistryFile::read({}, QStringLiteral("SOFTWARE\\Nothing"), QStringLiteral("PATH"), v));
+        QCOMPARE(v, QString());
+        qunsetenv("CORVANE_REGISTRY_FILE");
+    }
+
+    void errorGuardShowsOneBoxTitledAfterTheOperation()
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(!guarded(QStringLiteral("cmdOK_Click"), [] { throw AppError(3021, QStringLiteral("No current record.")); }));
+        QVERIFY(guarded(QStringLiteral("cmdOK_Click"), [] {}));
+        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Error: 3021 No current record.")});
+        QCOMPARE(dialogs.asked().first().request.title, QStringLiteral("Error in cmdOK_Click"));
+    }
+
+    void busyGuardDefersCloseUntilTheWorkEnds()
+    {
+        int closes = 0;
+        {
+            BusyGuard outer;
+            {
+                BusyGuard inner;
+                BusyGuard::runWhenIdle(1, [&] { ++closes; });
+                BusyGuard::runWhenIdle(1, [&] { ++closes; }); // the same close, not twice
+            }
+            QVERIFY(BusyGuard::isBusy());
+            QCOMPARE(closes, 0);
+        }
+        QVERIFY(!BusyGuard::isBusy());
+        QCOMPARE(closes, 1);
+        BusyGuard::runWhenIdle(1, [&] { ++closes; });
+        QCOMPARE(closes, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(HelpersTest)
+#include "tst_helpers.moc"
