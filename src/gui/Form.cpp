@@ -18,12 +18,13 @@ Form::~Form() = default;
 
 QWidget *Form::frame() const
 {
-    return m_subWindow ? static_cast<QWidget *>(m_subWindow.data()) : const_cast<Form *>(this);
+    return subWindow() ? static_cast<QWidget *>(subWindow()) : const_cast<Form *>(this);
 }
 
 void Form::attachSubWindow(QMdiSubWindow *sub)
 {
-    m_subWindow = sub;
+    m_subGuard = sub;
+    m_subRaw = sub;
     sub->installEventFilter(this);
     sub->setWindowTitle(windowTitle());
     sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -33,8 +34,8 @@ void Form::attachSubWindow(QMdiSubWindow *sub)
 void Form::setCaption(const QString &caption)
 {
     setWindowTitle(caption);
-    if (m_subWindow)
-        m_subWindow->setWindowTitle(caption);
+    if (subWindow())
+        subWindow()->setWindowTitle(caption);
 }
 
 QString Form::caption() const
@@ -45,9 +46,9 @@ QString Form::caption() const
 void Form::setClientSize(const QSize &pixels)
 {
     setFixedSize(pixels);
-    if (m_subWindow) {
-        m_subWindow->adjustSize();
-        m_subWindow->setFixedSize(m_subWindow->sizeHint());
+    if (subWindow()) {
+        subWindow()->adjustSize();
+        subWindow()->setFixedSize(subWindow()->sizeHint());
     }
 }
 
@@ -59,11 +60,11 @@ void Form::setClientSizeTwips(int width, int height)
 void Form::setCloseBox(bool on)
 {
     m_closeBox = on;
-    if (m_subWindow) {
+    if (subWindow()) {
         Qt::WindowFlags flags = Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
         if (on)
             flags |= Qt::WindowCloseButtonHint;
-        m_subWindow->setWindowFlags(flags);
+        subWindow()->setWindowFlags(flags);
     } else if (m_kind == Kind::TopLevel) {
         setWindowFlag(Qt::WindowCloseButtonHint, on);
     }
@@ -76,10 +77,10 @@ void Form::moveTwips(int left, int top)
 
 void Form::showForm()
 {
-    if (m_subWindow) {
-        m_subWindow->show();
-        if (QMdiArea *area = m_subWindow->mdiArea())
-            area->setActiveSubWindow(m_subWindow);
+    if (subWindow()) {
+        subWindow()->show();
+        if (QMdiArea *area = subWindow()->mdiArea())
+            area->setActiveSubWindow(subWindow());
     } else {
         show();
         raise();
@@ -91,22 +92,22 @@ void Form::showForm()
 
 void Form::hideForm()
 {
-    if (m_subWindow)
-        m_subWindow->hide();
+    if (subWindow())
+        subWindow()->hide();
     else
         hide();
 }
 
 bool Form::isShown() const
 {
-    return frame()->isVisible();
+    return !frame()->isHidden();
 }
 
 bool Form::unloadForm()
 {
     if (m_unloading)
         return true;
-    return m_subWindow ? m_subWindow->close() : close();
+    return subWindow() ? subWindow()->close() : close();
 }
 
 void Form::runActivated()
@@ -132,13 +133,13 @@ void Form::closeEvent(QCloseEvent *event)
     event->accept();
     WindowRegistry::forget(this);
     emit unloaded();
-    if (!m_subWindow)
+    if (!subWindow())
         deleteLater();
 }
 
 bool Form::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_subWindow && event->type() == QEvent::WindowActivate && isShown())
+    if (m_subGuard && watched == m_subRaw && event->type() == QEvent::WindowActivate && isShown())
         runActivated();
     return QWidget::eventFilter(watched, event);
 }

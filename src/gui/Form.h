@@ -19,7 +19,7 @@ public:
     ~Form() override;
 
     Kind kind() const { return m_kind; }
-    QMdiSubWindow *subWindow() const { return m_subWindow; }
+    QMdiSubWindow *subWindow() const { return m_subGuard ? m_subRaw : nullptr; }
     // The frame that the user sees: the subwindow of a child, the form itself otherwise.
     QWidget *frame() const;
 
@@ -59,7 +59,9 @@ private:
     void runActivated();
 
     Kind m_kind;
-    QPointer<QMdiSubWindow> m_subWindow;
+    // The subwindow, guarded without casting (it may be half destroyed when events come).
+    QPointer<QObject> m_subGuard;
+    QMdiSubWindow *m_subRaw = nullptr;
     bool m_closeBox = true;
     bool m_inActivated = false;
     bool m_unloading = false;

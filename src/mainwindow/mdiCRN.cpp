@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -106,10 +107,16 @@ QSize mdiCRN::designedClientSize()
 
 void mdiCRN::growToHold(const QSize &childFrame)
 {
-    const QSize area = m_mdiArea->size();
-    const QSize extra(qMax(0, childFrame.width() - area.width()), qMax(0, childFrame.height() - area.height()));
-    if (!extra.isNull())
+    // The child must fit the area's viewport; the layout settles after each resize.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (QLayout *l = layout())
+            l->activate();
+        const QSize area = m_mdiArea->viewport()->size();
+        const QSize extra(qMax(0, childFrame.width() - area.width()), qMax(0, childFrame.height() - area.height()));
+        if (extra.isNull())
+            return;
         resize(size() + extra);
+    }
 }
 
 // ---------------------------------------------------------------- frame

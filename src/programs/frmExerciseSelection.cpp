@@ -3,7 +3,7 @@
 #include "BusyGuard.h"
 #include "Dialogs.h"
 #include "ErrorGuard.h"
-#include "ExerciseTileGrid.h"
+#include "programs/ExerciseTileGrid.h"
 #include "FileResolver.h"
 #include "MainServices.h"
 #include "WindowRegistry.h"
@@ -969,7 +969,7 @@ bool frmExerciseSelection::eventFilter(QObject *watched, QEvent *event)
                 else
                     mainWindow().SetStatusBarReady();
             }
-            return type != QEvent::MouseMove;
+            return true;
         }
     } else if (w && w == TargetFrame) {
         if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
@@ -979,8 +979,10 @@ bool frmExerciseSelection::eventFilter(QObject *watched, QEvent *event)
         }
         if (type == QEvent::FocusOut)
             TgtSelectedRect->hide();
-        else if (type == QEvent::MouseMove)
+        else if (type == QEvent::MouseMove) {
             mainWindow().SetStatusBarReady();
+            return true;
+        }
     } else if (w && w->parentWidget() == TargetFrame && w->property("index").isValid()) {
         const int i = w->property("index").toInt();
         const bool isImage = w == TargetIm[size_t(i)];
@@ -997,6 +999,7 @@ bool frmExerciseSelection::eventFilter(QObject *watched, QEvent *event)
                 mainWindow().SetStatusBarReady();
             else if (i < gNumExercises)
                 mainWindow().SetStatusBar(QStringLiteral("Exercise: ") + ExerciseSummaryText(i));
+            return true; // not passed on to the panel, which would reset the text
         }
     }
     return Form::eventFilter(watched, event);

@@ -211,6 +211,7 @@ private slots:
 
         // A double-click chooses as "OK" does; the patient's latest program comes with it.
         list = WindowRegistry::show<frmSelectPatient>();
+        clickRow(list->lstPatients, QStringLiteral("Able, Amy"));
         QTest::mouseDClick(list->lstPatients->viewport(), Qt::LeftButton, {},
                            list->lstPatients->visualItemRect(rowNamed(list->lstPatients, QStringLiteral("Able, Amy"))).center());
         QVERIFY(!WindowRegistry::find<frmSelectPatient>());

@@ -182,6 +182,7 @@ private slots:
     {
         const ProgramRecord before = gProgram;
         auto *list = WindowRegistry::show<frmListPrograms>();
+        clickRow(list->lstPatients, m_ableOld);
         QTest::mouseDClick(list->lstPatients->viewport(), Qt::LeftButton, {},
                            list->lstPatients->visualItemRect(rowOf(list->lstPatients, m_ableOld)).center());
         QVERIFY(!WindowRegistry::find<frmListPrograms>());
@@ -313,7 +314,7 @@ private slots:
     // A program that vanished meanwhile: a notice, a refilled list, and no state changed.
     void editOnVanishedProgram()
     {
-        LoadProgram(m_trickyProgram);
+        gProgram.Usage = QStringLiteral("kept as it is");
         const ProgramRecord before = gProgram;
         auto *list = WindowRegistry::show<frmListPrograms>();
         clickRow(list->lstPatients, m_ableOld);

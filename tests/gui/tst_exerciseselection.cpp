@@ -1,0 +1,643 @@
+// The exercise-selection window driven as a user drives it: tiles dragged into slots,
+// slots moved, exchanged and deleted, the library filtered, the program stored,
+// reloaded and cleared; checked against what the window shows and the database holds.
+
+#include "Dialogs.h"
+#include "programs/ExerciseTileGrid.h"
+#include "FakeMainWindow.h"
+#include "TestEnvironment.h"
+#include "WindowRegistry.h"
+#include "modGlobals.h"
+#include "modHelpers.h"
+#include "programs/frmExerciseSelection.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+class tst_ExerciseSelection : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void okStoresProgramAndReopeningShowsIt();
+    void tileDropsInsertAppendAndRefuseTheTwentyFirst();
+    void slotDragsMoveExchangeAndDelete();
+    void clicksAndDoubleClicksAreNoDrops();
+    void filterNarrowsGridAndCascades();
+    void cancelReloadsAndClearEmpties();
+    void failedStoreKeepsWindowOpenWithEdits();
+    void showAllEnlargesAndAutoScrollStepsOnce();
+    void tilesLoadPicturesOnlyInSight();
+    void emptyLibraryGivesEmptyListsAndGrid();
+
+private:
+    frmExerciseSelection *open();
+    void choosePatient();
+    void dragTile(int tile, QWidget *target, QPoint at = {});
+    void dragSlot(int slot, QWidget *target, QPoint at = {});
+    void clickListEntry(int list, const QString &text, Qt::KeyboardModifiers mods = {});
+    QStringList slotIds() const;
+    QList<int> storedIds(qint32 invoiceId) const;
+    int libraryIndexOf(qint32 exerciseId) const;
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<FakeMainWindow> m_fake;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<QMainWindow> m_main;
+    frmExerciseSelection *w = nullptr;
+    qint32 m_patient = 0;
+};
+
+void tst_ExerciseSelection::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    m_fake = std::make_unique<FakeMainWindow>();
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_main = std::make_unique<QMainWindow>();
+    auto *area = new QMdiArea(m_main.get());
+    m_main->setCentralWidget(area);
+    m_main->resize(900, 700);
+    WindowRegistry::setMainWindow(m_main.get(), area);
+    m_main->show();
+    gIconPath = QStringLiteral(CORVANE_TEST_PROGRAM_DIR "/ICON/");
+    gMainDb->Execute(QStringLiteral("INSERT INTO Patient (FullName, LastName, FirstName) VALUES ('Doe, Jane', 'Doe', 'Jane')"));
+    m_patient = gMainDb->scalar(QStringLiteral("SELECT max(PatientID) FROM Patient")).toLong();
+}
+
+void tst_ExerciseSelection::cleanup()
+{
+    WindowRegistry::unloadAll();
+    w = nullptr;
+    m_main.reset();
+    m_dialogs.reset();
+    m_fake.reset();
+    m_env.reset();
+}
+
+void tst_ExerciseSelection::choosePatient()
+{
+    gProgram.PatientID = m_patient;
+    gProgram.PatientName = QStringLiteral("Doe, Jane");
+    gProgram.InvoiceID.reset();
+    gProgram.NewProgram = true;
+}
+
+// The main window's start-up loads the window hidden; its "Exercises" opens it.
+frmExerciseSelection *tst_ExerciseSelection::open()
+{
+    if (!WindowRegistry::find<frmExerciseSelection>()) {
+        gSelectionMode = 0;
+        WindowRegistry::show<frmExerciseSelection>()->hideForm();
+    }
+    gSelectionMode = 1;
+    w = WindowRegistry::show<frmExerciseSelection>();
+    w->InitExerciseSelection(true);
+    return w;
+}
+
+void tst_ExerciseSelection::dragTile(int tile, QWidget *target, QPoint at)
+{
+    if (at.isNull())
+        at = target->rect().center();
+    QTest::mousePress(w->SrcFrame, Qt::LeftButton, {}, w->SrcFrame->imageRect(tile).center());
+    QTest::mouseMove(target, at);
+    QVERIFY(w->isDragging());
+    QVERIFY(w->dragPicture->isVisible());
+    QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+    QVERIFY(!w->isDragging());
+    QVERIFY(!w->dragPicture->isVisible());
+}
+
+void tst_ExerciseSelection::dragSlot(int slot, QWidget *target, QPoint at)
+{
+    if (at.isNull())
+        at = target->rect().center();
+    QTest::mousePress(w->TargetIm[size_t(slot)], Qt::LeftButton, {}, {35, 26});
+    QTest::mouseMove(target, at);
+    QVERIFY(w->isDragging());
+    QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+    QVERIFY(!w->isDragging());
+}
+
+void tst_ExerciseSelection::clickListEntry(int list, const QString &text, Qt::KeyboardModifiers mods)
+{
+    QListWidget *l = w->ViewList[size_t(list)];
+    const auto items = l->findItems(text, Qt::MatchExactly);
+    QVERIFY2(!items.isEmpty(), qPrintable(text));
+    l->scrollToItem(items.first());
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, mods, l->visualItemRect(items.first()).center());
+}
+
+QStringList tst_ExerciseSelection::slotIds() const
+{
+    QStringList out;
+    for (int i = 0; i < gNumExercises; ++i)
+        out << QString::number(gProgram.Exercises[size_t(i)].ExerciseID);
+    return out;
+}
+
+QList<int> tst_ExerciseSelection::storedIds(qint32 invoiceId) const
+{
+    QList<int> out;
+    auto rs = gMainDb->OpenRecordset(QStringLiteral("SELECT ExerciseID FROM Exercise WHERE InvoiceID = ? ORDER BY RankOnTape"),
+                                     {invoiceId});
+    for (; !rs->atEOF(); rs->MoveNext())
+        out << rs->field(QStringLiteral("ExerciseID")).toLong();
+    return out;
+}
+
+int tst_ExerciseSelection::libraryIndexOf(qint32 exerciseId) const
+{
+    for (int i = 0; i < gNumLibrary; ++i)
+        if (gLibrary[size_t(i)].ExerciseID == exerciseId)
+            return i;
+    return -1;
+}
+
+// ---------------------------------------------------------------- main road
+
+void tst_ExerciseSelection::okStoresProgramAndReopeningShowsIt()
+{
+    choosePatient();
+    open();
+    QCOMPARE(w->caption(), QStringLiteral("Select Exercises"));
+    QVERIFY(w->isShown());
+    QCOMPARE(m_fake->menuStates.last(), 1);
+    QCOMPARE(m_fake->toolbarStates.last(), 3);
+    QCOMPARE(gNumExercises, qint16(0));
+    QVERIFY(!w->cmdProtocol->isEnabled());
+    QVERIFY(w->cboProvider->count() > 0); // filled from the pick list
+
+    const qint32 first = gLibrary[0].ExerciseID;
+    const qint32 second = gLibrary[1].ExerciseID;
+    dragTile(0, w->TargetIm[7]); // an empty slot: goes to the first free one
+    dragTile(1, w->TargetIm[0]); // a used slot: inserted before it
+    QCOMPARE(slotIds(), (QStringList{QString::number(second), QString::number(first)}));
+    QCOMPARE(w->DescLabel[0]->text(), ExerciseTileCaption(0));
+    QVERIFY(!w->TargetIm[0]->pixmap().isNull());
+    QVERIFY(w->DescLabel[2]->text().isEmpty());
+
+    // Typed text is taken at OK without counting as a choice.
+    w->cboUsage->setCurrentIndex(-1);
+    w->cboProvider->lineEdit()->clear();
+    QTest::keyClicks(w->cboProvider->lineEdit(), QStringLiteral("Typed Provider"));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QTest::mouseClick(w->cmdOKCancel[0], Qt::LeftButton);
+
+    QVERIFY(!w->isShown());
+    QCOMPARE(m_fake->toolbarStates.last(), 2);
+    QCOMPARE(m_fake->menuStates.last(), 2);
+    QVERIFY(gProgram.InvoiceID);
+    const qint32 invoice = *gProgram.InvoiceID;
+    QCOMPARE(storedIds(invoice), (QList<int>{second, first}));
+    auto inv = gMainDb->OpenRecordset(QStringLiteral("SELECT * FROM Invoice WHERE InvoiceID = ?"), {invoice});
+    QCOMPARE(inv->field(QStringLiteral("Provider")).toText(), QStringLiteral("Typed Provider"));
+    QCOMPARE(inv->field(QStringLiteral("PatientID")).toLong(), m_patient);
+    QVERIFY(inv->field(QStringLiteral("Date")).toDate() >= before);
+
+    // OK also stores an unchanged program: it replaces the stored one.
+    open();
+    QCOMPARE(slotIds(), (QStringList{QString::number(second), QString::number(first)}));
+    QTest::mouseClick(w->cmdOKCancel[0], Qt::LeftButton);
+    QVERIFY(gProgram.InvoiceID && *gProgram.InvoiceID != invoice);
+    QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT count(*) FROM Invoice WHERE PatientID = ?"), {m_patient}).toLong(), 1);
+    QCOMPARE(storedIds(*gProgram.InvoiceID), (QList<int>{second, first}));
+
+    // Choosing the patient again and opening shows the latest stored program.
+    gNumExercises = 0;
+    choosePatient();
+    open();
+    QCOMPARE(slotIds(), (QStringList{QString::number(second), QString::number(first)}));
+    QCOMPARE(w->DescLabel[1]->text(), ExerciseTileCaption(1));
+    QCOMPARE(w->cboProvider->currentText(), QStringLiteral("Typed Provider"));
+}
+
+void tst_ExerciseSelection::tileDropsInsertAppendAndRefuseTheTwentyFirst()
+{
+    choosePatient();
+    open();
+    for (int i = 0; i < 5; ++i)
+        dragTile(i, w->TargetIm[9]);
+    QCOMPARE(gNumExercises, qint16(5));
+    QVERIFY(gProgram.Modified);
+    QCOMPARE(m_fake->statusTexts.last(), QStringLiteral("Status: Ready"));
+
+    // Dropped on slot 2: the exercises from there on move down by one.
+    const QStringList five = slotIds();
+    dragTile(7, w->TargetIm[2]);
+    QCOMPARE(slotIds(), (QStringList{five[0], five[1], QString::number(gLibrary[7].ExerciseID), five[2], five[3], five[4]}));
+
+    // The append scrolls back to the row of the slot it fills.
+    w->VScroll2->setValue(162);
+    gNumExercises = 5;
+    w->LoadSelectedExs();
+    dragTile(3, w->TargetIm[19]);
+    QCOMPARE(w->VScroll2->value(), 82);
+    QCOMPARE(w->TargetFrame->y(), -82);
+
+    w->VScroll2->setValue(2);
+    for (int guard = 0; gNumExercises < kMaxExercises && guard < kMaxExercises; ++guard)
+        dragTile(gNumExercises % 10, w->TargetIm[0]);
+    const QStringList full = slotIds();
+    m_dialogs->clear();
+    dragTile(0, w->TargetIm[0]);
+    QCOMPARE(slotIds(), full);
+    QCOMPARE(m_dialogs->count(QStringLiteral("message")), 1);
+    const MessageRequest r = m_dialogs->asked().first().request;
+    QCOMPARE(r.title, QStringLiteral("Exercise list full"));
+    QCOMPARE(r.text, QStringLiteral("No room for more exercises.\r\nPlease delete one first."));
+    QCOMPARE(r.icon, MsgIcon::Information);
+
+    // The parameters dialog's append is refused beyond the last slot, too.
+    gTmpExercise = gLibrary[0];
+    QVERIFY(!w->SetSelExFromTmp(gNumExercises));
+    QCOMPARE(gNumExercises, qint16(kMaxExercises));
+    QCOMPARE(m_dialogs->count(QStringLiteral("message")), 2);
+}
+
+void tst_ExerciseSelection::slotDragsMoveExchangeAndDelete()
+{
+    choosePatient();
+    open();
+    for (int i = 0; i < 5; ++i)
+        dragTile(i, w->TargetIm[9]);
+    const QStringList p = slotIds(); // a b c d e
+
+    dragSlot(4, w->TargetIm[1]); // Insert mode: moves to 1, the others close up
+    QCOMPARE(slotIds(), (QStringList{p[0], p[4], p[1], p[2], p[3]}));
+    dragSlot(1, w->TargetIm[4]);
+    QCOMPARE(slotIds(), p);
+
+    QTest::mouseClick(w->DragModeOp[1], Qt::LeftButton);
+    QCOMPARE(gDragMode, 1);
+    dragSlot(4, w->TargetIm[1]); // Replace mode: the two change places
+    QCOMPARE(slotIds(), (QStringList{p[0], p[4], p[2], p[3], p[1]}));
+    QTest::mouseClick(w->DragModeOp[0], Qt::LeftButton);
+    QCOMPARE(gDragMode, 0);
+
+    // Onto an empty slot, a caption or a number: nothing changes.
+    const QStringList now = slotIds();
+    dragSlot(0, w->TargetIm[9]);
+    dragSlot(0, w->DescLabel[2]);
+    dragSlot(0, w->NumLabel[3]);
+    QCOMPARE(slotIds(), now);
+
+    // Onto the library: a tile's caption keeps it, a tile's image or free space deletes it.
+    dragSlot(0, w->SrcFrame, w->SrcFrame->captionRect(1).center());
+    QCOMPARE(slotIds(), now);
+    dragSlot(0, w->SrcFrame, w->SrcFrame->imageRect(1).center());
+    QCOMPARE(slotIds(), now.mid(1));
+    dragSlot(0, w->SrcFrame, {2, 2});
+    QCOMPARE(slotIds(), now.mid(2));
+    QVERIFY(w->DescLabel[3]->text().isEmpty());
+
+    // Delete removes the pressed slot; the mark stays, so a second Delete takes the next one.
+    dragTile(0, w->TargetIm[9]);
+    dragTile(1, w->TargetIm[9]);
+    const QStringList five = slotIds();
+    QTest::mouseClick(w->TargetIm[1], Qt::LeftButton);
+    QCOMPARE(w->SelectedSlot, qint16(1));
+    QTest::keyClick(w->TargetFrame, Qt::Key_Delete);
+    QTest::keyClick(w->TargetFrame, Qt::Key_Delete);
+    QCOMPARE(slotIds(), (QStringList{five[0], five[3], five[4]}));
+    // After a tile was pressed, Delete deletes nothing.
+    QTest::mouseClick(w->SrcFrame, Qt::LeftButton, {}, w->SrcFrame->imageRect(0).center());
+    QCOMPARE(w->SelectedSlot, qint16(-1));
+    QVERIFY(w->SrcSelectedRect->isVisible());
+    QVERIFY(!w->TgtSelectedRect->isVisible());
+    QTest::keyClick(w->TargetFrame, Qt::Key_Delete);
+    QCOMPARE(slotIds(), (QStringList{five[0], five[3], five[4]}));
+}
+
+void tst_ExerciseSelection::clicksAndDoubleClicksAreNoDrops()
+{
+    choosePatient();
+    open();
+    dragTile(0, w->TargetIm[9]);
+    dragTile(1, w->TargetIm[9]);
+    gProgram.Modified = false;
+    const QStringList two = slotIds();
+
+    QTest::mouseClick(w->TargetIm[0], Qt::LeftButton);
+    QTest::mouseDClick(w->TargetIm[1], Qt::LeftButton);
+    QTest::mouseClick(w->SrcFrame, Qt::LeftButton, {}, w->SrcFrame->imageRect(3).center());
+    QTest::mouseDClick(w->SrcFrame, Qt::LeftButton, {}, w->SrcFrame->imageRect(3).center());
+    QCOMPARE(slotIds(), two);
+    QVERIFY(!gProgram.Modified);
+    // The double-click handed the library exercise to the parameters dialog.
+    QCOMPARE(gParamsSource, 1);
+    QCOMPARE(gParamsIndex, qint16(3));
+    QTest::mouseDClick(w->TargetIm[1], Qt::LeftButton);
+    QCOMPARE(gParamsSource, 0);
+    QCOMPARE(gParamsIndex, qint16(1));
+
+    // A drag that returns to its own slot is a drop: nothing moves, the program is modified.
+    QTest::mousePress(w->TargetIm[0], Qt::LeftButton, {}, {10, 10});
+    QTest::mouseMove(w->TargetIm[0], {40, 40});
+    QTest::mouseRelease(w->TargetIm[0], Qt::LeftButton, {}, {40, 40});
+    QCOMPARE(slotIds(), two);
+    QVERIFY(gProgram.Modified);
+
+    // Hovering shows the exercise; a slot number or free space resets the status.
+    const auto hover = [](QWidget *target, QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+    };
+    hover(w->TargetIm[0], {5, 5});
+    QCOMPARE(m_fake->statusTexts.last(), QStringLiteral("Exercise: ") + ExerciseSummaryText(0));
+    hover(w->NumLabel[0], {3, 3});
+    QCOMPARE(m_fake->statusTexts.last(), QStringLiteral("Status: Ready"));
+    hover(w->SrcFrame, w->SrcFrame->captionRect(2).center());
+    QCOMPARE(m_fake->statusTexts.last(), QStringLiteral("Exercise: ") + gLibrary[2].Desc);
+    hover(w->SrcFrame, {1, 1});
+    QCOMPARE(m_fake->statusTexts.last(), QStringLiteral("Status: Ready"));
+
+    // A full program: the tile double-click only says so.
+    for (int guard = 0; gNumExercises < kMaxExercises && guard < kMaxExercises; ++guard)
+        dragTile(0, w->TargetIm[0]);
+    m_dialogs->clear();
+    gParamsSource = -1;
+    QTest::mouseDClick(w->SrcFrame, Qt::LeftButton, {}, w->SrcFrame->imageRect(4).center());
+    QCOMPARE(m_dialogs->count(QStringLiteral("message")), 1);
+    QCOMPARE(m_dialogs->asked().first().request.title, QStringLiteral("Exercise list full"));
+    QCOMPARE(gParamsSource, -1);
+}
+
+// ---------------------------------------------------------------- filters
+
+void tst_ExerciseSelection::filterNarrowsGridAndCascades()
+{
+    choosePatient();
+    open();
+    const int whole = gNumLibrary;
+    QCOMPARE(w->SrcFrame->shownCount(), whole);
+    for (QListWidget *l : w->ViewList) {
+        QCOMPARE(l->item(0)->text(), QStringLiteral("(All)"));
+        QVERIFY(l->item(0)->isSelected());
+    }
+    QVERIFY(w->JointCriteria.isEmpty());
+    QVERIFY(w->ViewList[0]->findItems(QStringLiteral("Knee"), Qt::MatchExactly).size() == 1);
+
+    const int reloads = w->filterReloads();
+    clickListEntry(0, QStringLiteral("Knee"));
+    QCOMPARE(w->JointCriteria, QStringLiteral("Joint LIKE '*Knee*'"));
+    QVERIFY(w->MotionCriteria.isEmpty());
+    QCOMPARE(w->filterReloads(), reloads + 1);
+    QVERIFY(gNumLibrary > 0 && gNumLibrary < whole);
+    QCOMPARE(w->SrcFrame->shownCount(), int(gNumLibrary));
+    QVERIFY(!w->SrcFrame->isTileShown(gNumLibrary));
+    for (int i = 0; i < gNumLibrary; ++i)
+        QVERIFY(gLibrary[size_t(i)].Joint.contains(QStringLiteral("Knee"), Qt::CaseInsensitive));
+    QCOMPARE(w->SrcFrame->tileCaption(0), gLibrary[0].AbbrevDesc);
+    // "Pattern:" offers only the patterns of those exercises, nothing chosen.
+    QListWidget *pattern = w->ViewList[1];
+    QVERIFY(pattern->selectedItems().isEmpty());
+    QVERIFY(pattern->findItems(QStringLiteral("Abduction"), Qt::MatchExactly).isEmpty());
+    QVERIFY(!pattern->findItems(QStringLiteral("Stretch"), Qt::MatchExactly).isEmpty());
+
+    // A pattern piece keeps the joint condition; the exercises hold it as one of their pieces.
+    clickListEntry(1, QStringLiteral("Flexion"));
+    QCOMPARE(w->MotionCriteria, QStringLiteral("Motion In ('Flexion')"));
+    QVERIFY(gNumLibrary > 0);
+    for (int i = 0; i < gNumLibrary; ++i) {
+        QVERIFY(gLibrary[size_t(i)].Joint.contains(QStringLiteral("Knee"), Qt::CaseInsensitive));
+        QVERIFY(gLibrary[size_t(i)].Motion.split(QLatin1Char(',')).filter(QStringLiteral("Flexion")).size() == 1);
+    }
+
+    // "(All)" in "Type:" while no type is chosen: the filter is the same, nothing reloads.
+    const int before = w->filterReloads();
+    clickListEntry(2, QStringLiteral("(All)"));
+    QCOMPARE(w->filterReloads(), before);
+
+    // Ctrl-click adds a second joint; "(All)" with a value means no condition.
+    clickListEntry(0, QStringLiteral("Hip"), Qt::ControlModifier);
+    // The values in the list's order.
+    QCOMPARE(w->JointCriteria, QStringLiteral("Joint LIKE '*Hip*' OR Joint LIKE '*Knee*'"));
+    clickListEntry(0, QStringLiteral("(All)"), Qt::ControlModifier);
+    QVERIFY(w->JointCriteria.isEmpty());
+    QCOMPARE(int(gNumLibrary), whole);
+
+    // A text written into the public condition is only shown.
+    clickListEntry(0, QStringLiteral("Neck"));
+    const int neck = gNumLibrary;
+    w->JointCriteria = QStringLiteral("1=1) OR (1=1");
+    clickListEntry(1, QStringLiteral("(All)"));
+    QCOMPARE(int(gNumLibrary), neck);
+
+    // Opening again starts from the whole library.
+    open();
+    QCOMPARE(int(gNumLibrary), whole);
+    QVERIFY(w->JointCriteria.isEmpty());
+    QVERIFY(w->ViewList[0]->item(0)->isSelected());
+}
+
+void tst_ExerciseSelection::emptyLibraryGivesEmptyListsAndGrid()
+{
+    gLibraryDb->Execute(QStringLiteral("DELETE FROM ExerciseLibrary"));
+    m_env->reopen();
+    choosePatient();
+    open();
+    QCOMPARE(int(gNumLibrary), 0);
+    QCOMPARE(w->SrcFrame->shownCount(), 0);
+    QCOMPARE(w->VScroll1->maximum(), 0);
+    for (QListWidget *l : w->ViewList)
+        QCOMPARE(l->count(), 0);
+    QVERIFY(w->JointCriteria.isEmpty());
+    QCOMPARE(m_dialogs->count(QStringLiteral("message")), 0);
+}
+
+// ---------------------------------------------------------------- commands
+
+void tst_ExerciseSelection::cancelReloadsAndClearEmpties()
+{
+    choosePatient();
+    open();
+    dragTile(0, w->TargetIm[0]);
+    dragTile(1, w->TargetIm[1]);
+    QTest::mouseClick(w->cmdOKCancel[0], Qt::LeftButton);
+    const QStringList stored = slotIds();
+
+    open();
+    dragTile(5, w->TargetIm[0]);
+    QTest::mouseClick(w->cmdClear, Qt::LeftButton);
+    QCOMPARE(gNumExercises, qint16(0));
+    QVERIFY(gProgram.Modified);
+    for (QLabel *d : w->DescLabel)
+        QVERIFY(d->text().isEmpty());
+
+    QTest::mouseClick(w->cmdOKCancel[1], Qt::LeftButton);
+    QVERIFY(!w->isShown());
+    QCOMPARE(slotIds(), stored);
+    QVERIFY(!gProgram.Modified);
+    QCOMPARE(m_fake->toolbarStates.last(), 2);
+    QCOMPARE(m_fake->menuStates.last(), 2);
+    QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT count(*) FROM Invoice")).toLong(), 1);
+
+    // Clear on an empty program still marks it modified.
+    open();
+    QTest::mouseClick(w->cmdClear, Qt::LeftButton);
+    QTest::mouseClick(w->cmdClear, Qt::LeftButton);
+    QVERIFY(gProgram.Modified);
+
+    // A choice from a patient-field list marks the program modified at once.
+    open();
+    QVERIFY(!gProgram.Modified);
+    w->cboUsage->setFocus();
+    QTest::keyClick(w->cboUsage, Qt::Key_Down);
+    QVERIFY(gProgram.Modified);
+    QCOMPARE(gProgram.Usage, w->cboUsage->currentText());
+}
+
+void tst_ExerciseSelection::failedStoreKeepsWindowOpenWithEdits()
+{
+    choosePatient();
+    open();
+    dragTile(0, w->TargetIm[0]);
+    w->cboProvider->setCurrentText(QString(41, QLatin1Char('x'))); // longer than the column allows
+    const int toolbarCalls = m_fake->toolbarStates.size();
+    QTest::mouseClick(w->cmdOKCancel[0], Qt::LeftButton);
+    QVERIFY(w->isShown());
+    QCOMPARE(m_dialogs->count(QStringLiteral("message")), 1);
+    QCOMPARE(m_dialogs->asked().first().request.title, QStringLiteral("Error in SaveCurrentProgram"));
+    QCOMPARE(m_fake->toolbarStates.size(), toolbarCalls);
+    QCOMPARE(m_fake->menuStates.last(), 1);
+    QCOMPARE(gNumExercises, qint16(1));
+    QVERIFY(gProgram.Modified);
+    QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT count(*) FROM Invoice")).toLong(), 0);
+}
+
+void tst_ExerciseSelection::showAllEnlargesAndAutoScrollStepsOnce()
+{
+    choosePatient();
+    open();
+    for (int i = 0; i < 6; ++i)
+        dragTile(i, w->TargetIm[9]);
+    QCOMPARE(w->ShowAllBtn->text(), QStringLiteral("&Show All"));
+    QTest::mouseClick(w->ShowAllBtn, Qt::LeftButton);
+    QCOMPARE(w->ShowAllBtn->text(), QStringLiteral("&Show Choices"));
+    QCOMPARE(w->SelectedLabel->y(), 20);
+    QCOMPARE(w->SelExOuterFrame->geometry(), QRect(0, 36, 449, 303));
+    QCOMPARE(w->TargetFrame->y(), -2);
+    for (QWidget *hidden : std::initializer_list<QWidget *>{w->ChoiceOuterFrame, w->VScroll1, w->VScroll2, w->Frame1})
+        QVERIFY(hidden->isHidden());
+    for (QWidget *off : std::initializer_list<QWidget *>{w->cmdOKCancel[0], w->cmdOKCancel[1], w->cmdClear, w->cmdProtocol})
+        QVERIFY(!off->isEnabled());
+    QVERIFY(w->AutoScrollArmed);
+
+    // Dragging over a lower caption, 10 pixels into it, scrolls one row down, once.
+    QTest::mousePress(w->TargetIm[0], Qt::LeftButton, {}, {10, 10});
+    QTest::mouseMove(w->DescLabel[5], {30, 15});
+    QCOMPARE(w->VScroll2->value(), 82);
+    QCOMPARE(w->TargetFrame->y(), -82);
+    QTest::mouseMove(w->DescLabel[10], {30, 15});
+    QCOMPARE(w->VScroll2->value(), 82);
+    QTest::mouseRelease(w->DescLabel[10], Qt::LeftButton, {}, {30, 15});
+    QCOMPARE(gNumExercises, qint16(6));
+
+    QTest::mouseClick(w->ShowAllBtn, Qt::LeftButton);
+    QCOMPARE(w->ShowAllBtn->text(), QStringLiteral("&Show All"));
+    QCOMPARE(w->SelectedLabel->y(), 160);
+    QCOMPARE(w->SelExOuterFrame->geometry(), QRect(0, 176, 449, 163));
+    QVERIFY(!w->ChoiceOuterFrame->isHidden() && !w->VScroll2->isHidden() && !w->Frame1->isHidden());
+    QVERIFY(w->cmdOKCancel[0]->isEnabled() && w->cmdClear->isEnabled());
+    QVERIFY(!w->cmdProtocol->isEnabled());
+    QVERIFY(!w->AutoScrollArmed);
+
+    // "Replace" can be reached inside the window.
+    QVERIFY(w->rect().contains(w->Frame2->geometry()));
+}
+
+void tst_ExerciseSelection::tilesLoadPicturesOnlyInSight()
+{
+    // A corrupt icon for one tile in sight and a missing one for another.
+    QTemporaryDir icons;
+    QDir source(QStringLiteral(CORVANE_TEST_PROGRAM_DIR "/ICON"));
+    for (const QString &f : source.entryList(QDir::Files))
+        QFile::copy(source.filePath(f), icons.filePath(f));
+    gIconPath = icons.path() + QLatin1Char('/');
+    choosePatient();
+    gSelectionMode = 0;
+    w = WindowRegistry::get<frmExerciseSelection>();
+    const int corrupt = 2, missing = 3;
+    QFile::remove(icons.filePath(gLibrary[corrupt].Icon));
+    QFile bad(icons.filePath(gLibrary[corrupt].Icon));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+    QFile::remove(icons.filePath(gLibrary[missing].Icon));
+
+    open();
+    QCOMPARE(w->ChoiceRowPitch, qint16(76));
+    QCOMPARE(w->VScroll1->maximum(), (gNumLibrary - 1) / 5);
+    QCOMPARE(w->SrcFrame->height(), w->SrcFrame->captionRect(gNumLibrary - 1).top() + 22 + 4);
+    QCOMPARE(w->SrcFrame->imageRect(11).topLeft(), QPoint(107, 156));
+    QCOMPARE(w->SrcFrame->captionRect(11).topLeft(), QPoint(105, 209));
+    QCOMPARE(w->SrcFrame->captionRect(0).top(), 56);
+
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(w->PictLoaded[size_t(i)]);
+        QCOMPARE(w->SrcFrame->tileCaption(i), gLibrary[size_t(i)].AbbrevDesc);
+        QCOMPARE(w->SrcFrame->tileCaptionColor(i),
+                 gLibrary[size_t(i)].Movie.isEmpty() ? QColor(Qt::black) : QColor(0, 0, 255));
+        QCOMPARE(w->SrcFrame->tilePicture(i).isNull(), i == corrupt || i == missing);
+    }
+    QVERIFY(!w->PictLoaded[10]);
+    QVERIFY(w->SrcFrame->tileCaption(10).isEmpty());
+    // One message for the corrupt picture, none for the missing one, even as the
+    // same rows come into sight again.
+    QCOMPARE(m_dialogs->count(QStringLiteral("message")), 1);
+    const MessageRequest r = m_dialogs->asked().first().request;
+    QCOMPARE(r.title, QStringLiteral("Error in LoadPictsInSight"));
+    QVERIFY2(r.text.startsWith(QStringLiteral("Error481 ")), qPrintable(r.text));
+    QCOMPARE(r.icon, MsgIcon::None);
+
+    QTest::keyClick(w->VScroll1, Qt::Key_PageDown);
+    QCOMPARE(w->VScroll1->value(), 2);
+    QCOMPARE(w->SrcFrame->y(), -152);
+    QVERIFY(w->PictLoaded[10] && w->PictLoaded[19] && !w->PictLoaded[20]);
+    QTest::keyClick(w->VScroll1, Qt::Key_PageUp);
+    QCOMPARE(m_dialogs->count(QStringLiteral("message")), 1);
+
+    // Dragging the thumb only moves the grid; the pictures come at its release.
+    w->VScroll1->setSliderDown(true);
+    w->VScroll1->setSliderPosition(4);
+    QCOMPARE(w->SrcFrame->y(), -4 * 76);
+    QVERIFY(!w->PictLoaded[20]);
+    w->VScroll1->setSliderDown(false);
+    QVERIFY(w->PictLoaded[20]);
+
+    // A tile dropped onto the library changes nothing.
+    QTest::mouseClick(w->SrcFrame, Qt::LeftButton, {}, w->SrcFrame->imageRect(20).center());
+    QTest::mousePress(w->SrcFrame, Qt::LeftButton, {}, w->SrcFrame->imageRect(20).center());
+    QTest::mouseMove(w->SrcFrame, w->SrcFrame->imageRect(22).center());
+    QTest::mouseRelease(w->SrcFrame, Qt::LeftButton, {}, w->SrcFrame->imageRect(22).center());
+    QCOMPARE(gNumExercises, qint16(0));
+}
+
+int main(int argc, char **argv)
+{
+    TestEnvironment::prepareProcess();
+    QApplication app(argc, argv);
+    tst_ExerciseSelection t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_exerciseselection.moc"

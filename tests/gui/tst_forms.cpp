@@ -1,0 +1,278 @@
+// The small windows of the main window: progress, splash, about box, tip of the day and
+// preferences.
+
+#include "Application.h"
+#include "Dialogs.h"
+#include "ShellOpen.h"
+#include "TestEnvironment.h"
+#include "WindowRegistry.h"
+#include "mainwindow/frmAbout.h"
+#include "mainwindow/frmPreferences.h"
+#include "mainwindow/frmProgress.h"
+#include "mainwindow/frmSplash.h"
+#include "mainwindow/frmTip.h"
+#include "modGlobals.h"
+#include "modSettings.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+class FormsTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<QMainWindow> m_main;
+    QMdiArea *m_area = nullptr;
+
+    void writeFile(const QString &name, const QByteArray &content)
+    {
+        QFile f(m_env->path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>(false);
+        m_main = std::make_unique<QMainWindow>();
+        m_area = new QMdiArea;
+        m_main->setCentralWidget(m_area);
+        m_main->resize(640, 480);
+        WindowRegistry::setMainWindow(m_main.get(), m_area);
+    }
+    void cleanup()
+    {
+        WindowRegistry::unloadAll();
+        m_main.reset();
+        setProgramStarter({});
+        qunsetenv("CORVANE_REGISTRY_FILE");
+        m_env.reset();
+    }
+
+    void progressScalesAnyCount_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("divisor");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("lastValue");
+        QTest::newRow("0") << 0 << 1 << 1 << 0;
+        QTest::newRow("250") << 250 << 1 << 250 << 250;
+        QTest::newRow("31999") << 31999 << 1 << 31999 << 31999;
+        QTest::newRow("32000") << 32000 << 2 << 16000 << 16000;
+        QTest::newRow("64000") << 64000 << 3 << 21333 << 21333;
+    }
+    void progressScalesAnyCount()
+    {
+        QFETCH(int, total);
+        QFETCH(int, divisor);
+        QFETCH(int, maximum);
+        QFETCH(int, lastValue);
+        frmProgress *p = WindowRegistry::get<frmProgress>();
+        p->InitProgress(total);
+        p->setCaption(QStringLiteral("Loading Exercise Library"));
+        QVERIFY(p->isShown());
+        QCOMPARE(p->divisor(), divisor);
+        QCOMPARE(p->ProgressBar1->maximum(), maximum);
+        p->UpdateProgress(total);
+        QCOMPARE(p->ProgressBar1->value(), lastValue);
+        p->DestroyProgress();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The next use starts afresh with the designed caption.
+        QCOMPARE(WindowRegistry::get<frmProgress>()->caption(), QStringLiteral("Building Report"));
+    }
+
+    void splashClosesAfterThreeTicksOrAtOnce()
+    {
+        frmSplash::setTickInterval(20);
+        {
+            frmSplash s;
+            QCOMPARE(s.lblVersion->text(), QStringLiteral("Version 3.6.0"));
+            QCOMPARE(s.ticksLeft(), 3);
+            QElapsedTimer t;
+            t.start();
+            s.exec();
+            QVERIFY(t.elapsed() >= 55);
+            QCOMPARE(s.ticksLeft(), 0);
+        }
+        frmSplash::setTickInterval(60000);
+        {
+            frmSplash s;
+            s.show();
+            QTest::keyClick(&s, Qt::Key_A);
+            QVERIFY(!s.isVisible());
+            QCOMPARE(s.result(), int(QDialog::Accepted));
+            QCOMPARE(s.ticksLeft(), 3);
+        }
+        {
+            frmSplash s;
+            s.show();
+            QTest::mouseClick(s.Frame1, Qt::LeftButton);
+            QVERIFY(!s.isVisible());
+            QCOMPARE(s.ticksLeft(), 3);
+        }
+        frmSplash::setTickInterval(1000);
+    }
+
+    void aboutBoxShowsIdentityAndStartsTheInfoTool()
+    {
+        ScriptedDialogs seam;
+        QStringList started;
+        setProgramStarter([&](const QString &p, const QStringList &) { started << p; return p != QLatin1String("/missing/tool"); });
+        frmAbout *about = WindowRegistry::show<frmAbout>();
+        QCOMPARE(about->caption(), QStringLiteral("About CRN Trainora"));
+        QCOMPARE(about->lblVersion->text(), QStringLiteral("Version 3.6.0"));
+        QCOMPARE(about->lblDescription->text(), QStringLiteral("Build custom exercise programs for your patients."));
+        QCOMPARE(about->lblVIRU[0]->text().count(QLatin1Char('\n')), 2);
+        QCOMPARE(about->lblVIRU[1]->text().count(QLatin1Char('\n')), 3);
+
+        const QString ini = m_env->path(QStringLiteral("registry.ini"));
+        qputenv("CORVANE_REGISTRY_FILE", ini.toLocal8Bit());
+        const QString unavailable = QStringLiteral("System Information Is Unavailable At This Time");
+        // No registry file at all.
+        QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
+        QCOMPARE(seam.messages(), QStringList{unavailable});
+        // The first place names a missing program: the second is not tried.
+        writeFile(QStringLiteral("registry.ini"), "[SOFTWARE/Microsoft/Shared Tools/MSINFO]\nPATH=/missing/tool\n"
+                                                  "[SOFTWARE/Microsoft/Shared Tools Location]\nMSINFO=/opt\n");
+        QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
+        QCOMPARE(started, QStringList{QStringLiteral("/missing/tool")});
+        QCOMPARE(seam.messages().size(), 2);
+        // Only the second place, with the tool in that folder.
+        writeFile(QStringLiteral("MSINFO32.EXE"), "");
+        writeFile(QStringLiteral("registry.ini"),
+                  QStringLiteral("[SOFTWARE/Microsoft/Shared Tools Location]\nMSINFO=%1\n").arg(m_env->programDir()).toUtf8());
+        QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
+        QCOMPARE(started.last(), m_env->path(QStringLiteral("MSINFO32.EXE")));
+        QCOMPARE(seam.messages().size(), 2);
+        QFile::remove(m_env->path(QStringLiteral("MSINFO32.EXE")));
+        QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
+        QCOMPARE(seam.messages().size(), 3);
+        // Enter and Esc close it.
+        QTest::keyClick(about, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!WindowRegistry::find<frmAbout>());
+        QTest::keyClick(WindowRegistry::show<frmAbout>(), Qt::Key_Return);
+        QVERIFY(!WindowRegistry::find<frmAbout>());
+    }
+
+    void tipWindowShowsTipsAndTurnsThemOff()
+    {
+        writeFile(QStringLiteral("tipofday.txt"), "Only tip\r\n");
+        gShowTips = true;
+        {
+            frmTip tip;
+            QCOMPARE(tip.lblTipText->text(), QStringLiteral("Only tip"));
+            for (int i = 0; i < 5; ++i) {
+                QTest::mouseClick(tip.cmdNextTip, Qt::LeftButton);
+                QCOMPARE(tip.lblTipText->text(), QStringLiteral("Only tip"));
+            }
+            QVERIFY(tip.chkLoadTipsAtStartup->isChecked());
+            tip.chkLoadTipsAtStartup->setChecked(false);
+            QTest::mouseClick(tip.cmdOK, Qt::LeftButton);
+            QVERIFY(!gShowTips);
+        }
+        QVERIFY(SaveSettings());
+        ResetGlobals();
+        LoadSettings();
+        QVERIFY(!gShowTips);
+        // Unticked, then the close box: the option stays as it was.
+        gShowTips = true;
+        {
+            frmTip tip;
+            tip.show();
+            tip.chkLoadTipsAtStartup->setChecked(false);
+            tip.close();
+            QVERIFY(gShowTips);
+        }
+    }
+
+    void tipsInTurnBlankLinesAndMissingFile()
+    {
+        writeFile(QStringLiteral("TIPOFDAY.TXT"), "one\n\nthree\n");
+        {
+            frmTip tip;
+            QCOMPARE(tip.tips(), (QStringList{"one", "", "three"}));
+            QSet<QString> seen;
+            for (int i = 0; i < 200; ++i) {
+                QTest::mouseClick(tip.cmdNextTip, Qt::LeftButton);
+                seen.insert(tip.lblTipText->text());
+                QVERIFY(tip.currentTip() >= 1 && tip.currentTip() <= 3);
+            }
+            QCOMPARE(seen.size(), 3);
+        }
+        QFile::remove(m_env->path(QStringLiteral("TIPOFDAY.TXT")));
+        frmTip tip;
+        QVERIFY(tip.lblTipText->text().startsWith(QLatin1String("That the TIPOFDAY.TXT file was not found? ")));
+        const QString before = tip.lblTipText->text();
+        QTest::mouseClick(tip.cmdNextTip, Qt::LeftButton);
+        QCOMPARE(tip.lblTipText->text(), before);
+    }
+
+    void preferencesChangeTheOptionsOnlyOnOK_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("OK") << QStringLiteral("OK") << true;
+        QTest::newRow("Cancel") << QStringLiteral("Cancel") << false;
+        QTest::newRow("close box") << QStringLiteral("close") << false;
+    }
+    void preferencesChangeTheOptionsOnlyOnOK()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, changed);
+        gPrintPatientCover = true;
+        gPrintCallLine = false;
+        gShowTips = true;
+        frmPreferences *prefs = WindowRegistry::show<frmPreferences>();
+        QCOMPARE(prefs->caption(), QStringLiteral("Preferences"));
+        QVERIFY(prefs->chkPrintCover->isChecked() && !prefs->chkCallCRN->isChecked() && prefs->chkShowTips->isChecked());
+        QCOMPARE(prefs->chkCallCRN->text(), QStringLiteral("Print \"Call CRN\" prompt"));
+        prefs->chkPrintCover->setChecked(false);
+        prefs->chkCallCRN->setCheckState(Qt::PartiallyChecked); // a greyed box counts as ticked
+        prefs->chkShowTips->setChecked(false);
+        if (how == QLatin1String("close"))
+            prefs->subWindow()->close();
+        else
+            QTest::mouseClick(prefs->findChild<QPushButton *>(how == QLatin1String("OK") ? QStringLiteral("cmdOKCancel_0")
+                                                                                         : QStringLiteral("cmdOKCancel_1")),
+                              Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!WindowRegistry::find<frmPreferences>());
+        QCOMPARE(gPrintPatientCover, !changed);
+        QCOMPARE(gPrintCallLine, changed);
+        QCOMPARE(gShowTips, !changed);
+        // They survive a restart.
+        QVERIFY(SaveSettings());
+        ResetGlobals();
+        LoadSettings();
+        QCOMPARE(gPrintCallLine, changed);
+    }
+
+    void preferencesEditOpensTheCoverText()
+    {
+        writeFile(QStringLiteral("cover.txt"), "x");
+        QStringList opened;
+        setDocumentOpener([&](const QString &p) { opened << p; return false; });
+        QTest::mouseClick(WindowRegistry::show<frmPreferences>()->cmdEditCoverSheet, Qt::LeftButton);
+        QCOMPARE(opened, QStringList{m_env->path(QStringLiteral("cover.txt"))});
+        setDocumentOpener({});
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TestEnvironment::prepareProcess();
+    Application app(argc, argv);
+    FormsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_forms.moc"

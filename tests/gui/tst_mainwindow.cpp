@@ -1,0 +1,430 @@
+// The main window driven as a user would: its states, its commands, its start-up and
+// its shut-down.
+
+#include "Application.h"
+#include "BusyGuard.h"
+#include "Dialogs.h"
+#include "PrintService.h"
+#include "ShellOpen.h"
+#include "TestEnvironment.h"
+#include "WindowRegistry.h"
+#include "mainwindow/frmAbout.h"
+#include "mainwindow/frmPreferences.h"
+#include "mainwindow/frmSplash.h"
+#include "mainwindow/mdiCRN.h"
+#include "modDatabases.h"
+#include "modGlobals.h"
+#include "programs/frmExerciseSelection.h"
+#include "programs/frmListPrograms.h"
+#include "programs/frmSelectPatient.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+
+// Records the print jobs as the dispatcher would run them: the dialog gate before a job,
+// except for the sheets that follow a cover sheet.
+class FakePrinting : public PrintService
+{
+public:
+    FakePrinting() { setPrintService(this); }
+    ~FakePrinting() override { setPrintService(nullptr); }
+    bool PrintDocument() override
+    {
+        const bool afterCover = !jobs.isEmpty() && jobs.last().startsWith(QLatin1Char('3'));
+        const bool go = afterCover || mainWindow().MaybeShowPrintDlg();
+        jobs << QString::number(gDocumentKind) + (go ? QString() : QStringLiteral("x"));
+        if (throwOnPrint)
+            throw AppError(482, QStringLiteral("Printer error"));
+        return go;
+    }
+    void ShowPreview() override { previews << gDocumentKind; }
+    QStringList jobs;
+    QList<int> previews;
+    bool throwOnPrint = false;
+};
+
+QStringList enabledButtons(mdiCRN &w)
+{
+    QStringList out;
+    for (const char *k : {"Patient", "Exercises", "Video", "Preview", "Print", "Programs", "Help"})
+        if (w.toolbarButton(QString::fromLatin1(k))->isEnabled())
+            out << QString::fromLatin1(k);
+    return out;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<mdiCRN> m_main;
+
+    void click(const QString &key) { m_main->toolbarButton(key)->trigger(); }
+    void menu(const QString &name) { m_main->menuItem(name)->trigger(); }
+
+private slots:
+    void initTestCase() { frmSplash::setTickInterval(5); }
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        gPicturePath = QStringLiteral(CORVANE_TEST_MEDIUM_DIR) + QStringLiteral("/PICTURE/");
+        m_main = std::make_unique<mdiCRN>();
+    }
+    void cleanup()
+    {
+        WindowRegistry::unloadAll();
+        m_main.reset();
+        setDocumentOpener({});
+        m_env.reset();
+    }
+
+    void toolbarStates_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QStringList>("enabled");
+        QTest::newRow("0") << 0 << QStringList{"Help"};
+        QTest::newRow("1") << 1 << QStringList{"Patient", "Programs", "Help"};
+        QTest::newRow("2") << 2 << QStringList{"Patient", "Exercises", "Video", "Preview", "Print", "Programs", "Help"};
+        QTest::newRow("3") << 3 << QStringList{"Preview", "Print", "Help"};
+        QTest::newRow("4") << 4 << QStringList{};
+    }
+    void toolbarStates()
+    {
+        QFETCH(int, state);
+        QFETCH(QStringList, enabled);
+        m_main->UpdateToolbar(2);
+        m_main->UpdateToolbar(state);
+        QCOMPARE(enabledButtons(*m_main), enabled);
+        QCOMPARE(gToolbarState, state);
+    }
+
+    void menuStates_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("printAndPreview");
+        QTest::addColumn<bool>("others");
+        QTest::newRow("0") << 0 << false << false;
+        QTest::newRow("1") << 1 << true << false;
+        QTest::newRow("2") << 2 << true << true;
+        QTest::newRow("7 changes nothing") << 7 << true << false;
+    }
+    void menuStates()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, printAndPreview);
+        QFETCH(bool, others);
+        m_main->UpdateMenu(1);
+        m_main->UpdateMenu(state);
+        QCOMPARE(gMenuState, state);
+        QCOMPARE(m_main->menuItem(QStringLiteral("mnuPrint"))->isEnabled(), printAndPreview);
+        QCOMPARE(m_main->menuItem(QStringLiteral("mnuPreview"))->isEnabled(), printAndPreview);
+        for (const char *m : {"mnuClinic", "mnuSetMedia", "mnuCopyPictures", "mnuPreferences", "mnuDatabase", "mnuTools"})
+            QCOMPARE(m_main->menuItem(QString::fromLatin1(m))->isEnabled(), others);
+        for (const char *m : {"mnuExit", "mnuHelp", "mnuContents", "mnuAbout", "mnuFile"})
+            QVERIFY(m_main->menuItem(QString::fromLatin1(m))->isEnabled());
+    }
+
+    void menusAndToolbarAsDesigned()
+    {
+        QStringList top;
+        for (QAction *a : m_main->menuBar()->actions())
+            top << a->text();
+        QCOMPARE(top, (QStringList{"&File", "Database", "&Tools", "&Help"}));
+        QStringList file;
+        for (QAction *a : m_main->menuItem(QStringLiteral("mnuFile"))->menu()->actions())
+            file << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(file, (QStringList{"Print", "Preview", "-", "&Clinic Info", "&Media Location", "&Copy Pictures",
+                                    "&Preferences", "-", "E&xit"}));
+        for (QAction *a : m_main->findChildren<QAction *>())
+            QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
+        QStringList bar;
+        for (QAction *a : m_main->Toolbar1->actions())
+            bar << (a->isSeparator() ? QStringLiteral("|") : a->text());
+        QCOMPARE(bar, (QStringList{"Patient", "Exercises", "Video", "|", "Preview", "Print", "|", "Programs", "|", "Help"}));
+        QCOMPARE(m_main->toolbarButton(QStringLiteral("Print"))->toolTip(), QStringLiteral("Print exercise eheets"));
+    }
+
+    void statusPanels_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("dirty");
+        QTest::newRow("new, never stored") << true << true << 0 << QStringLiteral("Add ");
+        QTest::newRow("changed stored program") << true << false << 12 << QStringLiteral("Update 12");
+        QTest::newRow("stored, unchanged") << false << false << 12 << QStringLiteral(" 12");
+        QTest::newRow("nothing") << false << true << 0 << QStringLiteral(" ");
+    }
+    void statusPanels()
+    {
+        QFETCH(bool, modified);
+        QFETCH(bool, isNew);
+        QFETCH(int, key);
+        QFETCH(QString, dirty);
+        gProgram.Modified = modified;
+        gProgram.NewProgram = isNew;
+        gProgram.InvoiceID = key ? OptionalKey(key) : std::nullopt;
+        m_main->SetStatusBar(QStringLiteral("Printing"));
+        QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Printing"));
+        QCOMPARE(m_main->statusPanel(2)->text(), dirty);
+    }
+
+    void repeatedStatusReturnsEarlyExceptReady()
+    {
+        gProgram.Modified = false;
+        m_main->SetStatusBar(QStringLiteral("Exercise: one"));
+        gProgram.Modified = true;
+        gProgram.NewProgram = true;
+        m_main->SetStatusBar(QStringLiteral("Exercise: one"));
+        QCOMPARE(m_main->statusPanel(2)->text(), QStringLiteral(" "));
+        m_main->SetStatusBarReady();
+        gProgram.NewProgram = false;
+        gProgram.InvoiceID = 3;
+        m_main->SetStatusBarReady();
+        QCOMPARE(m_main->statusPanel(2)->text(), QStringLiteral("Update 3"));
+    }
+
+    void printerGateWithItsOneShotSkip()
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answerPrinter(false);
+        QVERIFY(!m_main->MaybeShowPrintDlg());
+        QVERIFY(!gSkipPrintDialog);
+        gSkipPrintDialog = true;
+        QVERIFY(m_main->MaybeShowPrintDlg());
+        QVERIFY(!gSkipPrintDialog);
+        QCOMPARE(dialogs.count(QStringLiteral("printer")), 1);
+        QVERIFY(m_main->MaybeShowPrintDlg());
+        QCOMPARE(dialogs.count(QStringLiteral("printer")), 2);
+    }
+
+    void printCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("cover");
+        QTest::addColumn<QStringList>("jobs");
+        QTest::addColumn<int>("dialogs");
+        QTest::newRow("2/page with cover") << QStringLiteral("mnuPrintEx2") << true << QStringList{"3", "1"} << 1;
+        QTest::newRow("2/page without cover") << QStringLiteral("mnuPrintEx2") << false << QStringList{"1"} << 1;
+        QTest::newRow("4/page with cover") << QStringLiteral("mnuPrintEx4") << true << QStringList{"3", "2"} << 1;
+        QTest::newRow("toolbar print") << QStringLiteral("Print") << true << QStringList{"3", "2"} << 0;
+        QTest::newRow("patient record") << QStringLiteral("mnuPrintPatientRecord") << true << QStringList{"4"} << 1;
+        QTest::newRow("video order") << QStringLiteral("mnuPrintVideo") << true << QStringList{"0"} << 1;
+    }
+    void printCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, cover);
+        QFETCH(QStringList, jobs);
+        QFETCH(int, dialogs);
+        ScriptedDialogs seam;
+        FakePrinting printing;
+        gPrintPatientCover = cover;
+        m_main->UpdateToolbar(2);
+        m_main->UpdateMenu(2);
+        if (command == QLatin1String("Print"))
+            click(command);
+        else
+            menu(command);
+        QCOMPARE(printing.jobs, jobs);
+        QCOMPARE(seam.count(QStringLiteral("printer")), dialogs);
+        QVERIFY(!gSkipPrintDialog);
+        if (command.startsWith(QLatin1String("mnuPrintEx")) || command == QLatin1String("Print"))
+            QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Status: Ready"));
+        // The next menu print shows its dialog again.
+        menu(QStringLiteral("mnuPrintVideo"));
+        QCOMPARE(seam.count(QStringLiteral("printer")), dialogs + 1);
+    }
+
+    void failingToolbarPrintStillClearsTheSkip()
+    {
+        ScriptedDialogs seam;
+        FakePrinting printing;
+        printing.throwOnPrint = true;
+        gPrintPatientCover = false;
+        m_main->UpdateToolbar(2);
+        click(QStringLiteral("Print"));
+        QVERIFY(!gSkipPrintDialog);
+        QCOMPARE(seam.messages(), QStringList{QStringLiteral("Error: 482 Printer error")});
+    }
+
+    void cancelledRecordDialogPrintsNothingAndKeepsTheStatus()
+    {
+        ScriptedDialogs seam;
+        FakePrinting printing;
+        seam.answerPrinter(false);
+        m_main->SetStatusBar(QStringLiteral("Before"));
+        menu(QStringLiteral("mnuPrintPatientRecord"));
+        QCOMPARE(printing.jobs, QStringList{QStringLiteral("4x")});
+        QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Before"));
+    }
+
+    void previewCommands()
+    {
+        FakePrinting printing;
+        m_main->UpdateToolbar(2);
+        for (const char *m : {"mnuPreviewEx4", "mnuPreviewEx2", "mnuPreviewPatientRecord", "mnuPreviewVideo", "mnuPreviewCover"})
+            menu(QString::fromLatin1(m));
+        click(QStringLiteral("Preview"));
+        QCOMPARE(printing.previews, (QList<int>{2, 1, 4, 0, 3, 2}));
+    }
+
+    void commandsOpenTheirWindowsAndDocuments()
+    {
+        ScriptedDialogs seam;
+        QStringList opened;
+        setDocumentOpener([&](const QString &p) { opened << p; return true; });
+        m_main->UpdateToolbar(2);
+        m_main->UpdateMenu(2);
+        click(QStringLiteral("Help"));
+        menu(QStringLiteral("mnuContents"));
+        menu(QStringLiteral("mnuPrintManual"));
+        QCOMPARE(opened.size(), 3);
+        QVERIFY(opened[0].endsWith(QLatin1String("/Help/Corvane.html")));
+        QVERIFY(opened[2].endsWith(QLatin1String("/Help/CRN Users Manual.html")));
+        menu(QStringLiteral("mnuPreferences"));
+        QVERIFY(WindowRegistry::isShown<frmPreferences>());
+        menu(QStringLiteral("mnuAbout"));
+        QVERIFY(WindowRegistry::isShown<frmAbout>());
+        menu(QStringLiteral("mnuPrintCover")); // no office suite here: silent
+        click(QStringLiteral("Patient"));
+        QVERIFY(WindowRegistry::isShown<frmSelectPatient>());
+        WindowRegistry::find<frmSelectPatient>()->unloadForm();
+        m_main->UpdateToolbar(2);
+        click(QStringLiteral("Programs"));
+        QVERIFY(WindowRegistry::isShown<frmListPrograms>());
+        QCOMPARE(seam.count(QStringLiteral("message")), 0);
+        // Windows of later subsystems say so instead of doing nothing.
+        menu(QStringLiteral("mnuBackup"));
+        QCOMPARE(seam.count(QStringLiteral("message")), 1);
+    }
+
+    void exercisesShowsTheSelectionForThePatient()
+    {
+        m_main->UpdateToolbar(2);
+        gProgram.PatientID = 1; // the store decides what is loaded; here only the states count
+        gMainDb->Execute(QStringLiteral("INSERT INTO Patient (PatientID, FullName) VALUES (1, 'Doe, Jane')"));
+        click(QStringLiteral("Exercises"));
+        QCOMPARE(gSelectionMode, 1);
+        QVERIFY(WindowRegistry::isShown<frmExerciseSelection>());
+        QCOMPARE(gMenuState, 1);
+        QCOMPARE(gToolbarState, 3);
+    }
+
+    void commandsWaitWhileLongWorkRuns()
+    {
+        ScriptedDialogs seam;
+        m_main->UpdateToolbar(2);
+        m_main->UpdateMenu(2);
+        {
+            BusyGuard busy;
+            menu(QStringLiteral("mnuPreferences"));
+            click(QStringLiteral("Patient"));
+            QVERIFY(!WindowRegistry::find<frmPreferences>());
+            QVERIFY(!WindowRegistry::find<frmSelectPatient>());
+            m_main->close(); // deferred, not dropped
+            QVERIFY(!m_main->isClosed());
+        }
+        QVERIFY(m_main->isClosed());
+    }
+
+    void captionFollowsThePatient()
+    {
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("CRN Trainora"));
+        m_main->UpdateCaption();
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("CRN Trainora - No Patient Selected"));
+        gProgram.PatientID = 4;
+        gProgram.PatientName = QStringLiteral("O'Brien, Pat");
+        m_main->UpdateCaption();
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("CRN Trainora Patient: O'Brien, Pat"));
+        QCOMPARE(m_main->AppPathAndFName(QStringLiteral("~TEMP.MDB")), m_env->path(QStringLiteral("~TEMP.MDB")));
+    }
+
+    void startUpRunsInOrderAndEndsIdle()
+    {
+        CloseDatabases();
+        QFile(m_env->path(QStringLiteral("CRN.MDB"))).open(QIODevice::WriteOnly);
+        {
+            QSettings s(QStringLiteral("Corvane"), QStringLiteral("Corvane"));
+            s.setValue(QStringLiteral("Options/ShowTips"), QStringLiteral("False"));
+            s.setValue(QStringLiteral("Options/Picture"), QStringLiteral(CORVANE_TEST_MEDIUM_DIR) + QStringLiteral("/PICTURE/"));
+        }
+        ScriptedDialogs seam;
+        QCOMPARE(m_main->startUp(), mdiCRN::StartResult::Running);
+        QCOMPARE(gToolbarState, 1);
+        QCOMPARE(gMenuState, 2);
+        QCOMPARE(gSelectionMode, 0);
+        QVERIFY(WindowRegistry::find<frmExerciseSelection>());
+        QVERIFY(!WindowRegistry::isShown<frmExerciseSelection>());
+        QVERIFY(m_main->MediaAvailable());
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("CRN Trainora"));
+        QCOMPARE(seam.messages().size(), 1);
+        QCOMPARE(seam.asked().first().request.title, QStringLiteral("Previous Database Detected"));
+        QCOMPARE(seam.messages().first(), QStringLiteral("You have a previous version of the CRN Database.\r\n"
+                                                         "Run the Corvane Database Ugrade program to import your data."));
+        QVERIFY(gMainDb && gLibraryRs && gZoom == 1.0f);
+        // The main window holds the selection window whole.
+        QWidget *frame = WindowRegistry::find<frmExerciseSelection>()->frame();
+        QVERIFY2(m_main->mdiArea()->viewport()->width() >= frame->width() && m_main->mdiArea()->viewport()->height() >= frame->height(),
+                 qPrintable(QStringLiteral("area %1x%2, window %3x%4")
+                                .arg(m_main->mdiArea()->width()).arg(m_main->mdiArea()->height())
+                                .arg(frame->width()).arg(frame->height())));
+    }
+
+    void shutDownClosesChildrenFirstThenAsksThenWrites()
+    {
+        // The question must come after the child windows have closed.
+        struct OrderDialogs : ScriptedDialogs
+        {
+            bool childOpenAtQuestion = true;
+            MsgResult messageBox(const MessageRequest &r) override
+            {
+                childOpenAtQuestion = WindowRegistry::find<frmPreferences>() != nullptr;
+                return ScriptedDialogs::messageBox(r);
+            }
+        } seam;
+        seam.answer(MsgResult::No);
+        gMainDb->Execute(QStringLiteral("INSERT INTO Patient (PatientID, FullName) VALUES (5, 'P')"));
+        gProgram.PatientID = 5;
+        gProgram.Modified = true;
+        gPrintCallLine = true;
+        WindowRegistry::show<frmPreferences>();
+        m_main->close();
+        QVERIFY(m_main->isClosed());
+        QCOMPARE(seam.messages(), QStringList{QStringLiteral("Save current exercise program in database")});
+        QVERIFY(!seam.childOpenAtQuestion);
+        QCOMPARE(seam.asked().first().request.title, QStringLiteral("Exercise Program Modified"));
+        QVERIFY(!gMainDb && !gLibraryRs);
+        QSettings s(QStringLiteral("Corvane"), QStringLiteral("Corvane"));
+        QCOMPARE(s.value(QStringLiteral("Options/PrintCallCRN")).toString(), QStringLiteral("True"));
+        m_main->close(); // a second close does nothing
+        QCOMPARE(seam.messages().size(), 1);
+    }
+
+    void shutDownAsksNothingWithoutAChange()
+    {
+        ScriptedDialogs seam;
+        gProgram.PatientID = 5;
+        gProgram.Modified = false;
+        m_main->close();
+        QCOMPARE(seam.count(QStringLiteral("message")), 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TestEnvironment::prepareProcess();
+    Application app(argc, argv);
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_mainwindow.moc"

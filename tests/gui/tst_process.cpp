@@ -1,0 +1,159 @@
+// The program as a process: its first run in an empty program folder, the single
+// instance, and its session end.
+
+#include "Schema.h"
+#include "db/Engine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+QByteArray snapshot(const QString &folder)
+{
+    QByteArray all;
+    for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        QFile file(f.absoluteFilePath());
+        file.open(QIODevice::ReadOnly);
+        all += f.fileName().toUtf8() + ':' + file.readAll();
+    }
+    return all;
+}
+
+} // namespace
+
+class ProcessTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_config;
+    QTemporaryDir m_runtime;
+
+    QProcessEnvironment environment(const QString &home, bool withRuntime = true) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+        if (withRuntime)
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        else
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return env;
+    }
+
+    static bool waitFor(const std::function<bool()> &done, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms)
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+    // Starts a copy and waits until its start-up has created the files.
+    void startFirst(QProcess &p, const QString &home, bool withRuntime = true)
+    {
+        p.setProcessEnvironment(environment(home, withRuntime));
+        p.start(QStringLiteral(CORVANE_TEST_BINARY), {});
+        QVERIFY(p.waitForStarted());
+        QVERIFY(waitFor([&] { return QFile::exists(QDir(home).filePath(Schema::kPicklistFile)); }, 20000));
+        QThread::msleep(500);
+        QCOMPARE(p.state(), QProcess::Running);
+    }
+
+    static void stop(QProcess &p)
+    {
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QDir(m_config.path()).mkpath(QStringLiteral("Corvane"));
+        QFile conf(m_config.filePath(QStringLiteral("Corvane/Corvane.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[Options]\nShowTips=False\n");
+    }
+
+    void firstRunSecondCopyAndSessionEnd()
+    {
+        QProcess first;
+        startFirst(first, m_home.path());
+
+        // A second copy ends at once, silently, changing nothing.
+        const auto secondCopyLeavesSilently = [&](bool withRuntime) {
+            const QByteArray before = snapshot(m_home.path());
+            QProcess second;
+            second.setProcessEnvironment(environment(m_home.path(), withRuntime));
+            second.start(QStringLiteral(CORVANE_TEST_BINARY), {});
+            QVERIFY(second.waitForFinished(5000));
+            QCOMPARE(second.exitCode(), 0);
+            QCOMPARE(second.readAllStandardOutput(), QByteArray());
+            QCOMPARE(second.readAllStandardError(), QByteArray());
+            QCOMPARE(snapshot(m_home.path()), before);
+        };
+        secondCopyLeavesSilently(true);
+
+        // A copy with another program folder runs beside it.
+        QTemporaryDir otherHome;
+        QProcess beside;
+        startFirst(beside, otherHome.path());
+        stop(beside);
+
+        stop(first);
+
+        // Without a runtime folder the lock lies in the program folder, for both copies.
+        {
+            QProcess noRuntime;
+            startFirst(noRuntime, m_home.path(), false);
+            secondCopyLeavesSilently(false);
+            stop(noRuntime);
+        }
+
+        for (Schema::File f : {Schema::File::Main, Schema::File::Library, Schema::File::Picklist}) {
+            const QString path = QDir(m_home.path()).filePath(Schema::fileName(f));
+            QVERIFY(db::Engine::isSqliteFile(path));
+            db::Workspace ws;
+            auto db = ws.OpenDatabase(path);
+            QCOMPARE(db->scalar(QStringLiteral("SELECT Version FROM Version")).toText(), QStringLiteral("3.8"));
+            for (const db::TableDef &t : Schema::tables(f))
+                QCOMPARE(db->tableDef(t.name()).fields().size(), t.fields().size());
+            QCOMPARE(QFile(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        }
+        QSettings s(m_config.filePath(QStringLiteral("Corvane/Corvane.conf")), QSettings::IniFormat);
+        s.beginGroup(QStringLiteral("Options"));
+        QStringList keys = s.childKeys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"Icon", "Movie", "Picture", "PrintCallCRN", "PrintPatientCover", "Provider", "ShowTips"}));
+        for (const char *k : {"PrintCallCRN", "PrintPatientCover", "ShowTips"}) {
+            const QString v = s.value(QString::fromLatin1(k)).toString();
+            QVERIFY2(v == QLatin1String("True") || v == QLatin1String("False"), qPrintable(v));
+        }
+        QVERIFY(!s.contains(QStringLiteral("CDRom Drive")));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ProcessTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_process.moc"
