@@ -81,25 +81,30 @@ void frmEditPatient::activated()
 
 void frmEditPatient::OpenPatientRecord()
 {
+    bool found = false;
     if (gProgram.PatientID) {
-        auto rs = gMainDb->OpenRecordset(QStringLiteral("SELECT LastName, FirstName, ID FROM Patient WHERE PatientID = ?1"),
-                                         {*gProgram.PatientID});
-        if (!rs->atEOF()) {
-            m_patientKey = *gProgram.PatientID;
-            txtLastName->setText(NullToStr(rs->field(QStringLiteral("LastName"))));
-            txtFirstName->setText(NullToStr(rs->field(QStringLiteral("FirstName"))));
-            txtID->setText(NullToStr(rs->field(QStringLiteral("ID"))));
-            return;
-        }
+        m_patientKey = *gProgram.PatientID;
+        found = !gMainDb->scalar(QStringLiteral("SELECT PatientID FROM Patient WHERE PatientID = ?1"), {m_patientKey}).isNull();
     }
-    // A new patient: its row is stored at once, without values.
-    auto rs = gMainDb->OpenDynaset(QStringLiteral("Patient"), QStringLiteral("PatientID IS NULL"));
-    rs->AddNew();
-    rs->Update();
-    rs->setBookmark(rs->LastModified());
-    m_patientKey = rs->field(QStringLiteral("PatientID")).toLong();
-    rs->Close();
-    gProgram.PatientID = m_patientKey;
+    if (!found) {
+        // A new patient: its row is stored at once, without values.
+        auto rs = gMainDb->OpenDynaset(QStringLiteral("Patient"), QStringLiteral("PatientID IS NULL"));
+        rs->AddNew();
+        rs->Update();
+        rs->setBookmark(rs->LastModified());
+        m_patientKey = rs->field(QStringLiteral("PatientID")).toLong();
+        rs->Close();
+        gProgram.PatientID = m_patientKey;
+    }
+    Data1 = std::make_unique<db::DataControl>(*gWorkspace);
+    Data1->setDatabaseName(gMainDbPath);
+    Data1->setRecordSource(QStringLiteral("Patient"), QStringLiteral("PatientID = ?1"), {m_patientKey});
+    Data1->Refresh();
+    m_bound = std::make_unique<BoundControls>(*Data1);
+    m_bound->bind(txtLastName, QStringLiteral("LastName"));
+    m_bound->bind(txtFirstName, QStringLiteral("FirstName"));
+    m_bound->bind(txtID, QStringLiteral("ID"));
+    m_bound->Load();
 }
 
 void frmEditPatient::keyPressEvent(QKeyEvent *event)
@@ -114,11 +119,9 @@ void frmEditPatient::keyPressEvent(QKeyEvent *event)
 void frmEditPatient::storePatient()
 {
     const QString fullName = FullNameOf(txtLastName->text(), txtFirstName->text());
-    gMainDb->Execute(
-        QStringLiteral("UPDATE Patient SET LastName = ?1, FirstName = ?2, ID = ?3, FullName = ?4 WHERE PatientID = ?5"),
-        {txtLastName->text(), txtFirstName->text(), txtID->text(), fullName, m_patientKey});
-    if (gMainDb->RecordsAffected() == 0)
+    if (Data1->recordset().atEOF())
         throw AppError(ErrorNumber::RecordDeleted, QStringLiteral("Record is deleted."));
+    m_bound->Save({{QStringLiteral("FullName"), fullName}});
     // The edited row is the current patient, whatever happened to the program meanwhile.
     gProgram.PatientID = m_patientKey;
     gProgram.PatientName = fullName;

@@ -8,6 +8,10 @@
 
 #include <vector>
 
+#include "BoundControls.h"
+
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -43,6 +47,9 @@ private:
     void cancelEdit();
 
     qint32 m_patientKey = 0;
+    // The patient row, bound to the three boxes.
+    std::unique_ptr<db::DataControl> Data1;
+    std::unique_ptr<BoundControls> m_bound;
     bool m_buttonClosed = false;
     bool m_centered = false;
 };

@@ -99,6 +99,9 @@ frmExerciseSelection::frmExerciseSelection(QWidget *parent) : Form(Kind::MdiChil
     buildLayout();
 
     LoadLibraryArray();
+    m_wholeLibrary.assign(gLibrary.begin(), gLibrary.begin() + gNumLibrary);
+    for (size_t i = 0; i < m_wholeLibrary.size(); ++i)
+        m_libraryIndex.insert(m_wholeLibrary[i].ExerciseID, int(i));
     CreateExChoiceControls();
     fillComboFromPicklist(cboProvider);
     fillComboFromPicklist(cboUsage);
@@ -791,10 +794,38 @@ void frmExerciseSelection::applyFilter()
     const LibraryFilter::Condition c = LibraryFilter::condition(m_selections[0], m_selections[1], m_selections[2]);
     if (gLibraryRs)
         gLibraryRs->setFilter(c.sql, c.params);
-    ReloadLibraryArrayFiltered();
+    reloadCacheFiltered();
     ++m_filterReloads;
     UpdateExChoiceGrid();
     LoadPictsInSight();
+}
+
+void frmExerciseSelection::reloadCacheFiltered()
+{
+    // The rows passing the filter, in the snapshot's order, taken from the copy of the
+    // whole library made at load by their keys: the engine only has to pick the rows.
+    if (!gLibraryRs) {
+        ReloadLibraryArrayFiltered();
+        return;
+    }
+    std::vector<ExerciseRecord> cache;
+    if (gLibraryRs->Filter().isEmpty()) {
+        cache = m_wholeLibrary;
+    } else {
+        auto rows = gLibraryRs->OpenRecordset();
+        cache.reserve(size_t(rows->RecordCount()) + 1);
+        for (; !rows->atEOF(); rows->MoveNext()) {
+            const auto it = m_libraryIndex.constFind(rows->field(QStringLiteral("ExerciseID")).toLong());
+            if (it == m_libraryIndex.constEnd()) {
+                ReloadLibraryArrayFiltered(); // the snapshot is not the one loaded with the window
+                return;
+            }
+            cache.push_back(m_wholeLibrary[size_t(*it)]);
+        }
+    }
+    gNumLibrary = qint16(cache.size());
+    cache.emplace_back();
+    gLibrary = std::move(cache);
 }
 
 void frmExerciseSelection::ViewList_Click(int list)

@@ -11,6 +11,7 @@
 #include "LibraryFilter.h"
 #include "ProgramSlots.h"
 
+#include <QHash>
 #include <QPixmap>
 #include <QPointer>
 
@@ -145,6 +146,7 @@ private:
     void runListClick(int list);
     void fillList(int list);
     void applyFilter();
+    void reloadCacheFiltered();
     LibraryFilter::Selection selection(int list) const;
     QStringList columnTexts(int list) const;
 
@@ -165,6 +167,8 @@ private:
         QPoint pressGlobal;
     };
     DragState m_drag;
+    std::vector<ExerciseRecord> m_wholeLibrary;
+    QHash<qint32, int> m_libraryIndex;
     std::array<LibraryFilter::Selection, 3> m_selections;
     QString m_lastFilter;
     bool m_listBusy = false;

@@ -1,6 +1,7 @@
 // The database engine layer against real SQLite files.
 
 #include "Schema.h"
+#include "db/DataControl.h"
 #include "db/Engine.h"
 
 #include <QFile>
@@ -280,6 +281,22 @@ private slots:
         QCOMPARE(back.indexes().size(), 1);
         QVERIFY_THROWS_EXCEPTION(Error, m_db->Execute(QStringLiteral("INSERT INTO Extra (Name, N) VALUES ('', 1)")));
         QVERIFY(m_db->TableDefs().contains(QStringLiteral("Extra")));
+    }
+
+    void dataControlShowsAndWritesItsRow()
+    {
+        m_db->Execute(QStringLiteral("INSERT INTO Patient (LastName) VALUES ('Old')"));
+        DataControl data(m_ws);
+        data.setDatabaseName(path(QStringLiteral("main.db")));
+        data.setRecordSource(QStringLiteral("Patient"), QStringLiteral("PatientID = ?1"), {1});
+        data.Refresh();
+        QCOMPARE(data.value(QStringLiteral("lastname")).toText(), QStringLiteral("Old"));
+        data.write({{QStringLiteral("LastName"), QStringLiteral("New")}, {QStringLiteral("FullName"), QStringLiteral("New,")}});
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT LastName || FullName FROM Patient")).toText(), QStringLiteral("NewNew,"));
+        // A row deleted meanwhile is not silently written nowhere.
+        m_db->Execute(QStringLiteral("DELETE FROM Patient"));
+        QVERIFY_THROWS_EXCEPTION(Error, data.write({{QStringLiteral("LastName"), QStringLiteral("Lost")}}));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM Patient")).toInt64(), 0);
     }
 
     void compactAndRepairKeepTheRows()

@@ -380,6 +380,24 @@ private slots:
                                 .arg(frame->width()).arg(frame->height())));
     }
 
+    void startUpEndsOnAFileThatIsNotOursBeforeWritingAnything()
+    {
+        CloseDatabases();
+        QFile::remove(m_env->path(QStringLiteral("Picklist.MDB")));
+        QFile foreign(m_env->path(QStringLiteral("Picklist.MDB")));
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.write("not a database");
+        foreign.close();
+        ScriptedDialogs seam;
+        QCOMPARE(m_main->startUp(), mdiCRN::StartResult::Failed);
+        QCOMPARE(seam.messages().size(), 1);
+        QVERIFY(seam.messages().first().contains(m_env->path(QStringLiteral("Picklist.MDB"))));
+        QVERIFY(!gMainDb);
+        m_main->close();
+        QSettings s(QStringLiteral("Corvane"), QStringLiteral("Corvane"));
+        QVERIFY(s.childGroups().isEmpty()); // nothing was written
+    }
+
     void shutDownClosesChildrenFirstThenAsksThenWrites()
     {
         // The question must come after the child windows have closed.
