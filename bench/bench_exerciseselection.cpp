@@ -149,12 +149,7 @@ int main(int argc, char **argv)
         w->DropSelectedEx(0, tile);
     });
 
-    gLibraryRs->setFilter(QStringLiteral("Joint LIKE ? ESCAPE '\\'"), {QStringLiteral("%Knee%")});
-    const Figure engine = measure(5, [&](int) { gLibraryRs->OpenRecordset(); });
-    const Figure reload = measure(5, [&](int) { ReloadLibraryArrayFiltered(); });
-    print("  (the engine picking the rows of one joint)", engine, 50);
-    print("  (ReloadLibraryArrayFiltered, for comparison)", reload, 50);
-    std::printf("Library: %d exercises, %d tiles\n", int(gNumLibrary), kExercises);
+    std::printf("Library: %d exercises, each with an icon and a picture\n", kExercises);
     print("window load (cache, tiles, filter lists)", load, 500);
     print("filter change", filter, 50);
     print("scroll one screen of tiles, pictures loaded", scroll, 16);

@@ -79,32 +79,40 @@ void SaveClinicInfo()
 
 void FillLibraryArray(db::Recordset &rs)
 {
+    // The columns are looked up once; the rows are then read by position.
+    const auto col = [&rs](const char *name) { return rs.fieldIndex(QString::fromLatin1(name)); };
+    const int id = col("ExerciseID"), code = col("code"), desc = col("Desc"), abbrev = col("AbbrevDesc"),
+              joint = col("Joint"), motion = col("Motion"), reps = col("Reps"), hold = col("Hold"), sets = col("Sets"),
+              type = col("Type"), movie = col("Movie"), icon = col("Icon"), hasVideo = col("HasVideo"),
+              videoReps = col("VideoReps"), videoHold = col("VideoHold"), videoSets = col("VideoSets");
+    const int picture[3] = {col("Picture0"), col("Picture1"), col("Picture2")};
+    const int instruct[3] = {col("Instruct0"), col("Instruct1"), col("Instruct2")};
     rs.MoveFirst();
     size_t i = 0;
     while (!rs.atEOF()) {
         if (i >= gLibrary.size())
             throw AppError(ErrorNumber::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
         ExerciseRecord &e = gLibrary[i];
-        e.ExerciseID = rs.field(QStringLiteral("ExerciseID")).toLong();
-        e.code = rs.field(QStringLiteral("code")).toText();
-        e.Desc = NullToStr(rs.field(QStringLiteral("Desc")));
-        e.AbbrevDesc = NullToStr(rs.field(QStringLiteral("AbbrevDesc")));
-        e.Joint = NullToStr(rs.field(QStringLiteral("Joint")));
-        e.Motion = NullToStr(rs.field(QStringLiteral("Motion")));
-        e.Reps = rs.field(QStringLiteral("Reps")).toShort();
-        e.Hold = rs.field(QStringLiteral("Hold")).toShort();
-        e.Sets = rs.field(QStringLiteral("Sets")).toShort();
-        e.Type = NullToStr(rs.field(QStringLiteral("Type")));
-        e.Movie = NullToStr(rs.field(QStringLiteral("Movie")));
-        e.Icon = NullToStr(rs.field(QStringLiteral("Icon")));
-        for (int p = 0; p < 3; ++p) {
-            e.Picture[size_t(p)] = NullToStr(rs.field(QStringLiteral("Picture%1").arg(p)));
-            e.Instruct[size_t(p)] = NullToStr(rs.field(QStringLiteral("Instruct%1").arg(p)));
+        e.ExerciseID = rs.fieldAt(id).toLong();
+        e.code = rs.fieldAt(code).toText();
+        e.Desc = NullToStr(rs.fieldAt(desc));
+        e.AbbrevDesc = NullToStr(rs.fieldAt(abbrev));
+        e.Joint = NullToStr(rs.fieldAt(joint));
+        e.Motion = NullToStr(rs.fieldAt(motion));
+        e.Reps = rs.fieldAt(reps).toShort();
+        e.Hold = rs.fieldAt(hold).toShort();
+        e.Sets = rs.fieldAt(sets).toShort();
+        e.Type = NullToStr(rs.fieldAt(type));
+        e.Movie = NullToStr(rs.fieldAt(movie));
+        e.Icon = NullToStr(rs.fieldAt(icon));
+        for (size_t p = 0; p < 3; ++p) {
+            e.Picture[p] = NullToStr(rs.fieldAt(picture[p]));
+            e.Instruct[p] = NullToStr(rs.fieldAt(instruct[p]));
         }
-        e.HasVideo = rs.field(QStringLiteral("HasVideo")).toBool();
-        e.VideoReps = NullToInt(rs.field(QStringLiteral("VideoReps")));
-        e.VideoHold = NullToInt(rs.field(QStringLiteral("VideoHold")));
-        e.VideoSets = NullToInt(rs.field(QStringLiteral("VideoSets")));
+        e.HasVideo = rs.fieldAt(hasVideo).toBool();
+        e.VideoReps = NullToInt(rs.fieldAt(videoReps));
+        e.VideoHold = NullToInt(rs.fieldAt(videoHold));
+        e.VideoSets = NullToInt(rs.fieldAt(videoSets));
         ++i;
         rs.MoveNext();
     }

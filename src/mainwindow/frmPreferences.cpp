@@ -1,5 +1,6 @@
 #include "frmPreferences.h"
 
+#include "ButtonArray.h"
 #include "ProgramFolder.h"
 #include "ShellOpen.h"
 #include "Twips.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolButton>
 
 frmPreferences::frmPreferences(QWidget *parent) : Form(Kind::MdiChild, parent)
 {
@@ -31,21 +33,12 @@ frmPreferences::frmPreferences(QWidget *parent) : Form(Kind::MdiChild, parent)
         // Every failure is ignored; the cover text in memory is read again at the next start.
         OpenDocument(AppPathAndFName(QStringLiteral("Cover.Txt")));
     });
-    const struct
-    {
-        const char *caption;
-        const char *tooltip;
-        int top;
-    } buttons[] = {{"OK", "Save changes and exit", 120}, {"Cancel", "Discard changes and exit", 960}};
-    for (size_t i = 0; i < 2; ++i) {
-        auto *b = new QPushButton(QString::fromLatin1(buttons[i].caption), this);
-        b->setObjectName(QStringLiteral("cmdOKCancel_%1").arg(i));
-        b->setProperty("tag", QString::fromLatin1(buttons[i].caption));
-        b->setToolTip(QString::fromLatin1(buttons[i].tooltip));
-        b->setGeometry(Twips::rect(4080, buttons[i].top, 975, 735));
-        connect(b, &QPushButton::clicked, this, [this, b] { cmdOKCancel_Click(b); });
-        cmdOKCancel.push_back(b);
-    }
+    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"),
+                                    {{QStringLiteral("OK"), QRect(4080, 120, 975, 735), QStyle::SP_DialogOkButton,
+                                      QStringLiteral("Save changes and exit")},
+                                     {QStringLiteral("Cancel"), QRect(4080, 960, 975, 735), QStyle::SP_DialogCancelButton,
+                                      QStringLiteral("Discard changes and exit")}},
+                                    [this](int i) { cmdOKCancel_Click(i); });
     setClientSizeTwips(5160, 1755);
 
     // Load.
@@ -67,9 +60,9 @@ void frmPreferences::SavePreferences()
     gShowTips = chkShowTips->checkState() != Qt::Unchecked;
 }
 
-void frmPreferences::cmdOKCancel_Click(QPushButton *pressed)
+void frmPreferences::cmdOKCancel_Click(int index)
 {
-    if (pressed->property("tag").toString() == QLatin1String("OK"))
+    if (cmdOKCancel.at(size_t(index))->property("tag").toString() == QLatin1String("OK"))
         SavePreferences();
     unloadForm();
 }

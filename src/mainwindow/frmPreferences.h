@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QPushButton;
+class QToolButton;
 
 // The three printing and start-up options, and the cover-sheet text for editing.
 class frmPreferences : public Form
@@ -21,8 +22,8 @@ public:
     QPushButton *cmdEditCoverSheet = nullptr;
     QCheckBox *chkCallCRN = nullptr;
     QCheckBox *chkShowTips = nullptr;
-    std::vector<QPushButton *> cmdOKCancel;
+    std::vector<QToolButton *> cmdOKCancel;
 
 private:
-    void cmdOKCancel_Click(QPushButton *pressed);
+    void cmdOKCancel_Click(int index);
 };

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "ErrorGuard.h"
 #include "MainServices.h"
+#include "ButtonArray.h"
 #include "Twips.h"
 #include "modGlobals.h"
 #include "modHelpers.h"
@@ -43,18 +44,10 @@ frmEditPatient::frmEditPatient(QWidget *parent) : Form(Kind::MdiChild, parent)
         int top;
         QStyle::StandardPixmap icon;
     } buttons[] = {{"OK", 120, QStyle::SP_DialogOkButton}, {"Cancel", 960, QStyle::SP_DialogCancelButton}};
-    for (int i = 0; i < 2; ++i) {
-        auto *b = new QToolButton(this);
-        const QString tag = QString::fromLatin1(buttons[i].tag);
-        b->setObjectName(QStringLiteral("cmdOKCancel_%1").arg(i));
-        b->setProperty("tag", tag);
-        b->setText(tag);
-        b->setIcon(style()->standardIcon(buttons[i].icon));
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setGeometry(Twips::rect(3480, buttons[i].top, 975, 735));
-        connect(b, &QToolButton::clicked, this, [this, i] { cmdOKCancel_Click(i); });
-        cmdOKCancel.push_back(b);
-    }
+    std::vector<ButtonSpec> specs;
+    for (const auto &d : buttons)
+        specs.push_back({QString::fromLatin1(d.tag), QRect(3480, d.top, 975, 735), d.icon, {}});
+    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
     setTabOrder(txtLastName, txtFirstName);
     setTabOrder(txtFirstName, txtID);
     setTabOrder(txtID, cmdOKCancel[0]);

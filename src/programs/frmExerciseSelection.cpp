@@ -6,6 +6,7 @@
 #include "programs/ExerciseTileGrid.h"
 #include "FileResolver.h"
 #include "MainServices.h"
+#include "PicklistControls.h"
 #include "WindowRegistry.h"
 #include "mainwindow/frmProgress.h"
 #include "modClinic.h"
@@ -70,20 +71,6 @@ QToolButton *makeCommand(QWidget *parent, const QString &name, const QString &ca
     return b;
 }
 
-// Fills a patient-field combo from the pick list named by its tag, in stored order.
-void fillComboFromPicklist(QComboBox *combo)
-{
-    combo->clear();
-    if (!gPicklistDb)
-        return;
-    auto rs = gPicklistDb->OpenRecordset(
-        QStringLiteral("SELECT Level1.Name AS Name FROM Label INNER JOIN Level1 ON Label.ID = Level1.LabelID "
-                       "WHERE Label.Name = ? ORDER BY Level1.ID"),
-        {db::Value(combo->property("tag").toString())}, db::RecordsetKind::ForwardOnly);
-    for (; !rs->atEOF(); rs->MoveNext())
-        combo->addItem(NullToStr(rs->field(QStringLiteral("Name"))));
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ load and layout
@@ -99,12 +86,9 @@ frmExerciseSelection::frmExerciseSelection(QWidget *parent) : Form(Kind::MdiChil
     buildLayout();
 
     LoadLibraryArray();
-    m_wholeLibrary.assign(gLibrary.begin(), gLibrary.begin() + gNumLibrary);
-    for (size_t i = 0; i < m_wholeLibrary.size(); ++i)
-        m_libraryIndex.insert(m_wholeLibrary[i].ExerciseID, int(i));
     CreateExChoiceControls();
-    fillComboFromPicklist(cboProvider);
-    fillComboFromPicklist(cboUsage);
+    FillComboFromPicklist(cboProvider);
+    FillComboFromPicklist(cboUsage);
 }
 
 frmExerciseSelection::~frmExerciseSelection()
@@ -794,38 +778,10 @@ void frmExerciseSelection::applyFilter()
     const LibraryFilter::Condition c = LibraryFilter::condition(m_selections[0], m_selections[1], m_selections[2]);
     if (gLibraryRs)
         gLibraryRs->setFilter(c.sql, c.params);
-    reloadCacheFiltered();
+    ReloadLibraryArrayFiltered();
     ++m_filterReloads;
     UpdateExChoiceGrid();
     LoadPictsInSight();
-}
-
-void frmExerciseSelection::reloadCacheFiltered()
-{
-    // The rows passing the filter, in the snapshot's order, taken from the copy of the
-    // whole library made at load by their keys: the engine only has to pick the rows.
-    if (!gLibraryRs) {
-        ReloadLibraryArrayFiltered();
-        return;
-    }
-    std::vector<ExerciseRecord> cache;
-    if (gLibraryRs->Filter().isEmpty()) {
-        cache = m_wholeLibrary;
-    } else {
-        auto rows = gLibraryRs->OpenRecordset();
-        cache.reserve(size_t(rows->RecordCount()) + 1);
-        for (; !rows->atEOF(); rows->MoveNext()) {
-            const auto it = m_libraryIndex.constFind(rows->field(QStringLiteral("ExerciseID")).toLong());
-            if (it == m_libraryIndex.constEnd()) {
-                ReloadLibraryArrayFiltered(); // the snapshot is not the one loaded with the window
-                return;
-            }
-            cache.push_back(m_wholeLibrary[size_t(*it)]);
-        }
-    }
-    gNumLibrary = qint16(cache.size());
-    cache.emplace_back();
-    gLibrary = std::move(cache);
 }
 
 void frmExerciseSelection::ViewList_Click(int list)

@@ -5,7 +5,6 @@
 // library and slots, the patient fields "Provider" and "Usage", and the commands OK,
 // Cancel, Protocol and Clear. One instance for the whole run; it is shown and hidden.
 
-#include <QMdiSubWindow> // Form.h keeps a QPointer to it
 
 #include "Form.h"
 #include "LibraryFilter.h"
@@ -146,7 +145,6 @@ private:
     void runListClick(int list);
     void fillList(int list);
     void applyFilter();
-    void reloadCacheFiltered();
     LibraryFilter::Selection selection(int list) const;
     QStringList columnTexts(int list) const;
 
@@ -167,8 +165,6 @@ private:
         QPoint pressGlobal;
     };
     DragState m_drag;
-    std::vector<ExerciseRecord> m_wholeLibrary;
-    QHash<qint32, int> m_libraryIndex;
     std::array<LibraryFilter::Selection, 3> m_selections;
     QString m_lastFilter;
     bool m_listBusy = false;

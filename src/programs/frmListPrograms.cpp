@@ -4,6 +4,7 @@
 #include "ErrorGuard.h"
 #include "MainServices.h"
 #include "RecordList.h"
+#include "ButtonArray.h"
 #include "Twips.h"
 #include "WindowRegistry.h"
 #include "mainwindow/UiHelpers.h"
@@ -50,18 +51,10 @@ frmListPrograms::frmListPrograms(QWidget *parent) : Form(Kind::MdiChild, parent)
     } buttons[] = {{"OK", 120, QStyle::SP_DialogOkButton},
                    {"Edit", 1080, QStyle::SP_FileDialogDetailedView},
                    {"Delete", 2040, QStyle::SP_TrashIcon}};
-    for (int i = 0; i < 3; ++i) {
-        auto *b = new QToolButton(this);
-        const QString tag = QString::fromLatin1(buttons[i].tag);
-        b->setObjectName(QStringLiteral("cmdOKCancel_%1").arg(i));
-        b->setProperty("tag", tag);
-        b->setText(tag);
-        b->setIcon(style()->standardIcon(buttons[i].icon));
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setGeometry(Twips::rect(6360, buttons[i].top, 1095, 855));
-        connect(b, &QToolButton::clicked, this, [this, i] { cmdOKCancel_Click(i); });
-        cmdOKCancel.push_back(b);
-    }
+    std::vector<ButtonSpec> specs;
+    for (const auto &d : buttons)
+        specs.push_back({QString::fromLatin1(d.tag), QRect(6360, d.top, 1095, 855), d.icon, {}});
+    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
     setTabOrder(lstPatients, cmdOKCancel[0]);
     lstPatients->setFocus();
     updateButtons();

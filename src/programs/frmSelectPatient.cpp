@@ -4,6 +4,7 @@
 #include "ErrorGuard.h"
 #include "MainServices.h"
 #include "RecordList.h"
+#include "ButtonArray.h"
 #include "Twips.h"
 #include "WindowRegistry.h"
 #include "frmEditPatient.h"
@@ -54,18 +55,10 @@ frmSelectPatient::frmSelectPatient(QWidget *parent) : Form(Kind::MdiChild, paren
     connect(lstPatients, &RecordList::rowChosen, this, &frmSelectPatient::lstPatients_Click);
     connect(lstPatients, &QTreeWidget::itemDoubleClicked, this, [this] { cmdOKCancel_Click(kOK); });
 
-    for (int i = 0; i < int(std::size(kButtons)); ++i) {
-        auto *b = new QToolButton(this);
-        const QString tag = QString::fromLatin1(kButtons[i].tag);
-        b->setObjectName(QStringLiteral("cmdOKCancel_%1").arg(i));
-        b->setProperty("tag", tag);
-        b->setText(tag);
-        b->setIcon(style()->standardIcon(kButtons[i].icon));
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setGeometry(Twips::rect(4200, kButtons[i].top, 1095, 735));
-        connect(b, &QToolButton::clicked, this, [this, i] { cmdOKCancel_Click(i); });
-        cmdOKCancel.push_back(b);
-    }
+    std::vector<ButtonSpec> specs;
+    for (const ButtonDesign &d : kButtons)
+        specs.push_back({QString::fromLatin1(d.tag), QRect(4200, d.top, 1095, 735), d.icon, {}});
+    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
     Line1 = new QFrame(this);
     Line1->setObjectName(QStringLiteral("Line1"));
     Line1->setFrameShape(QFrame::HLine);

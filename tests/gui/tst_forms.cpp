@@ -242,7 +242,7 @@ private slots:
         if (how == QLatin1String("close"))
             prefs->subWindow()->close();
         else
-            QTest::mouseClick(prefs->findChild<QPushButton *>(how == QLatin1String("OK") ? QStringLiteral("cmdOKCancel_0")
+            QTest::mouseClick(prefs->findChild<QAbstractButton *>(how == QLatin1String("OK") ? QStringLiteral("cmdOKCancel_0")
                                                                                          : QStringLiteral("cmdOKCancel_1")),
                               Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

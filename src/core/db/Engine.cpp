@@ -637,7 +637,29 @@ void Workspace::Close()
 
 // ---------------------------------------------------------------- Recordset
 
-Recordset::~Recordset() = default;
+Recordset::~Recordset()
+{
+    dropFilterTable();
+}
+
+void Recordset::dropFilterTable() const
+{
+    if (m_filterTable.isEmpty())
+        return;
+    sqlite3_exec(filterEngine(), QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(m_filterTable).toUtf8().constData(),
+                 nullptr, nullptr, nullptr);
+    m_filterTable.clear();
+}
+
+Value Recordset::fieldAt(int column) const
+{
+    if (column < 0 || column >= int(m_fields.size()))
+        raiseOwn(ErrorNumber::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    if (m_editMode != EditMode::None)
+        return m_buffer[size_t(column)];
+    checkCurrent();
+    return m_rows[size_t(m_pos)][size_t(column)];
+}
 
 void Recordset::checkCurrent() const
 {
@@ -812,6 +834,7 @@ void Recordset::Update()
     m_editMode = EditMode::None;
     m_buffer.clear();
     m_dirty.clear();
+    dropFilterTable();
 }
 
 void Recordset::CancelUpdate()
@@ -846,6 +869,7 @@ void Recordset::Delete()
     m_rows.erase(m_rows.begin() + m_pos);
     m_rowids.erase(m_rowids.begin() + m_pos);
     m_lastModified = -1;
+    dropFilterTable();
 }
 
 void Recordset::setFilter(const QString &condition, const Params &params)
@@ -865,48 +889,41 @@ std::vector<int> Recordset::matchingRows(const QString &condition, const Params 
     // The copied rows go into a temporary table of the in-memory engine, typed like the
     // original columns, so that the condition behaves exactly as it would in a query.
     sqlite3 *h = filterEngine();
-    static int serial = 0;
-    const QString table = QStringLiteral("rs%1").arg(++serial);
-    QStringList cols{QStringLiteral("\"__i\" INTEGER")};
-    QStringList marks{QStringLiteral("?1")};
-    for (size_t c = 0; c < m_fields.size(); ++c) {
-        Field f;
-        f.name = m_fields[c].name;
-        f.type = m_fields[c].type == FieldType::Unknown ? FieldType::Text : m_fields[c].type;
-        f.type = f.type == FieldType::AutoNumber ? FieldType::Long : f.type;
-        QString col = quoteIdent(f.name) + QLatin1Char(' ') + fieldTypeSql(f.type);
-        if (f.type == FieldType::Text)
-            col += QStringLiteral(" COLLATE NOCASE");
-        cols << col;
-        marks << QStringLiteral("?%1").arg(c + 2);
-    }
-    execPlain(h, QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(table, cols.join(QStringLiteral(", "))).toUtf8().constData());
-    struct Dropper
-    {
-        sqlite3 *h;
-        QString table;
-        ~Dropper()
-        {
-            sqlite3_exec(h, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(table).toUtf8().constData(), nullptr,
-                         nullptr, nullptr);
+    if (m_filterTable.isEmpty()) {
+        static int serial = 0;
+        const QString name = QStringLiteral("rs%1").arg(++serial);
+        QStringList cols{QStringLiteral("\"__i\" INTEGER")};
+        QStringList marks{QStringLiteral("?1")};
+        for (size_t c = 0; c < m_fields.size(); ++c) {
+            FieldType type = m_fields[c].type == FieldType::Unknown ? FieldType::Text : m_fields[c].type;
+            type = type == FieldType::AutoNumber ? FieldType::Long : type;
+            QString col = quoteIdent(m_fields[c].name) + QLatin1Char(' ') + fieldTypeSql(type);
+            if (type == FieldType::Text)
+                col += QStringLiteral(" COLLATE NOCASE");
+            cols << col;
+            marks << QStringLiteral("?%1").arg(c + 2);
         }
-    } dropper{h, table};
-    execPlain(h, "BEGIN");
-    try {
-        Statement ins(h, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(QStringLiteral(", "))));
-        for (size_t r = 0; r < m_rows.size(); ++r) {
-            sqlite3_reset(ins.get());
-            bindValue(h, ins.get(), 1, Value(qint64(r)));
-            for (size_t c = 0; c < m_fields.size(); ++c)
-                bindValue(h, ins.get(), int(c) + 2, m_rows[r][c], m_fields[c].type);
-            while (ins.step()) {
+        execPlain(h, QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(name, cols.join(QStringLiteral(", "))).toUtf8().constData());
+        m_filterTable = name;
+        execPlain(h, "BEGIN");
+        try {
+            Statement ins(h, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(name, marks.join(QStringLiteral(", "))));
+            for (size_t r = 0; r < m_rows.size(); ++r) {
+                sqlite3_reset(ins.get());
+                bindValue(h, ins.get(), 1, Value(qint64(r)));
+                for (size_t c = 0; c < m_fields.size(); ++c)
+                    bindValue(h, ins.get(), int(c) + 2, m_rows[r][c], m_fields[c].type);
+                while (ins.step()) {
+                }
             }
+            execPlain(h, "COMMIT");
+        } catch (...) {
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+            dropFilterTable();
+            throw;
         }
-        execPlain(h, "COMMIT");
-    } catch (...) {
-        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
     }
+    const QString table = m_filterTable;
     Statement sel(h, QStringLiteral("SELECT \"__i\" FROM %1 WHERE (%2) ORDER BY \"__i\"").arg(table, condition));
     sel.bindAll(params);
     while (sel.step())
@@ -944,6 +961,7 @@ void Recordset::FindFirst(const QString &condition, const Params &params)
 
 void Recordset::Close()
 {
+    dropFilterTable();
     m_closed = true;
     m_rows.clear();
     m_rowids.clear();

@@ -69,6 +69,9 @@ public:
     Value field(const QString &name) const;
     Value operator[](const QString &name) const { return field(name); }
     bool hasField(const QString &name) const;
+    // Field access by position, for readers that look the columns up once.
+    int fieldIndex(const QString &name) const { return columnIndex(name); }
+    Value fieldAt(int column) const;
     const std::vector<FieldInfo> &fields() const { return m_fields; }
 
     // Editing (table and dynaset recordsets only).
@@ -104,6 +107,7 @@ private:
     using Row = std::vector<Value>;
 
     Recordset() = default;
+    void dropFilterTable() const;
     int columnIndex(const QString &name) const;
     std::vector<int> matchingRows(const QString &condition, const Params &params) const;
     void checkCurrent() const;
@@ -126,6 +130,9 @@ private:
     std::vector<bool> m_dirty;
     Bookmark m_lastModified = -1;
     bool m_closed = false;
+    // The copied rows loaded into the in-memory engine for filters and searches; kept
+    // until the rows change, so repeated filters only run their condition.
+    mutable QString m_filterTable;
 };
 
 // A column of a table definition.

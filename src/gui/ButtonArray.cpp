@@ -1,0 +1,30 @@
+#include "ButtonArray.h"
+
+#include "Twips.h"
+
+#include <QToolButton>
+#include <QWidget>
+
+std::vector<QToolButton *> CreateButtonArray(QWidget *parent, const QString &name, const std::vector<ButtonSpec> &specs,
+                                            const std::function<void(int)> &onClick)
+{
+    std::vector<QToolButton *> buttons;
+    for (int i = 0; i < int(specs.size()); ++i) {
+        const ButtonSpec &spec = specs[size_t(i)];
+        auto *b = new QToolButton(parent);
+        b->setObjectName(QStringLiteral("%1_%2").arg(name).arg(i));
+        b->setProperty("tag", spec.tag);
+        b->setText(spec.caption.isEmpty() ? spec.tag : spec.caption);
+        b->setToolTip(spec.tooltip);
+        if (spec.icon != QStyle::SP_CustomBase) {
+            b->setIcon(parent->style()->standardIcon(spec.icon));
+            b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        } else {
+            b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
+        b->setGeometry(Twips::rect(spec.twips.x(), spec.twips.y(), spec.twips.width(), spec.twips.height()));
+        QObject::connect(b, &QToolButton::clicked, parent, [onClick, i] { onClick(i); });
+        buttons.push_back(b);
+    }
+    return buttons;
+}
