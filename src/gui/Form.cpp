@@ -61,9 +61,10 @@ void Form::setCloseBox(bool on)
 {
     m_closeBox = on;
     if (subWindow()) {
-        Qt::WindowFlags flags = Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
+        // A subwindow draws its close box with the system menu, so both go together.
+        Qt::WindowFlags flags = Qt::SubWindow | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint;
         if (on)
-            flags |= Qt::WindowCloseButtonHint;
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         subWindow()->setWindowFlags(flags);
     } else if (m_kind == Kind::TopLevel) {
         setWindowFlag(Qt::WindowCloseButtonHint, on);
