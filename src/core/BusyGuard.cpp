@@ -10,18 +10,20 @@ int g_depth = 0;
 std::map<int, std::function<void()>> g_deferred;
 } // namespace
 
-BusyGuard::BusyGuard()
+BusyGuard::BusyGuard(bool waitCursor)
+    : m_cursor(waitCursor && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
 {
-    if (g_depth++ == 0 && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    ++g_depth;
+    if (m_cursor)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
 BusyGuard::~BusyGuard()
 {
+    if (m_cursor)
+        QGuiApplication::restoreOverrideCursor();
     if (--g_depth > 0)
         return;
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        QGuiApplication::restoreOverrideCursor();
     while (!g_deferred.empty() && g_depth == 0) {
         auto action = std::move(g_deferred.begin()->second);
         g_deferred.erase(g_deferred.begin());

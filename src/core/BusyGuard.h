@@ -9,7 +9,8 @@
 class BusyGuard
 {
 public:
-    BusyGuard();
+    // A modal dialog holds one without the wait cursor: the program waits for the user.
+    explicit BusyGuard(bool waitCursor = true);
     ~BusyGuard();
     BusyGuard(const BusyGuard &) = delete;
     BusyGuard &operator=(const BusyGuard &) = delete;
@@ -18,4 +19,7 @@ public:
     // Runs the action now when nothing is busy, otherwise when the work ends. The same
     // kind of action (by key) is queued only once.
     static void runWhenIdle(int key, std::function<void()> action);
+
+private:
+    bool m_cursor;
 };

@@ -37,6 +37,9 @@ QByteArray keyForSealing()
 {
     if (auto key = readKey())
         return *key;
+    if (QFileInfo::exists(keyFilePath()))
+        throw AppError(ErrorNumber::InvalidUse,
+                       QStringLiteral("The card key file %1 is damaged; card numbers cannot be stored.").arg(keyFilePath()));
     if (!initSodium())
         throw AppError(ErrorNumber::InvalidUse, QStringLiteral("The sealing library could not start"));
     const QString path = keyFilePath();

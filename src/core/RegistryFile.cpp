@@ -4,10 +4,18 @@
 
 namespace RegistryFile {
 
+namespace {
+QString g_path;
+}
+
 QString path()
 {
-    const QByteArray over = qgetenv("CORVANE_REGISTRY_FILE");
-    return over.isEmpty() ? QStringLiteral("/etc/xdg/Corvane/registry.ini") : QString::fromLocal8Bit(over);
+    return g_path.isEmpty() ? QStringLiteral("/etc/xdg/Corvane/registry.ini") : g_path;
+}
+
+void setPath(const QString &path)
+{
+    g_path = path;
 }
 
 bool read(const QString &root, const QString &keyName, const QString &valueName, QString &value)

@@ -9,6 +9,18 @@
 
 #include <algorithm>
 
+namespace {
+// Names are compared as the database compares them: only the ASCII letters fold.
+QString folded(const QString &name)
+{
+    QString out = name;
+    for (QChar &c : out)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return out;
+}
+} // namespace
+
 PicklistTree::PicklistTree()
 {
     m_root = add(0, QStringLiteral("Picklist"), QStringLiteral("Picklist"));
@@ -113,11 +125,11 @@ PicklistTree LoadPicklistTree()
     QHash<qint64, int> lists; // Label.ID -> node id
     for (; !labels->atEOF(); labels->MoveNext()) {
         const QString name = NullToStr(labels->field(QStringLiteral("Name")));
-        if (names.contains(name.toLower()) || name == QLatin1String("Picklist")) {
+        if (names.contains(folded(name)) || name == QLatin1String("Picklist")) {
             tree.skipped << name;
             continue;
         }
-        names.insert(name.toLower());
+        names.insert(folded(name));
         lists.insert(labels->field(QStringLiteral("ID")).toInt64(), tree.addList(name));
     }
     auto entries = gPicklistDb->OpenRecordset(
@@ -130,11 +142,11 @@ PicklistTree LoadPicklistTree()
         const int listId = lists.value(entries->field(QStringLiteral("lblid")).toInt64());
         const QString name = NullToStr(entries->field(QStringLiteral("Name")));
         const QString key = QStringLiteral("B") + NullToStr(entries->field(QStringLiteral("ID")));
-        if (listId == 0 || taken[listId].contains(name.toLower()) || keys.contains(key)) {
+        if (listId == 0 || taken[listId].contains(folded(name)) || keys.contains(key)) {
             tree.skipped << name;
             continue;
         }
-        taken[listId].insert(name.toLower());
+        taken[listId].insert(folded(name));
         keys.insert(key);
         tree.addEntry(listId, name, key);
     }

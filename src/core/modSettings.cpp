@@ -1,5 +1,6 @@
 #include "modSettings.h"
 
+#include "AppError.h"
 #include "AppInfo.h"
 #include "FileResolver.h"
 #include "ProgramFolder.h"
@@ -47,6 +48,9 @@ QString folderSetting(QSettings &s, const char *key, const QString &defaultValue
 void LoadSettings()
 {
     QSettings s(Settings::kOrganisation, Settings::kApplication);
+    // A store that cannot be read must not be overwritten with defaults at the end.
+    if (s.status() != QSettings::NoError)
+        throw AppError(ErrorNumber::FileNotFound, QStringLiteral("The settings file '%1' cannot be read.").arg(s.fileName()));
     s.beginGroup(Settings::kGroup);
     // The medium's mount point, taken whole.
     QString cd = s.value(QStringLiteral("CDRom Drive"), Settings::kDefaultCdDrive).toString();

@@ -1,5 +1,6 @@
 #include "Form.h"
 
+#include "ErrorGuard.h"
 #include "Twips.h"
 #include "WindowRegistry.h"
 
@@ -126,7 +127,14 @@ void Form::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (!queryUnload()) {
+    bool close = true;
+    try {
+        close = queryUnload();
+    } catch (const std::exception &e) {
+        // A close handler that fails still lets its window go; the error is shown once.
+        ReportError(objectName() + QStringLiteral("_QueryUnload"), e);
+    }
+    if (!close) {
         event->ignore();
         return;
     }

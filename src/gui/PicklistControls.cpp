@@ -11,22 +11,6 @@ namespace {
 constexpr int kNodeRole = Qt::UserRole + 1;
 }
 
-void FillComboFromPicklist(QComboBox *list)
-{
-    const QStringList entries = PicklistEntries(list->property("tag").toString());
-    const QSignalBlocker block(list);
-    list->clear();
-    list->addItems(entries);
-}
-
-void FillComboFromPicklist(QListWidget *list)
-{
-    const QStringList entries = PicklistEntries(list->property("tag").toString());
-    const QSignalBlocker block(list);
-    list->clear();
-    list->addItems(entries);
-}
-
 PicklistTreeView::PicklistTreeView(QWidget *parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);

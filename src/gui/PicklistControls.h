@@ -4,14 +4,19 @@
 
 #include "modPicklists.h"
 
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
-class QComboBox;
-class QListWidget;
 
 // Fills the combo or list with the entries of the pick list named by its "tag" property.
-void FillComboFromPicklist(QComboBox *list);
-void FillComboFromPicklist(QListWidget *list);
+template<class List>
+void FillComboFromPicklist(List *list)
+{
+    const QStringList entries = PicklistEntries(list->property("tag").toString());
+    const QSignalBlocker block(list);
+    list->clear();
+    list->addItems(entries);
+}
 
 // A tree view that mirrors a PicklistTree: the root, the lists, their entries.
 class PicklistTreeView : public QTreeWidget

@@ -1,5 +1,6 @@
 #include "QtDialogs.h"
 
+#include "BusyGuard.h"
 #include "WindowRegistry.h"
 
 #include <QApplication>
@@ -66,6 +67,7 @@ MsgResult QtDialogs::messageBox(const MessageRequest &r)
     for (const auto &b : buttons)
         if (b.second == MsgResult::Cancel || (b.second == MsgResult::No && r.buttons == MsgButtons::YesNo))
             box.setEscapeButton(b.first);
+    const BusyGuard waiting(false);
     box.exec();
     const auto pressed = box.standardButton(box.clickedButton());
     for (const auto &b : buttons)
@@ -76,6 +78,7 @@ MsgResult QtDialogs::messageBox(const MessageRequest &r)
 
 std::optional<QString> QtDialogs::inputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
+    const BusyGuard waiting(false);
     bool ok = false;
     const QString text = QInputDialog::getText(dialogParent(), title, prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok)
@@ -87,16 +90,19 @@ bool QtDialogs::printerDialog()
 {
     if (QPrinterInfo::availablePrinters().isEmpty() && sharedPrinter().outputFileName().isEmpty())
         return false;
+    const BusyGuard waiting(false);
     QPrintDialog dialog(&sharedPrinter(), dialogParent());
     return dialog.exec() == QDialog::Accepted;
 }
 
 QString QtDialogs::openFileName(const QString &title, const QString &folder, const QString &filter)
 {
+    const BusyGuard waiting(false);
     return QFileDialog::getOpenFileName(dialogParent(), title, folder, filter);
 }
 
 QString QtDialogs::chooseFolder(const QString &title, const QString &folder)
 {
+    const BusyGuard waiting(false);
     return QFileDialog::getExistingDirectory(dialogParent(), title, folder);
 }

@@ -56,27 +56,25 @@ QList<Form *> WindowRegistry::loaded()
     return out;
 }
 
-void WindowRegistry::unloadAll()
+void WindowRegistry::unloadAll(Form::Kind kind)
 {
-    QList<Form *> children;
-    QList<Form *> tops;
-    for (Form *f : loaded())
-        (f->kind() == Form::Kind::MdiChild ? children : tops) << f;
-    for (const QList<Form *> &group : {children, tops}) {
-        for (Form *f : group) {
-            QPointer<Form> guard(f);
-            f->unloadForm();
-            if (guard) {
-                // Shut-down cannot be cancelled: a window that refused goes all the same.
-                QWidget *frame = guard->frame();
-                if (frame != guard.data())
-                    delete frame;
-                else
-                    delete guard.data();
-            }
+    for (Form *f : loaded()) {
+        if (f->kind() != kind)
+            continue;
+        QPointer<Form> guard(f);
+        f->unloadForm();
+        if (guard) {
+            QWidget *frame = guard->frame();
+            forget(guard.data());
+            delete frame;
         }
     }
-    forms().clear();
+}
+
+void WindowRegistry::unloadAll()
+{
+    unloadAll(Form::Kind::MdiChild);
+    unloadAll(Form::Kind::TopLevel);
 }
 
 void WindowRegistry::forget(Form *form)

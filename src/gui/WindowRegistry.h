@@ -53,8 +53,10 @@ public:
 
     // Every loaded form (for shut-down).
     static QList<Form *> loaded();
-    // Unloads every loaded form, children of the main window first; forms whose close
-    // handler refuses are destroyed all the same (shut-down cannot be cancelled).
+    // Unloads the loaded forms of one kind; forms whose close handler refuses are
+    // destroyed all the same (shut-down cannot be cancelled).
+    static void unloadAll(Form::Kind kind);
+    // Every loaded form, children of the main window first.
     static void unloadAll();
     // Drops a form that is being unloaded, so the next use loads a fresh one.
     static void forget(Form *form);

@@ -47,12 +47,16 @@ frmAbout::frmAbout(QWidget *parent) : Form(Kind::TopLevel, parent)
     lblTitle->setFont(big);
     lblVersion = label("lblVersion", Twips::rect(240, 2340, 5500, 240));
     lblDescription = label("lblDescription", Twips::rect(240, 2640, 5500, 480));
+    lblDisclaimer = label("lblDisclaimer", Twips::rect(240, 3480, 4080, 1080));
+    QFont small = lblDisclaimer->font();
+    small.setPointSize(7);
+    lblDisclaimer->setFont(small);
     for (int i = 0; i < 2; ++i) {
         auto *line = new QFrame(this);
         line->setObjectName(QStringLiteral("Line1_%1").arg(i));
         line->setFrameShape(QFrame::HLine);
         line->setFrameShadow(i == 0 ? QFrame::Sunken : QFrame::Plain);
-        line->setGeometry(Twips::rect(120, 3360 + 15 * i, 5730, 15));
+        line->setGeometry(Twips::rect(120, 3300 + 15 * i, 5730, 15));
     }
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -73,6 +77,7 @@ frmAbout::frmAbout(QWidget *parent) : Form(Kind::TopLevel, parent)
     lblVIRU[1]->setText(AppInfo::makerContactKinds());
     lblVIRU[2]->setText(AppInfo::makerContacts());
     lblDescription->setText(QStringLiteral("Build custom exercise programs for your patients."));
+    lblDisclaimer->setText(AppInfo::makerNotice());
 }
 
 void frmAbout::keyPressEvent(QKeyEvent *event)

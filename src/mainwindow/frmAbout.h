@@ -22,6 +22,7 @@ public:
     QLabel *lblTitle = nullptr;
     QLabel *lblVersion = nullptr;
     QLabel *lblDescription = nullptr;
+    QLabel *lblDisclaimer = nullptr;
     std::array<QLabel *, 3> lblVIRU{};
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdSysInfo = nullptr;

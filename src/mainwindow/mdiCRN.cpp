@@ -54,26 +54,25 @@ constexpr ButtonDef kButtons[] = {
 };
 
 // The enabled buttons of each toolbar state; any other state enables none.
-QStringList enabledButtons(int state)
-{
-    switch (state) {
-    case 0:
-        return {QStringLiteral("Help")};
-    case 1:
-        return {QStringLiteral("Patient"), QStringLiteral("Programs"), QStringLiteral("Help")};
-    case 2:
-        return {QStringLiteral("Patient"), QStringLiteral("Exercises"), QStringLiteral("Video"), QStringLiteral("Preview"),
-                QStringLiteral("Print"), QStringLiteral("Programs"), QStringLiteral("Help")};
-    case 3:
-        return {QStringLiteral("Preview"), QStringLiteral("Print"), QStringLiteral("Help")};
-    default:
-        return {};
-    }
-}
+const QHash<int, QStringList> kToolbarStates{
+    {0, {QStringLiteral("Help")}},
+    {1, {QStringLiteral("Patient"), QStringLiteral("Programs"), QStringLiteral("Help")}},
+    {2, {QStringLiteral("Patient"), QStringLiteral("Exercises"), QStringLiteral("Video"), QStringLiteral("Preview"),
+         QStringLiteral("Print"), QStringLiteral("Programs"), QStringLiteral("Help")}},
+    {3, {QStringLiteral("Preview"), QStringLiteral("Print"), QStringLiteral("Help")}},
+};
 
-const QStringList kStateMenus{QStringLiteral("mnuClinic"),       QStringLiteral("mnuSetMedia"),
+// The menus that the menu states switch, and which of them each state enables; any other
+// state changes nothing. "E&xit" and "&Help" are never switched.
+const QStringList kStateMenus{QStringLiteral("mnuPrint"),        QStringLiteral("mnuPreview"),
+                              QStringLiteral("mnuClinic"),       QStringLiteral("mnuSetMedia"),
                               QStringLiteral("mnuCopyPictures"), QStringLiteral("mnuPreferences"),
                               QStringLiteral("mnuDatabase"),     QStringLiteral("mnuTools")};
+const QHash<int, QStringList> kMenuStates{
+    {0, {}},
+    {1, {QStringLiteral("mnuPrint"), QStringLiteral("mnuPreview")}},
+    {2, kStateMenus},
+};
 
 } // namespace
 
@@ -249,6 +248,9 @@ bool mdiCRN::MaybeShowPrintDlg()
         return true;
     }
     gSkipPrintDialog = false;
+    // A job that goes to a named PDF file needs no printer and no dialog.
+    if (!qEnvironmentVariableIsEmpty("CORVANE_PRINT_TO"))
+        return true;
     try {
         return dialogs().printerDialog();
     } catch (...) {
@@ -283,19 +285,18 @@ void mdiCRN::UpdateToolbar(int ProgramStatus)
     gToolbarState = ProgramStatus;
     for (const QString &key : std::as_const(m_buttonOrder))
         m_buttons.value(key)->setEnabled(false);
-    for (const QString &key : enabledButtons(ProgramStatus))
+    for (const QString &key : kToolbarStates.value(ProgramStatus))
         m_buttons.value(key)->setEnabled(true);
 }
 
 void mdiCRN::UpdateMenu(int MenuStatus)
 {
     gMenuState = MenuStatus;
-    if (MenuStatus < 0 || MenuStatus > 2)
+    const auto state = kMenuStates.constFind(MenuStatus);
+    if (state == kMenuStates.constEnd())
         return;
-    m_menuItems.value(QStringLiteral("mnuPrint"))->setEnabled(MenuStatus >= 1);
-    m_menuItems.value(QStringLiteral("mnuPreview"))->setEnabled(MenuStatus >= 1);
     for (const QString &name : kStateMenus)
-        m_menuItems.value(name)->setEnabled(MenuStatus == 2);
+        m_menuItems.value(name)->setEnabled(state->contains(name));
 }
 
 // ---------------------------------------------------------------- start-up
@@ -310,7 +311,8 @@ mdiCRN::StartResult mdiCRN::startUp()
         LoadSettings();
         const QStringList created = PrepareDatabaseFiles(ProgramFolder());
         if (!created.isEmpty() && created.size() < 3)
-            MsgBox(QStringLiteral("The database file %1 was missing and has been created empty in %2.")
+            MsgBox(QStringLiteral("The database file %1 was missing from %2 and has been created anew; "
+                                  "what it held before is not in it.")
                        .arg(created.join(QStringLiteral(", ")), ProgramFolder()),
                    MsgButtons::OK, MsgIcon::Exclamation);
         InitGlobals();
@@ -379,11 +381,14 @@ void mdiCRN::closeEvent(QCloseEvent *event)
 void mdiCRN::shutDown()
 {
     m_shuttingDown = true;
-    WindowRegistry::unloadAll();
+    // The child windows close first; each step then runs even when one before it failed.
+    WindowRegistry::unloadAll(Form::Kind::MdiChild);
     guarded(QStringLiteral("Form_Unload"), [] { SaveCurrentProgram(true); });
     guarded(QStringLiteral("Form_Unload"), [] { CloseDatabases(); });
     if (!SaveSettings())
         MsgBox(QStringLiteral("The settings could not be written."), MsgButtons::OK, MsgIcon::Exclamation);
+    // Windows that are not children of the main window end with the program.
+    WindowRegistry::unloadAll(Form::Kind::TopLevel);
     m_closed = true;
     m_shuttingDown = false;
     QCoreApplication::quit();
@@ -393,9 +398,12 @@ void mdiCRN::shutDown()
 
 void mdiCRN::command(const QString &name, const std::function<void()> &handler)
 {
-    if (BusyGuard::isBusy() || m_shuttingDown)
+    // A command never runs inside another one, even where the first lets events through.
+    if (BusyGuard::isBusy() || m_shuttingDown || m_inCommand)
         return;
+    m_inCommand = true;
     guarded(name + QStringLiteral("_Click"), handler);
+    m_inCommand = false;
 }
 
 void mdiCRN::notAvailable(const QString &what)

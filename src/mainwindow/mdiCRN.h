@@ -112,4 +112,5 @@ private:
     QString m_LastStatus;
     bool m_shuttingDown = false;
     bool m_closed = false;
+    bool m_inCommand = false;
 };

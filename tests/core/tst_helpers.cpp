@@ -198,7 +198,7 @@ private slots:
         f.write("[SOFTWARE/Microsoft/Shared Tools/MSINFO]\nPATH=/usr/bin/sysinfo\n"
                 "[SOFTWARE/Microsoft/Shared Tools Location]\nMSINFO=\"/opt/tools\"\n");
         f.close();
-        qputenv("CORVANE_REGISTRY_FILE", ini.toLocal8Bit());
+        RegistryFile::setPath(ini);
         QString v = QStringLiteral("stale");
         QVERIFY(RegistryFile::read(QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"),
                                    QStringLiteral("PATH"), v));
@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(v, QStringLiteral("/opt/tools"));
         QVERIFY(!RegistryFile::read({}, QStringLiteral("SOFTWARE\\Nothing"), QStringLiteral("PATH"), v));
         QCOMPARE(v, QString());
-        qunsetenv("CORVANE_REGISTRY_FILE");
+        RegistryFile::setPath({});
     }
 
     void errorGuardShowsOneBoxTitledAfterTheOperation()

@@ -3,6 +3,7 @@
 
 #include "Application.h"
 #include "Dialogs.h"
+#include "RegistryFile.h"
 #include "ShellOpen.h"
 #include "TestEnvironment.h"
 #include "WindowRegistry.h"
@@ -54,7 +55,7 @@ private slots:
         WindowRegistry::unloadAll();
         m_main.reset();
         setProgramStarter({});
-        qunsetenv("CORVANE_REGISTRY_FILE");
+        RegistryFile::setPath({});
         m_env.reset();
     }
 
@@ -135,7 +136,7 @@ private slots:
         QCOMPARE(about->lblVIRU[1]->text().count(QLatin1Char('\n')), 3);
 
         const QString ini = m_env->path(QStringLiteral("registry.ini"));
-        qputenv("CORVANE_REGISTRY_FILE", ini.toLocal8Bit());
+        RegistryFile::setPath(ini);
         const QString unavailable = QStringLiteral("System Information Is Unavailable At This Time");
         // No registry file at all.
         QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
@@ -184,6 +185,15 @@ private slots:
         ResetGlobals();
         LoadSettings();
         QVERIFY(!gShowTips);
+        // Esc acts as OK.
+        gShowTips = true;
+        {
+            frmTip tip;
+            tip.show();
+            tip.chkLoadTipsAtStartup->setChecked(false);
+            QTest::keyClick(&tip, Qt::Key_Escape);
+            QVERIFY(!gShowTips);
+        }
         // Unticked, then the close box: the option stays as it was.
         gShowTips = true;
         {

@@ -11,6 +11,7 @@
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmPreferences.h"
 #include "mainwindow/frmSplash.h"
+#include "mainwindow/frmTip.h"
 #include "mainwindow/mdiCRN.h"
 #include "modDatabases.h"
 #include "modGlobals.h"
@@ -18,7 +19,10 @@
 #include "programs/frmListPrograms.h"
 #include "programs/frmSelectPatient.h"
 
+#include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -426,6 +430,95 @@ private slots:
         QCOMPARE(s.value(QStringLiteral("Options/PrintCallCRN")).toString(), QStringLiteral("True"));
         m_main->close(); // a second close does nothing
         QCOMPARE(seam.messages().size(), 1);
+    }
+
+    void aSecondPrintQueuedDuringTheFirstDoesNotRun()
+    {
+        ScriptedDialogs seam;
+        FakePrinting printing;
+        gPrintPatientCover = false;
+        m_main->UpdateToolbar(2);
+        // The first command lets events through when it shows its status text.
+        QTimer::singleShot(0, m_main.get(), [this] { click(QStringLiteral("Print")); });
+        click(QStringLiteral("Print"));
+        QCoreApplication::processEvents();
+        QCOMPARE(printing.jobs, QStringList{QStringLiteral("2")});
+        QCOMPARE(seam.count(QStringLiteral("printer")), 0);
+    }
+
+    void startUpShowsTheTipBetweenTheLibraryAndTheNotices()
+    {
+        CloseDatabases();
+        QFile(m_env->path(QStringLiteral("CRN.MDB"))).open(QIODevice::WriteOnly);
+        ScriptedDialogs seam;
+        bool tipSeen = false;
+        bool selectionLoaded = false;
+        int toolbarWhileTip = -1;
+        int messagesBeforeTip = -1;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *tip = qobject_cast<frmTip *>(QApplication::activeModalWidget());
+            if (!tip || tipSeen)
+                return;
+            tipSeen = true;
+            selectionLoaded = WindowRegistry::find<frmExerciseSelection>() != nullptr;
+            toolbarWhileTip = gToolbarState;
+            messagesBeforeTip = int(seam.messages().size());
+            tip->cmdOK->click();
+        });
+        poll.start(5);
+        QCOMPARE(m_main->startUp(), mdiCRN::StartResult::Running);
+        QVERIFY(tipSeen);
+        QVERIFY(selectionLoaded);
+        QCOMPARE(toolbarWhileTip, 0);
+        QCOMPARE(messagesBeforeTip, 0);
+        QCOMPARE(seam.asked().last().request.title, QStringLiteral("Previous Database Detected"));
+    }
+
+    void unreadableSettingsEndTheStartUpAndAreLeftAlone()
+    {
+        CloseDatabases();
+        const QString conf = m_env->configDir() + QStringLiteral("/Corvane/Corvane.conf");
+        QDir().mkpath(m_env->configDir() + QStringLiteral("/Corvane"));
+        static const char raw[] = "[Options\n\xff\xfe=\x00garbage";
+        const QByteArray garbage(raw, sizeof raw - 1);
+        QFile f(conf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(garbage);
+        f.close();
+        ScriptedDialogs seam;
+        QCOMPARE(m_main->startUp(), mdiCRN::StartResult::Failed);
+        QVERIFY(seam.messages().first().contains(conf));
+        m_main->close();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), garbage);
+    }
+
+    void failedShutDownStepIsReportedAndTheSettingsStillWritten()
+    {
+        struct ReclosingDialogs : ScriptedDialogs
+        {
+            mdiCRN *main = nullptr;
+            MsgResult messageBox(const MessageRequest &r) override
+            {
+                main->close(); // a close during the unload does nothing
+                return ScriptedDialogs::messageBox(r);
+            }
+        } seam;
+        seam.main = m_main.get();
+        gMainDb->Execute(QStringLiteral("INSERT INTO Patient (PatientID, FullName) VALUES (5, 'P')"));
+        gProgram.PatientID = 5;
+        gProgram.Modified = true;
+        gProgram.NewProgram = true;
+        gProgram.Provider = QString(41, QLatin1Char('p')); // more than the column holds
+        gShowTips = false;
+        m_main->close();
+        QVERIFY(m_main->isClosed());
+        QCOMPARE(seam.messages().size(), 2); // the question, then the one error
+        QVERIFY(seam.messages().at(1).contains(QLatin1String("Provider")));
+        QCOMPARE(seam.asked().at(1).request.title, QStringLiteral("Error in Form_Unload"));
+        QSettings s(QStringLiteral("Corvane"), QStringLiteral("Corvane"));
+        QCOMPARE(s.value(QStringLiteral("Options/ShowTips")).toString(), QStringLiteral("False"));
     }
 
     void shutDownAsksNothingWithoutAChange()

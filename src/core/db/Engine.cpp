@@ -456,14 +456,6 @@ std::vector<FieldInfo> Database::tableColumns(const QString &table)
     return cols;
 }
 
-int Database::textLimit(const QString &table, const QString &column)
-{
-    for (const auto &c : tableColumns(table))
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
-            return c.type == FieldType::Text ? c.size : 0;
-    return 0;
-}
-
 QStringList Database::TableDefs()
 {
     QStringList names;
@@ -986,9 +978,16 @@ void CompactDatabase(const QString &source, const QString &target)
         raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("Database '%1' already exists.").arg(target));
     Workspace ws;
     auto db = ws.OpenDatabase(source);
-    db->Execute(QStringLiteral("VACUUM INTO ?1"), {QFileInfo(target).absoluteFilePath()});
+    // The copy is private from its first byte.
+    const mode_t old = ::umask(077);
+    try {
+        db->Execute(QStringLiteral("VACUUM INTO ?1"), {QFileInfo(target).absoluteFilePath()});
+    } catch (...) {
+        ::umask(old);
+        throw;
+    }
+    ::umask(old);
     db->Close();
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void RepairDatabase(const QString &path)

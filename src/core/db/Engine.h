@@ -230,7 +230,6 @@ private:
     explicit Database(QString path) : m_path(std::move(path)) {}
     void prepareConnection();
     std::vector<FieldInfo> tableColumns(const QString &table);
-    int textLimit(const QString &table, const QString &column);
 
     QString m_path;
     sqlite3 *m_handle = nullptr;
