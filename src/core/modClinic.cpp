@@ -30,6 +30,11 @@ QString CardNumberFromStore(const QString &stored, QString *keptSealed)
     return {};
 }
 
+QString ClinicCardKept()
+{
+    return g_clinicCardKept;
+}
+
 QString CardNumberToStore(const QString &cardNumber, const QString &keptSealed)
 {
     if (cardNumber.isEmpty() && !keptSealed.isEmpty())

@@ -209,6 +209,7 @@ void LoadProgram(const OptionalKey &InvoiceID)
     const bool found = source && !source->atEOF();
     if (!found) {
         startNewProgram(program);
+        cardKept = ClinicCardKept(); // the clinic's card, even where it cannot be read here
     } else {
         const db::Recordset &rs = *source;
         program.InvoiceID = rs.field(QStringLiteral("InvoiceID")).toLong();
@@ -259,6 +260,7 @@ void ClearProgramInMemory()
     gProgram.Modified = false;
     clearExercises(gProgram);
     gNumExercises = 0;
+    g_programCardKept.clear();
 }
 
 void ClearCurrentPatient()

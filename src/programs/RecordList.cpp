@@ -58,8 +58,12 @@ QTreeWidgetItem *RecordList::addRow(qint32 id, const QStringList &texts)
     for (int i = 0; i < texts.size() && i < columnCount(); ++i)
         row->setText(i, texts.at(i));
     addTopLevelItem(row);
-    sortItems(m_sortColumn, Qt::AscendingOrder);
     return row;
+}
+
+void RecordList::endFill()
+{
+    sortItems(m_sortColumn, Qt::AscendingOrder);
 }
 
 QTreeWidgetItem *RecordList::selectedRow() const

@@ -28,8 +28,10 @@ public:
     // Sorts by the column (counted from 0), as a click on its header does.
     void sortByColumn(int column);
 
-    // Adds a row keyed "k" & id; the texts go into the columns in order.
+    // Adds a row keyed "k" & id; the texts go into the columns in order. After the last
+    // row, endFill sorts the list once.
     QTreeWidgetItem *addRow(qint32 id, const QStringList &texts);
+    void endFill();
     // The ID of the selected row, nothing without one.
     std::optional<qint32> selectedId() const;
     QTreeWidgetItem *selectedRow() const;

@@ -54,9 +54,9 @@ frmEditPatient::frmEditPatient(QWidget *parent) : Form(Kind::MdiChild, parent)
     setTabOrder(cmdOKCancel[0], cmdOKCancel[1]);
     txtLastName->setFocus();
 
+    OpenPatientRecord();
     // Nothing may interrupt the editor: the menus stay locked while it is open.
     mainWindow().UpdateMenu(0);
-    OpenPatientRecord();
 }
 
 QString frmEditPatient::FullNameOf(const QString &lastName, const QString &firstName)
@@ -74,25 +74,25 @@ void frmEditPatient::activated()
 
 void frmEditPatient::OpenPatientRecord()
 {
-    bool found = false;
-    if (gProgram.PatientID) {
-        m_patientKey = *gProgram.PatientID;
-        found = !gMainDb->scalar(QStringLiteral("SELECT PatientID FROM Patient WHERE PatientID = ?1"), {m_patientKey}).isNull();
-    }
-    if (!found) {
-        // A new patient: its row is stored at once, without values.
-        auto rs = gMainDb->OpenDynaset(QStringLiteral("Patient"), QStringLiteral("PatientID IS NULL"));
-        rs->AddNew();
-        rs->Update();
-        rs->setBookmark(rs->LastModified());
-        m_patientKey = rs->field(QStringLiteral("PatientID")).toLong();
-        rs->Close();
-        gProgram.PatientID = m_patientKey;
-    }
     Data1 = std::make_unique<db::DataControl>(*gWorkspace);
     Data1->setDatabaseName(gMainDbPath);
-    Data1->setRecordSource(QStringLiteral("Patient"), QStringLiteral("PatientID = ?1"), {m_patientKey});
-    Data1->Refresh();
+    if (gProgram.PatientID) {
+        m_patientKey = *gProgram.PatientID;
+        Data1->setRecordSource(QStringLiteral("Patient"), QStringLiteral("PatientID = ?1"), {m_patientKey});
+        Data1->Refresh();
+        // A patient that vanished meanwhile is not replaced by a new, empty one.
+        if (Data1->recordset().atEOF())
+            throw AppError(ErrorNumber::RecordDeleted, QStringLiteral("Record is deleted."));
+    } else {
+        // A new patient: its row is stored at once, without values.
+        Data1->setRecordSource(QStringLiteral("Patient"), QStringLiteral("PatientID IS NULL"));
+        Data1->Refresh();
+        Data1->write({});
+        db::Recordset &rs = Data1->recordset();
+        rs.setBookmark(rs.LastModified());
+        m_patientKey = rs.field(QStringLiteral("PatientID")).toLong();
+        gProgram.PatientID = m_patientKey;
+    }
     m_bound = std::make_unique<BoundControls>(*Data1);
     m_bound->bind(txtLastName, QStringLiteral("LastName"));
     m_bound->bind(txtFirstName, QStringLiteral("FirstName"));

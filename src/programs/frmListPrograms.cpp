@@ -105,6 +105,7 @@ void frmListPrograms::FillProgramList()
         }
         lstPatients->addRow(rs->field(QStringLiteral("InvoiceID")).toLong(), texts);
     }
+    lstPatients->endFill();
     rs->Close();
 }
 

@@ -98,6 +98,7 @@ void frmSelectPatient::FillPatientList()
             texts << NullToStr(rs->field(keys.at(c)));
         lstPatients->addRow(rs->field(QStringLiteral("PatientID")).toLong(), texts);
     }
+    lstPatients->endFill();
     rs->Close();
 }
 

@@ -12,34 +12,11 @@
 #include "modProgram.h"
 
 #include <QCoreApplication>
+#include "StoreFixtures.h"
+
 #include <QtTest>
 
 namespace {
-
-qint32 addPatient(const QString &fullName)
-{
-    gMainDb->Execute(QStringLiteral("INSERT INTO Patient (FullName) VALUES (?1)"), {fullName});
-    return gMainDb->scalar(QStringLiteral("SELECT max(PatientID) FROM Patient")).toLong();
-}
-
-qint32 addInvoice(qint32 patientId, const QDateTime &date, const QString &provider = QString())
-{
-    gMainDb->Execute(QStringLiteral("INSERT INTO Invoice (PatientID, \"Date\", Provider) VALUES (?1, ?2, ?3)"),
-                     {patientId, date, provider});
-    return gMainDb->scalar(QStringLiteral("SELECT max(InvoiceID) FROM Invoice")).toLong();
-}
-
-void addExerciseRow(qint32 invoiceId, int rank, qint32 exerciseId, const QString &abbrev)
-{
-    gMainDb->Execute(QStringLiteral("INSERT INTO Exercise (InvoiceID, RankOnTape, ExerciseID, AbbrevDesc, code, Reps,"
-                                    " Hold, Sets, HasVideo) VALUES (?1, ?2, ?3, ?4, ?5, 10, 5, 2, 0)"),
-                     {invoiceId, rank, exerciseId, abbrev, QString::number(exerciseId)});
-}
-
-int count(const QString &table, const QString &where = QStringLiteral("1"), const db::Params &params = {})
-{
-    return gMainDb->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where), params).toLong();
-}
 
 // Every row of the stored-program tables, as text, to compare before and after.
 QStringList dumpStoredPrograms()

@@ -19,50 +19,23 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
+#include "GuiActions.h"
+#include "StoreFixtures.h"
+
 #include <QtTest>
 
 namespace {
 
 const QString kTrickyName = QStringLiteral("O'Brien <b>x</b>; DROP TABLE Patient");
 
-qint32 addPatient(const QString &fullName, const QString &id = QString())
-{
-    gMainDb->Execute(QStringLiteral("INSERT INTO Patient (FullName, ID) VALUES (?1, ?2)"), {fullName, id});
-    return gMainDb->scalar(QStringLiteral("SELECT max(PatientID) FROM Patient")).toLong();
-}
-
 qint32 addProgram(qint32 patientId, int exercises)
 {
-    gMainDb->Execute(QStringLiteral("INSERT INTO Invoice (PatientID, \"Date\") VALUES (?1, ?2)"),
-                     {patientId, QDateTime(QDate(2024, 2, 1), QTime(10, 0))});
-    const qint32 key = gMainDb->scalar(QStringLiteral("SELECT max(InvoiceID) FROM Invoice")).toLong();
+    const qint32 key = addInvoice(patientId, QDateTime(QDate(2024, 2, 1), QTime(10, 0)));
     for (int i = 0; i < exercises; ++i)
-        gMainDb->Execute(QStringLiteral("INSERT INTO Exercise (InvoiceID, RankOnTape, ExerciseID, AbbrevDesc, Reps, Hold,"
-                                        " Sets, HasVideo) VALUES (?1, ?2, ?3, 'Stored', 10, 0, 1, 0)"),
-                         {key, i, i + 1});
-    gMainDb->Execute(QStringLiteral("INSERT INTO Items (InvoiceID, PartNumber, Qty, RankOnOrder) VALUES (?1, 'VT-1', 1, 0)"),
-                     {key});
+        addExerciseRow(key, i, i + 1, QStringLiteral("Stored"));
+    addItemRow(key);
     return key;
 }
-
-int count(const QString &table, const QString &where = QStringLiteral("1"), const db::Params &params = {})
-{
-    return gMainDb->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where), params).toLong();
-}
-
-QToolButton *button(QWidget *form, int i)
-{
-    auto *b = form->findChild<QToolButton *>(QStringLiteral("cmdOKCancel_%1").arg(i));
-    if (!b)
-        qFatal("no button %d", i);
-    return b;
-}
-
-void click(QWidget *w)
-{
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
 QStringList column(const QTreeWidget *list, int c)
 {
     QStringList out;
@@ -380,6 +353,36 @@ private slots:
         QCOMPARE(gProgram.PatientID, OptionalKey(baker));
         QCOMPARE(gProgram.PatientName, QStringLiteral("Baker, Robert"));
         QCOMPARE(m_fake->toolbarStates.last(), 2);
+    }
+
+    void editorOkLoadsThePatientsLatestProgramAndLimitsItsBoxes()
+    {
+        const qint32 baker = addPatient(QStringLiteral("Baker, Bob"));
+        addProgram(baker, 1);
+        const qint32 latest = addProgram(baker, 2);
+        auto *list = WindowRegistry::show<frmSelectPatient>();
+        clickRow(list->lstPatients, QStringLiteral("Baker, Bob"));
+        click(button(list, 3));
+        auto *editor = WindowRegistry::find<frmEditPatient>();
+        QTest::keyClicks(editor->txtFirstName, QString(60, QLatin1Char('r')));
+        QCOMPARE(editor->txtFirstName->text().size(), 50);
+        click(button(editor, 0));
+        QCOMPARE(gProgram.InvoiceID, OptionalKey(latest));
+        QCOMPARE(int(gNumExercises), 2);
+        QVERIFY(gProgram.NewProgram);
+    }
+
+    void editingAPatientThatVanishedInventsNoNewOne()
+    {
+        const qint32 gone = addPatient(QStringLiteral("Gone, Gus"));
+        auto *list = WindowRegistry::show<frmSelectPatient>();
+        clickRow(list->lstPatients, QStringLiteral("Gone, Gus"));
+        gMainDb->Execute(QStringLiteral("DELETE FROM Patient WHERE PatientID = ?1"), {gone});
+        click(button(list, 3));
+        QVERIFY(!WindowRegistry::find<frmEditPatient>());
+        QCOMPARE(count(QStringLiteral("Patient")), 0);
+        QVERIFY(m_dialogs->messages().last().startsWith(QLatin1String("Error: 3167")));
+        QVERIFY(WindowRegistry::isShown<frmSelectPatient>());
     }
 
     void deletePatientAsksFirst_data()

@@ -19,49 +19,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
+#include "GuiActions.h"
+#include "StoreFixtures.h"
+
 #include <QtTest>
 
 namespace {
 
 const QString kTrickyName = QStringLiteral("O'Brien <b>x</b>; DROP TABLE Patient");
-
-qint32 addPatient(const QString &fullName, const QString &id)
-{
-    gMainDb->Execute(QStringLiteral("INSERT INTO Patient (FullName, ID) VALUES (?1, ?2)"), {fullName, id});
-    return gMainDb->scalar(QStringLiteral("SELECT max(PatientID) FROM Patient")).toLong();
-}
-
-qint32 addProgram(qint32 patientId, const QDate &date, int exercises)
-{
-    gMainDb->Execute(QStringLiteral("INSERT INTO Invoice (PatientID, \"Date\", Provider) VALUES (?1, ?2, 'Dr. Lane')"),
-                     {patientId, QDateTime(date, QTime(11, 15))});
-    const qint32 key = gMainDb->scalar(QStringLiteral("SELECT max(InvoiceID) FROM Invoice")).toLong();
-    for (int i = 0; i < exercises; ++i)
-        gMainDb->Execute(QStringLiteral("INSERT INTO Exercise (InvoiceID, RankOnTape, ExerciseID, AbbrevDesc, Reps, Hold,"
-                                        " Sets, HasVideo) VALUES (?1, ?2, ?3, ?4, 10, 0, 1, 0)"),
-                         {key, i, i + 1, QStringLiteral("Ex %1 of %2").arg(i).arg(key)});
-    gMainDb->Execute(QStringLiteral("INSERT INTO Items (InvoiceID, PartNumber, Qty, RankOnOrder) VALUES (?1, 'VT-1', 1, 0)"),
-                     {key});
-    return key;
-}
-
-int count(const QString &table, const QString &where = QStringLiteral("1"), const db::Params &params = {})
-{
-    return gMainDb->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where), params).toLong();
-}
-
-QToolButton *button(QWidget *form, int i)
-{
-    auto *b = form->findChild<QToolButton *>(QStringLiteral("cmdOKCancel_%1").arg(i));
-    if (!b)
-        qFatal("no button %d", i);
-    return b;
-}
-
-void click(QWidget *w)
-{
-    QTest::mouseClick(w, Qt::LeftButton);
-}
 
 QTreeWidgetItem *rowOf(RecordList *list, qint32 invoiceId)
 {
@@ -103,9 +68,9 @@ private slots:
         m_able = addPatient(QStringLiteral("Able, Amy"), QStringLiteral("A-1"));
         m_tricky = addPatient(kTrickyName, QStringLiteral("B-2"));
         m_none = addPatient(QStringLiteral("Cole, Cy"), QStringLiteral("C-3"));
-        m_ableOld = addProgram(m_able, QDate(2024, 1, 5), 2);
-        m_ableNew = addProgram(m_able, QDate(2024, 3, 9), 3);
-        m_trickyProgram = addProgram(m_tricky, QDate(2023, 12, 24), 1);
+        m_ableOld = addProgram(m_able, QDateTime(QDate(2024, 1, 5), QTime(11, 15)), 2);
+        m_ableNew = addProgram(m_able, QDateTime(QDate(2024, 3, 9), QTime(11, 15)), 3);
+        m_trickyProgram = addProgram(m_tricky, QDateTime(QDate(2023, 12, 24), QTime(11, 15)), 1);
     }
     void cleanup()
     {
@@ -222,6 +187,10 @@ private slots:
         // After a refill the buttons wait for a row to be chosen again.
         QCOMPARE(button(list, 1)->isEnabled(), !yes);
         QCOMPARE(button(list, 2)->isEnabled(), !yes);
+        // A typed blank on a row chooses it as a click does.
+        list->lstPatients->setCurrentItem(list->lstPatients->topLevelItem(0));
+        QTest::keyClick(list->lstPatients, Qt::Key_Space);
+        QVERIFY(button(list, 1)->isEnabled() && button(list, 2)->isEnabled());
     }
 
     // Deleting the loaded program keeps it in memory as a new one; the next load finds
