@@ -2,9 +2,11 @@
 
 #include "ErrorGuard.h"
 #include "Twips.h"
+#include "UiHelpers.h"
 #include "WindowRegistry.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -30,6 +32,11 @@ void Form::attachSubWindow(QMdiSubWindow *sub)
     sub->setWindowTitle(windowTitle());
     sub->setAttribute(Qt::WA_DeleteOnClose);
     setCloseBox(m_closeBox);
+    if (m_centerPending) {
+        m_centerPending = false;
+        sub->adjustSize();
+        CenterForm(this);
+    }
 }
 
 void Form::setCaption(const QString &caption)
@@ -144,6 +151,15 @@ void Form::closeEvent(QCloseEvent *event)
     emit unloaded();
     if (!subWindow())
         deleteLater();
+}
+
+void Form::keyPressEvent(QKeyEvent *event)
+{
+    if (m_escapeButton && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        m_escapeButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool Form::eventFilter(QObject *watched, QEvent *event)

@@ -4,6 +4,7 @@
 // window (shown in a fixed-size MDI subwindow) or a top-level window owned by the main
 // window. Its constructor is its load handler; unloading destroys it.
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 
@@ -42,6 +43,10 @@ public:
 
     // Called by the registry when it places a new child window.
     void attachSubWindow(QMdiSubWindow *sub);
+    // A child window centred before it has its frame is centred once it gets one.
+    void centerWhenPlaced() { m_centerPending = true; }
+    // The button that Esc presses.
+    void setEscapeButton(QAbstractButton *button) { m_escapeButton = button; }
 
 signals:
     void unloaded();
@@ -52,6 +57,7 @@ protected:
     // The close handler; return false to keep the window open.
     virtual bool queryUnload() { return true; }
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -65,4 +71,6 @@ private:
     bool m_closeBox = true;
     bool m_inActivated = false;
     bool m_unloading = false;
+    bool m_centerPending = false;
+    QPointer<QAbstractButton> m_escapeButton;
 };

@@ -8,7 +8,7 @@
 #include "modGlobals.h"
 #include "modHelpers.h"
 #include "modProgram.h"
-#include "mainwindow/UiHelpers.h"
+#include "UiHelpers.h"
 
 #include <QKeyEvent>
 #include <QMdiSubWindow>
@@ -48,6 +48,8 @@ frmEditPatient::frmEditPatient(QWidget *parent) : Form(Kind::MdiChild, parent)
     for (const auto &d : buttons)
         specs.push_back({QString::fromLatin1(d.tag), QRect(3480, d.top, 975, 735), d.icon, {}});
     cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
+    setEscapeButton(cmdOKCancel[1]);
+    CenterForm(this);
     setTabOrder(txtLastName, txtFirstName);
     setTabOrder(txtFirstName, txtID);
     setTabOrder(txtID, cmdOKCancel[0]);
@@ -62,14 +64,6 @@ frmEditPatient::frmEditPatient(QWidget *parent) : Form(Kind::MdiChild, parent)
 QString frmEditPatient::FullNameOf(const QString &lastName, const QString &firstName)
 {
     return (lastName + QStringLiteral(", ") + firstName).trimmed();
-}
-
-void frmEditPatient::activated()
-{
-    if (!m_centered) {
-        m_centered = true;
-        CenterForm(this);
-    }
 }
 
 void frmEditPatient::OpenPatientRecord()
@@ -98,15 +92,6 @@ void frmEditPatient::OpenPatientRecord()
     m_bound->bind(txtFirstName, QStringLiteral("FirstName"));
     m_bound->bind(txtID, QStringLiteral("ID"));
     m_bound->Load();
-}
-
-void frmEditPatient::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        cmdOKCancel[1]->click();
-        return;
-    }
-    Form::keyPressEvent(event);
 }
 
 void frmEditPatient::storePatient()

@@ -36,9 +36,7 @@ public:
     std::vector<QToolButton *> cmdOKCancel;
 
 protected:
-    void activated() override;
     bool queryUnload() override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void OpenPatientRecord();
@@ -51,5 +49,4 @@ private:
     std::unique_ptr<db::DataControl> Data1;
     std::unique_ptr<BoundControls> m_bound;
     bool m_buttonClosed = false;
-    bool m_centered = false;
 };

@@ -7,7 +7,7 @@
 #include "ButtonArray.h"
 #include "Twips.h"
 #include "WindowRegistry.h"
-#include "mainwindow/UiHelpers.h"
+#include "UiHelpers.h"
 #include "frmEditPatient.h"
 #include "frmExerciseSelection.h"
 #include "frmSelectPatient.h"
@@ -55,6 +55,8 @@ frmListPrograms::frmListPrograms(QWidget *parent) : Form(Kind::MdiChild, parent)
     for (const auto &d : buttons)
         specs.push_back({QString::fromLatin1(d.tag), QRect(6360, d.top, 1095, 855), d.icon, {}});
     cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
+    setEscapeButton(cmdOKCancel[kDelete]);
+    CenterForm(this);
     setTabOrder(lstPatients, cmdOKCancel[0]);
     lstPatients->setFocus();
     updateButtons();
@@ -75,10 +77,6 @@ bool frmListPrograms::programInMemoryInUse()
 
 void frmListPrograms::activated()
 {
-    if (!m_centered) {
-        m_centered = true;
-        CenterForm(this);
-    }
     updateButtons();
 }
 
@@ -121,16 +119,6 @@ void frmListPrograms::lstPatients_Click()
     if (lstPatients->selectedRow())
         m_rowChosen = true;
     updateButtons();
-}
-
-void frmListPrograms::keyPressEvent(QKeyEvent *event)
-{
-    // Esc presses "Delete" (which asks first, No the default).
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        cmdOKCancel[kDelete]->click();
-        return;
-    }
-    Form::keyPressEvent(event);
 }
 
 void frmListPrograms::refill()

@@ -26,7 +26,6 @@ public:
 
 protected:
     void activated() override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void FillProgramList();
@@ -38,5 +37,4 @@ private:
     void refill();
 
     bool m_rowChosen = false;
-    bool m_centered = false;
 };

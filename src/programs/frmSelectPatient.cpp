@@ -11,7 +11,7 @@
 #include "modGlobals.h"
 #include "modHelpers.h"
 #include "modProgram.h"
-#include "mainwindow/UiHelpers.h"
+#include "UiHelpers.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -59,6 +59,8 @@ frmSelectPatient::frmSelectPatient(QWidget *parent) : Form(Kind::MdiChild, paren
     for (const ButtonDesign &d : kButtons)
         specs.push_back({QString::fromLatin1(d.tag), QRect(4200, d.top, 1095, 735), d.icon, {}});
     cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
+    setEscapeButton(cmdOKCancel[kCancel]);
+    CenterForm(this);
     Line1 = new QFrame(this);
     Line1->setObjectName(QStringLiteral("Line1"));
     Line1->setFrameShape(QFrame::HLine);
@@ -76,14 +78,6 @@ frmSelectPatient::frmSelectPatient(QWidget *parent) : Form(Kind::MdiChild, paren
     if (lstPatients->topLevelItemCount() > 0) {
         enableRowButtons(true);
         lstPatients->setCurrentItem(lstPatients->topLevelItem(0));
-    }
-}
-
-void frmSelectPatient::activated()
-{
-    if (!m_centered) {
-        m_centered = true;
-        CenterForm(this);
     }
 }
 
@@ -112,15 +106,6 @@ void frmSelectPatient::lstPatients_Click()
 {
     if (lstPatients->selectedRow())
         enableRowButtons(true);
-}
-
-void frmSelectPatient::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        cmdOKCancel[kCancel]->click();
-        return;
-    }
-    Form::keyPressEvent(event);
 }
 
 void frmSelectPatient::dropPatient()

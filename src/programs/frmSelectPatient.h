@@ -23,9 +23,7 @@ public:
     QFrame *Line1 = nullptr;
 
 protected:
-    void activated() override;
     bool queryUnload() override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void FillPatientList();
@@ -37,5 +35,4 @@ private:
     void dropPatient();
 
     bool m_buttonClosed = false;
-    bool m_centered = false;
 };

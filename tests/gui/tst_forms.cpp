@@ -244,6 +244,8 @@ private slots:
         gShowTips = true;
         frmPreferences *prefs = WindowRegistry::show<frmPreferences>();
         QCOMPARE(prefs->caption(), QStringLiteral("Preferences"));
+        // A child window is centred in the main window's width, at the top.
+        QCOMPARE(prefs->subWindow()->pos(), QPoint((m_main->width() - prefs->subWindow()->width()) / 2, 0));
         QVERIFY(prefs->chkPrintCover->isChecked() && !prefs->chkCallCRN->isChecked() && prefs->chkShowTips->isChecked());
         QCOMPARE(prefs->chkCallCRN->text(), QStringLiteral("Print \"Call CRN\" prompt"));
         prefs->chkPrintCover->setChecked(false);

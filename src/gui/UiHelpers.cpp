@@ -13,6 +13,10 @@
 void CenterForm(QWidget *form)
 {
     auto *f = qobject_cast<Form *>(form);
+    if (f && f->kind() == Form::Kind::MdiChild && !f->subWindow()) {
+        f->centerWhenPlaced();
+        return;
+    }
     QWidget *frame = f ? f->frame() : form;
     const bool child = f && f->kind() == Form::Kind::MdiChild && f->subWindow();
     QSize container;
