@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "programs/ExerciseTileGrid.h"
 #include "FakeMainWindow.h"
+#include "GuiHarness.h"
 #include "TestEnvironment.h"
 #include "WindowRegistry.h"
 #include "modGlobals.h"
@@ -57,25 +58,22 @@ private:
     QList<int> storedIds(qint32 invoiceId) const;
     int libraryIndexOf(qint32 exerciseId) const;
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<FakeMainWindow> m_fake;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<QMainWindow> m_main;
+    std::unique_ptr<GuiHarness> m_harness;
+    TestEnvironment *m_env = nullptr;
+    FakeMainWindow *m_fake = nullptr;
+    ScriptedDialogs *m_dialogs = nullptr;
+    QMainWindow *m_main = nullptr;
     frmExerciseSelection *w = nullptr;
     qint32 m_patient = 0;
 };
 
 void tst_ExerciseSelection::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    m_fake = std::make_unique<FakeMainWindow>();
-    m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_main = std::make_unique<QMainWindow>();
-    auto *area = new QMdiArea(m_main.get());
-    m_main->setCentralWidget(area);
-    m_main->resize(900, 700);
-    WindowRegistry::setMainWindow(m_main.get(), area);
-    m_main->show();
+    m_harness = std::make_unique<GuiHarness>(QSize(900, 700));
+    m_env = &m_harness->env;
+    m_fake = &m_harness->main;
+    m_dialogs = &m_harness->dialogs;
+    m_main = &m_harness->window;
     gIconPath = QStringLiteral(CORVANE_TEST_PROGRAM_DIR "/ICON/");
     gMainDb->Execute(QStringLiteral("INSERT INTO Patient (FullName, LastName, FirstName) VALUES ('Doe, Jane', 'Doe', 'Jane')"));
     m_patient = gMainDb->scalar(QStringLiteral("SELECT max(PatientID) FROM Patient")).toLong();
@@ -83,12 +81,8 @@ void tst_ExerciseSelection::init()
 
 void tst_ExerciseSelection::cleanup()
 {
-    WindowRegistry::unloadAll();
     w = nullptr;
-    m_main.reset();
-    m_dialogs.reset();
-    m_fake.reset();
-    m_env.reset();
+    m_harness.reset();
 }
 
 void tst_ExerciseSelection::choosePatient()

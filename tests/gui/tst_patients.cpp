@@ -22,6 +22,8 @@
 #include "GuiActions.h"
 #include "StoreFixtures.h"
 
+#include "GuiHarness.h"
+
 #include <QtTest>
 
 namespace {
@@ -82,27 +84,17 @@ class tst_Patients : public QObject
 private slots:
     void init()
     {
-        m_env = std::make_unique<TestEnvironment>();
-        m_fake = std::make_unique<FakeMainWindow>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
-        m_window = std::make_unique<QMainWindow>();
-        auto *area = new QMdiArea(m_window.get());
-        m_window->setCentralWidget(area);
-        m_window->resize(900, 700);
-        WindowRegistry::setMainWindow(m_window.get(), area);
-        m_window->show();
+        m_harness = std::make_unique<GuiHarness>(QSize(900, 700));
+        m_env = &m_harness->env;
+        m_fake = &m_harness->main;
+        m_dialogs = &m_harness->dialogs;
+        m_window = &m_harness->window;
         gClinic.BillAddr = QStringLiteral("1 River Rd");
         gClinic.Phone = QStringLiteral("555-0142");
     }
     void cleanup()
     {
-        WindowRegistry::unloadAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WindowRegistry::setMainWindow(nullptr, nullptr);
-        m_window.reset();
-        m_dialogs.reset();
-        m_fake.reset();
-        m_env.reset();
+        m_harness.reset();
     }
 
     void listShowsEveryPatientSortedByClickedColumn()
@@ -429,10 +421,11 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<FakeMainWindow> m_fake;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<QMainWindow> m_window;
+    std::unique_ptr<GuiHarness> m_harness;
+    TestEnvironment *m_env = nullptr;
+    FakeMainWindow *m_fake = nullptr;
+    ScriptedDialogs *m_dialogs = nullptr;
+    QMainWindow *m_window = nullptr;
 };
 
 int main(int argc, char **argv)

@@ -22,6 +22,8 @@
 #include "GuiActions.h"
 #include "StoreFixtures.h"
 
+#include "GuiHarness.h"
+
 #include <QtTest>
 
 namespace {
@@ -55,15 +57,11 @@ class tst_StoredPrograms : public QObject
 private slots:
     void init()
     {
-        m_env = std::make_unique<TestEnvironment>();
-        m_fake = std::make_unique<FakeMainWindow>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
-        m_window = std::make_unique<QMainWindow>();
-        auto *area = new QMdiArea(m_window.get());
-        m_window->setCentralWidget(area);
-        m_window->resize(1100, 800);
-        WindowRegistry::setMainWindow(m_window.get(), area);
-        m_window->show();
+        m_harness = std::make_unique<GuiHarness>(QSize(1100, 800));
+        m_env = &m_harness->env;
+        m_fake = &m_harness->main;
+        m_dialogs = &m_harness->dialogs;
+        m_window = &m_harness->window;
 
         m_able = addPatient(QStringLiteral("Able, Amy"), QStringLiteral("A-1"));
         m_tricky = addPatient(kTrickyName, QStringLiteral("B-2"));
@@ -74,13 +72,7 @@ private slots:
     }
     void cleanup()
     {
-        WindowRegistry::unloadAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WindowRegistry::setMainWindow(nullptr, nullptr);
-        m_window.reset();
-        m_dialogs.reset();
-        m_fake.reset();
-        m_env.reset();
+        m_harness.reset();
     }
 
     void listsProgramsOfCurrentPatient_data()
@@ -303,10 +295,11 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<FakeMainWindow> m_fake;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<QMainWindow> m_window;
+    std::unique_ptr<GuiHarness> m_harness;
+    TestEnvironment *m_env = nullptr;
+    FakeMainWindow *m_fake = nullptr;
+    ScriptedDialogs *m_dialogs = nullptr;
+    QMainWindow *m_window = nullptr;
     qint32 m_able = 0;
     qint32 m_tricky = 0;
     qint32 m_none = 0;

@@ -1,0 +1,38 @@
+#pragma once
+
+// The world of a window test: a private program folder with fresh databases, a main
+// window stand-in that records what it is asked, scripted dialogs, and an MDI frame that
+// the window registry places child windows in.
+
+#include "Dialogs.h"
+#include "FakeMainWindow.h"
+#include "TestEnvironment.h"
+#include "WindowRegistry.h"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+
+struct GuiHarness
+{
+    explicit GuiHarness(const QSize &size = QSize(900, 700))
+    {
+        area = new QMdiArea(&window);
+        window.setCentralWidget(area);
+        window.resize(size);
+        WindowRegistry::setMainWindow(&window, area);
+        window.show();
+    }
+    ~GuiHarness()
+    {
+        WindowRegistry::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        WindowRegistry::setMainWindow(nullptr, nullptr);
+    }
+
+    TestEnvironment env;
+    FakeMainWindow main;
+    ScriptedDialogs dialogs;
+    QMainWindow window;
+    QMdiArea *area = nullptr;
+};
