@@ -38,15 +38,8 @@ frmEditPatient::frmEditPatient(QWidget *parent) : Form(Kind::MdiChild, parent)
     txtLastName->setMaxLength(50);
     txtFirstName->setMaxLength(50);
 
-    const struct
-    {
-        const char *tag;
-        int top;
-        QStyle::StandardPixmap icon;
-    } buttons[] = {{"OK", 120, QStyle::SP_DialogOkButton}, {"Cancel", 960, QStyle::SP_DialogCancelButton}};
-    std::vector<ButtonSpec> specs;
-    for (const auto &d : buttons)
-        specs.push_back({QString::fromLatin1(d.tag), QRect(3480, d.top, 975, 735), d.icon, {}});
+    const std::vector<ButtonSpec> specs{{QStringLiteral("OK"), QRect(3480, 120, 975, 735), QStyle::SP_DialogOkButton},
+                                        {QStringLiteral("Cancel"), QRect(3480, 960, 975, 735), QStyle::SP_DialogCancelButton}};
     cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
     setEscapeButton(cmdOKCancel[1]);
     CenterForm(this);

@@ -43,17 +43,9 @@ frmListPrograms::frmListPrograms(QWidget *parent) : Form(Kind::MdiChild, parent)
     // A double-click acts as the first button, which only closes the window.
     connect(lstPatients, &QTreeWidget::itemDoubleClicked, this, [this] { cmdOKCancel_Click(kOK); });
 
-    const struct
-    {
-        const char *tag;
-        int top;
-        QStyle::StandardPixmap icon;
-    } buttons[] = {{"OK", 120, QStyle::SP_DialogOkButton},
-                   {"Edit", 1080, QStyle::SP_FileDialogDetailedView},
-                   {"Delete", 2040, QStyle::SP_TrashIcon}};
-    std::vector<ButtonSpec> specs;
-    for (const auto &d : buttons)
-        specs.push_back({QString::fromLatin1(d.tag), QRect(6360, d.top, 1095, 855), d.icon, {}});
+    const std::vector<ButtonSpec> specs{{QStringLiteral("OK"), QRect(6360, 120, 1095, 855), QStyle::SP_DialogOkButton},
+                                        {QStringLiteral("Edit"), QRect(6360, 1080, 1095, 855), QStyle::SP_FileDialogDetailedView},
+                                        {QStringLiteral("Delete"), QRect(6360, 2040, 1095, 855), QStyle::SP_TrashIcon}};
     cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
     setEscapeButton(cmdOKCancel[kDelete]);
     CenterForm(this);

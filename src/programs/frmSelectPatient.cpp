@@ -21,18 +21,6 @@
 
 namespace {
 
-struct ButtonDesign
-{
-    const char *tag;
-    int top;
-    QStyle::StandardPixmap icon;
-};
-
-constexpr ButtonDesign kButtons[] = {
-    {"OK", 120, QStyle::SP_DialogOkButton},        {"Cancel", 960, QStyle::SP_DialogCancelButton},
-    {"New", 1920, QStyle::SP_FileIcon},            {"Edit", 2760, QStyle::SP_FileDialogDetailedView},
-    {"Delete", 3600, QStyle::SP_TrashIcon},
-};
 
 constexpr int kOK = 0;
 constexpr int kCancel = 1;
@@ -55,9 +43,12 @@ frmSelectPatient::frmSelectPatient(QWidget *parent) : Form(Kind::MdiChild, paren
     connect(lstPatients, &RecordList::rowChosen, this, &frmSelectPatient::lstPatients_Click);
     connect(lstPatients, &QTreeWidget::itemDoubleClicked, this, [this] { cmdOKCancel_Click(kOK); });
 
-    std::vector<ButtonSpec> specs;
-    for (const ButtonDesign &d : kButtons)
-        specs.push_back({QString::fromLatin1(d.tag), QRect(4200, d.top, 1095, 735), d.icon, {}});
+    const std::vector<ButtonSpec> specs{
+        {QStringLiteral("OK"), QRect(4200, 120, 1095, 735), QStyle::SP_DialogOkButton},
+        {QStringLiteral("Cancel"), QRect(4200, 960, 1095, 735), QStyle::SP_DialogCancelButton},
+        {QStringLiteral("New"), QRect(4200, 1920, 1095, 735), QStyle::SP_FileIcon},
+        {QStringLiteral("Edit"), QRect(4200, 2760, 1095, 735), QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("Delete"), QRect(4200, 3600, 1095, 735), QStyle::SP_TrashIcon}};
     cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
     setEscapeButton(cmdOKCancel[kCancel]);
     CenterForm(this);
