@@ -18,7 +18,7 @@ struct ButtonSpec
     QString tag;
     QRect twips;                  // left, top, width, height in twips
     QStyle::StandardPixmap icon = QStyle::SP_CustomBase; // SP_CustomBase: text only
-    QString tooltip;
+    QString tooltip = QString();
     QString caption = QString();  // the tag when empty
 };
 
