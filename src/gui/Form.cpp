@@ -70,7 +70,7 @@ void Form::setCloseBox(bool on)
     m_closeBox = on;
     if (subWindow()) {
         // A subwindow draws its close box with the system menu, so both go together.
-        Qt::WindowFlags flags = Qt::SubWindow | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint;
+        Qt::WindowFlags flags = Qt::SubWindow | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
         if (on)
             flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         subWindow()->setWindowFlags(flags);

@@ -349,6 +349,15 @@ void frmExerciseSelection::comboChosen(QComboBox *combo)
 
 void frmExerciseSelection::cmdOKCancel_Click(int index)
 {
+    // A second press that arrives while the first is storing waits for nothing: it is dropped.
+    if (m_commandBusy)
+        return;
+    m_commandBusy = true;
+    struct Release
+    {
+        bool &flag;
+        ~Release() { flag = false; }
+    } release{m_commandBusy};
     const QString tag = cmdOKCancel[size_t(index)]->property("tag").toString();
     if (tag == QLatin1String("OK")) {
         if (gSelectionMode == 1) {
@@ -533,35 +542,41 @@ void frmExerciseSelection::ClearSelExSlot(int i)
     DescLabel[size_t(i)]->clear();
 }
 
-void frmExerciseSelection::LoadSelectedExs()
+void frmExerciseSelection::redrawSlots(int first, int last, bool filled, QStringList &errors)
 {
-    QStringList errors;
-    for (int i = 0; i < kMaxExercises; ++i) {
-        if (i < gNumExercises)
+    for (int i = std::max(0, first); i <= std::min(last, kMaxExercises - 1); ++i) {
+        if (filled || i < gNumExercises)
             ShowSelEx(i, &errors);
         else
             ClearSelExSlot(i);
     }
+}
+
+void frmExerciseSelection::showSlotError(const QStringList &errors)
+{
     if (!errors.isEmpty())
         MsgBox(errors.first(), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("SetSelExFromPool"));
 }
 
-void frmExerciseSelection::applyChange(const ProgramSlots::Change &change)
+void frmExerciseSelection::LoadSelectedExs()
+{
+    QStringList errors;
+    redrawSlots(0, kMaxExercises - 1, false, errors);
+    showSlotError(errors);
+}
+
+void frmExerciseSelection::applyChange(const ProgramSlots::Change &change, bool destinationFilled)
 {
     // The program is already changed in full; now the slots are redrawn, the status is
-    // refreshed (which may let other events run) and at most one box is shown.
+    // refreshed (which may let other events run) and at most one box is shown. A slot
+    // set from outside is drawn even where it lies past the count its caller raises next.
     QStringList errors;
-    for (int i = std::max(0, change.first); i <= std::min(change.last, kMaxExercises - 1); ++i) {
-        if (i < gNumExercises)
-            ShowSelEx(i, &errors);
-        else
-            ClearSelExSlot(i);
-    }
+    redrawSlots(change.first, change.last, destinationFilled, errors);
     mainWindow().SetStatusBarReady();
     if (change.full)
         showFullMessage();
-    else if (!errors.isEmpty())
-        MsgBox(errors.first(), MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("SetSelExFromPool"));
+    else
+        showSlotError(errors);
 }
 
 void frmExerciseSelection::showFullMessage()
@@ -612,7 +627,7 @@ void frmExerciseSelection::SetSelExFromAnother(qint16 DstIdx, qint16 SrcIdx)
 {
     const ProgramSlots::Change c = ProgramSlots::copySlot(DstIdx, SrcIdx);
     if (c.first <= c.last)
-        applyChange(c);
+        applyChange(c, true);
 }
 
 bool frmExerciseSelection::SetSelExFromTmp(qint16 DstIdx)
@@ -624,7 +639,7 @@ bool frmExerciseSelection::SetSelExFromTmp(qint16 DstIdx)
     }
     if (c.first > c.last)
         return false;
-    applyChange(c);
+    applyChange(c, true);
     return true;
 }
 
@@ -679,7 +694,6 @@ void frmExerciseSelection::ToggleShowAll(bool state)
     int direction = 1;
     if (state) {
         ShowAllBtn->setText(QStringLiteral("&Show All"));
-        direction = 1;
         AutoScrollArmed = false;
     } else {
         ShowAllBtn->setText(QStringLiteral("&Show Choices"));
@@ -689,6 +703,7 @@ void frmExerciseSelection::ToggleShowAll(bool state)
         VScroll2->hide();
         TargetFrame->move(-1, -2);
     }
+    const BusyGuard busy; // the slide lets events through
     const int labelTop = SelectedLabel->y();
     const int panelTop = SelExOuterFrame->y();
     const int panelHeight = SelExOuterFrame->height();
@@ -794,12 +809,11 @@ void frmExerciseSelection::ViewList_Click(int list)
         return;
     }
     runListClick(list);
-    for (int i = 0; i < 3; ++i) {
-        if (m_pendingClick[size_t(i)]) {
-            m_pendingClick[size_t(i)] = false;
-            runListClick(i);
-            i = -1;
-        }
+    // Clicks that came in meanwhile, first list first, until none is left.
+    for (auto next = std::find(m_pendingClick.begin(), m_pendingClick.end(), true); next != m_pendingClick.end();
+         next = std::find(m_pendingClick.begin(), m_pendingClick.end(), true)) {
+        *next = false;
+        runListClick(int(next - m_pendingClick.begin()));
     }
 }
 
@@ -814,12 +828,12 @@ void frmExerciseSelection::runListClick(int list)
     JointCriteria = LibraryFilter::criteria(Column::Joint, m_selections[0]);
     MotionCriteria = LibraryFilter::criteria(Column::Motion, m_selections[1]);
     TypeCriteria = LibraryFilter::criteria(Column::Type, m_selections[2]);
+    QCoreApplication::processEvents();
     guarded(QStringLiteral("ViewList_Click"), [this, list] {
         applyFilter();
         for (int i = list + 1; i < 3; ++i)
             fillList(i);
     });
-    QCoreApplication::processEvents();
     m_listBusy = false;
 }
 
@@ -830,6 +844,10 @@ void frmExerciseSelection::InitListBoxes()
     MotionCriteria.clear();
     TypeCriteria.clear();
     m_selections = {};
+    // A filter that an earlier instance of the window left on the library snapshot goes
+    // too; this instance's cache was loaded whole.
+    if (m_lastFilter.isEmpty() && gLibraryRs && !gLibraryRs->Filter().isEmpty())
+        gLibraryRs->setFilter(QString());
     applyFilter();
     for (int i = 0; i < 3; ++i) {
         fillList(i);

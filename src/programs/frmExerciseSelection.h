@@ -129,7 +129,9 @@ private:
     // Program panel
     void ShowSelEx(int i, QStringList *errors);
     void ClearSelExSlot(int i);
-    void applyChange(const ProgramSlots::Change &change);
+    void applyChange(const ProgramSlots::Change &change, bool destinationFilled = false);
+    void redrawSlots(int first, int last, bool filled, QStringList &errors);
+    void showSlotError(const QStringList &errors);
     void showFullMessage();
     void TargetIm_MouseDown(int i, const QPoint &globalPos);
     void TargetIm_DblClick(int i);
@@ -170,5 +172,6 @@ private:
     bool m_listBusy = false;
     std::array<bool, 3> m_pendingClick{};
     bool m_showAllBusy = false;
+    bool m_commandBusy = false;
     int m_filterReloads = 0;
 };

@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -47,6 +48,13 @@ private slots:
     void showAllEnlargesAndAutoScrollStepsOnce();
     void tilesLoadPicturesOnlyInSight();
     void emptyLibraryGivesEmptyListsAndGrid();
+    void settersFromOutsideDrawTheirSlot();
+    void okPressedTwiceStoresOnce();
+    void okWithoutAPatientStoresNothing();
+    void protocolModesHidePatientFieldsAndStoreNothing_data();
+    void protocolModesHidePatientFieldsAndStoreNothing();
+    void usageCarriesOverToANewProgram();
+    void reloadedWindowStartsFresh();
 
 private:
     frmExerciseSelection *open();
@@ -624,6 +632,114 @@ void tst_ExerciseSelection::tilesLoadPicturesOnlyInSight()
     QTest::mouseMove(w->SrcFrame, w->SrcFrame->imageRect(22).center());
     QTest::mouseRelease(w->SrcFrame, Qt::LeftButton, {}, w->SrcFrame->imageRect(22).center());
     QCOMPARE(gNumExercises, qint16(0));
+}
+
+// The parameters dialog appends through SetSelExFromTmp before it raises the count.
+void tst_ExerciseSelection::settersFromOutsideDrawTheirSlot()
+{
+    choosePatient();
+    open();
+    gTmpExercise = gLibrary[4];
+    QVERIFY(w->SetSelExFromTmp(gNumExercises));
+    ++gNumExercises;
+    QCOMPARE(w->DescLabel[0]->text(), ExerciseTileCaption(0));
+    QVERIFY(!w->TargetIm[0]->pixmap().isNull());
+    w->SetSelExFromAnother(1, 0);
+    QCOMPARE(w->DescLabel[1]->text(), ExerciseTileCaption(0));
+}
+
+void tst_ExerciseSelection::okPressedTwiceStoresOnce()
+{
+    choosePatient();
+    open();
+    dragTile(0, w->TargetIm[0]);
+    // The store shows a status first, which lets a second press in.
+    QTimer::singleShot(0, w, [this] { w->cmdOKCancel[0]->click(); });
+    w->cmdOKCancel[0]->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT count(*) FROM Invoice")).toLong(), 1);
+    QCOMPARE(m_fake->toolbarStates.count(2), 1);
+}
+
+void tst_ExerciseSelection::okWithoutAPatientStoresNothing()
+{
+    open();
+    dragTile(0, w->TargetIm[0]);
+    QTest::mouseClick(w->cmdOKCancel[0], Qt::LeftButton);
+    QCOMPARE(m_dialogs->count(QStringLiteral("message")), 1);
+    QVERIFY(w->isShown());
+    QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT count(*) FROM Invoice")).toLong(), 0);
+}
+
+void tst_ExerciseSelection::protocolModesHidePatientFieldsAndStoreNothing_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("button");
+    QTest::newRow("new protocol, OK") << 2 << 0;
+    QTest::newRow("existing protocol, Cancel") << 3 << 1;
+}
+
+void tst_ExerciseSelection::protocolModesHidePatientFieldsAndStoreNothing()
+{
+    QFETCH(int, mode);
+    QFETCH(int, button);
+    choosePatient();
+    gSelectionMode = mode;
+    w = WindowRegistry::show<frmExerciseSelection>();
+    for (QWidget *c : std::initializer_list<QWidget *>{w->lblProvider, w->cboProvider, w->lblUsage, w->cboUsage})
+        QVERIFY(c->isHidden());
+    QCOMPARE(m_fake->menuStates.last(), 1);
+    dragTile(0, w->TargetIm[0]);
+    QTest::mouseClick(w->cmdOKCancel[size_t(button)], Qt::LeftButton);
+    QVERIFY(!w->isShown());
+    QCOMPARE(m_fake->menuStates.last(), 2);
+    QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT count(*) FROM Invoice")).toLong(), 0);
+    // Back in program mode the patient's fields show again.
+    open();
+    QVERIFY(!w->cboProvider->isHidden());
+}
+
+void tst_ExerciseSelection::usageCarriesOverToANewProgram()
+{
+    choosePatient();
+    open();
+    w->cboUsage->setCurrentIndex(w->cboUsage->findText(QStringLiteral("Gym")));
+    QTest::mouseClick(w->cmdOKCancel[0], Qt::LeftButton);
+    // Another patient, without a stored program.
+    gMainDb->Execute(QStringLiteral("INSERT INTO Patient (FullName) VALUES ('Roe, Ray')"));
+    gProgram.PatientID = gMainDb->scalar(QStringLiteral("SELECT max(PatientID) FROM Patient")).toLong();
+    gProgram.PatientName = QStringLiteral("Roe, Ray");
+    gProgram.InvoiceID.reset();
+    gProgram.NewProgram = true;
+    open();
+    QCOMPARE(w->cboUsage->currentText(), QStringLiteral("Gym"));
+    QTest::mouseClick(w->cmdOKCancel[0], Qt::LeftButton);
+    QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT Usage FROM Invoice WHERE PatientID = ?1"), {*gProgram.PatientID}).toText(),
+             QStringLiteral("Gym"));
+}
+
+// The library window unloads the window after edits and loads it again: a fresh state.
+void tst_ExerciseSelection::reloadedWindowStartsFresh()
+{
+    choosePatient();
+    open();
+    clickListEntry(0, QStringLiteral("Knee"));
+    QVERIFY(!gLibraryRs->Filter().isEmpty());
+    w->DragModeOp[1]->click();
+    QCOMPARE(gDragMode, 1);
+    w->hideForm();
+    w->unloadForm();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!WindowRegistry::find<frmExerciseSelection>());
+    gSelectionMode = 0;
+    w = WindowRegistry::show<frmExerciseSelection>();
+    w->hideForm();
+    QCOMPARE(gDragMode, 0);
+    QCOMPARE(w->SelectedSlot, qint16(-1));
+    open();
+    QVERIFY(gLibraryRs->Filter().isEmpty());
+    QCOMPARE(int(gNumLibrary), gLibraryRs->RecordCount());
+    QVERIFY(w->JointCriteria.isEmpty());
 }
 
 int main(int argc, char **argv)

@@ -2,6 +2,8 @@
 
 #include "modGlobals.h"
 
+#include <QCoreApplication>
+
 bool FakeMainWindow::MaybeShowPrintDlg()
 {
     if (gSkipPrintDialog) {
@@ -21,4 +23,10 @@ void FakeMainWindow::UpdateMenu(int state)
 {
     gMenuState = state;
     menuStates << state;
+}
+
+void FakeMainWindow::SetStatusBar(const QString &statusStr)
+{
+    statusTexts << statusStr;
+    QCoreApplication::processEvents();
 }

@@ -13,7 +13,8 @@ public:
 
     void UpdateCaption() override { ++captionUpdates; }
     bool MaybeShowPrintDlg() override;
-    void SetStatusBar(const QString &statusStr) override { statusTexts << statusStr; }
+    // Lets pending events run, as the main window does.
+    void SetStatusBar(const QString &statusStr) override;
     void UpdateToolbar(int state) override;
     void UpdateMenu(int state) override;
 
