@@ -71,6 +71,18 @@ QToolButton *makeCommand(QWidget *parent, const QString &name, const QString &ca
     return b;
 }
 
+// The red frame that marks the chosen tile or slot.
+QFrame *selectionMark(QWidget *parent, const QString &name)
+{
+    auto *mark = new QFrame(parent);
+    mark->setObjectName(name);
+    mark->setStyleSheet(QStringLiteral("QFrame { border: 2px solid rgb(255, 0, 0); background: transparent; }"));
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mark->resize(71, 54);
+    mark->hide();
+    return mark;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ load and layout
@@ -134,12 +146,7 @@ void frmExerciseSelection::buildTileGrid()
     SrcFrame->setGeometry(-1, 0, 463, 193);
     SrcFrame->installEventFilter(this);
 
-    SrcSelectedRect = new QFrame(SrcFrame);
-    SrcSelectedRect->setObjectName(QStringLiteral("SrcSelectedRect"));
-    SrcSelectedRect->setStyleSheet(QStringLiteral("QFrame { border: 2px solid rgb(255, 0, 0); background: transparent; }"));
-    SrcSelectedRect->setAttribute(Qt::WA_TransparentForMouseEvents);
-    SrcSelectedRect->resize(71, 54);
-    SrcSelectedRect->hide();
+    SrcSelectedRect = selectionMark(SrcFrame, QStringLiteral("SrcSelectedRect"));
 
     VScroll1 = new QScrollBar(Qt::Vertical, this);
     VScroll1->setObjectName(QStringLiteral("VScroll1"));
@@ -194,12 +201,7 @@ void frmExerciseSelection::buildProgramPanel()
         DescLabel.push_back(desc);
         NumLabel.push_back(num);
     }
-    TgtSelectedRect = new QFrame(TargetFrame);
-    TgtSelectedRect->setObjectName(QStringLiteral("TgtSelectedRect"));
-    TgtSelectedRect->setStyleSheet(QStringLiteral("QFrame { border: 2px solid rgb(255, 0, 0); background: transparent; }"));
-    TgtSelectedRect->setAttribute(Qt::WA_TransparentForMouseEvents);
-    TgtSelectedRect->resize(71, 54);
-    TgtSelectedRect->hide();
+    TgtSelectedRect = selectionMark(TargetFrame, QStringLiteral("TgtSelectedRect"));
 
     VScroll2 = new QScrollBar(Qt::Vertical, this);
     VScroll2->setObjectName(QStringLiteral("VScroll2"));
@@ -422,7 +424,7 @@ QPixmap frmExerciseSelection::iconPicture(const QString &iconName, QString *erro
     const QImage image = reader.read();
     if (image.isNull()) {
         if (error)
-            *error = QString::number(kInvalidPicture) + QLatin1Char('\n') + reader.errorString();
+            *error = reader.errorString();
         return {};
     }
     return QPixmap::fromImage(image);
@@ -487,12 +489,9 @@ void frmExerciseSelection::LoadPictsInSight()
             firstError = error;
         SrcFrame->setTileCaption(i, e.AbbrevDesc, e.Movie.isEmpty() ? QColor(Qt::black) : kClipBlue);
     }
-    if (!firstError.isEmpty()) {
-        const QString number = firstError.section(QLatin1Char('\n'), 0, 0);
-        const QString description = firstError.section(QLatin1Char('\n'), 1);
-        MsgBox(QStringLiteral("Error") + number + QLatin1Char(' ') + description, MsgButtons::OK, MsgIcon::None,
-               QStringLiteral("Error in LoadPictsInSight"));
-    }
+    if (!firstError.isEmpty())
+        MsgBox(QStringLiteral("Error") + QString::number(kInvalidPicture) + QLatin1Char(' ') + firstError, MsgButtons::OK,
+               MsgIcon::None, QStringLiteral("Error in LoadPictsInSight"));
 }
 
 void frmExerciseSelection::SrcIm_MouseDown(int i, const QPoint &globalPos)
@@ -530,8 +529,7 @@ void frmExerciseSelection::ShowSelEx(int i, QStringList *errors)
     QString error;
     TargetIm[size_t(i)]->setPixmap(iconPicture(e.Icon, &error));
     if (!error.isEmpty() && errors)
-        *errors << QStringLiteral("Error: ") + error.section(QLatin1Char('\n'), 0, 0) + QStringLiteral(",  ")
-                       + error.section(QLatin1Char('\n'), 1);
+        *errors << QStringLiteral("Error: ") + QString::number(kInvalidPicture) + QStringLiteral(",  ") + error;
     DescLabel[size_t(i)]->setText(ExerciseTileCaption(i));
     setTextColor(DescLabel[size_t(i)], e.Movie.isEmpty() ? QColor(Qt::black) : kClipBlue);
 }
