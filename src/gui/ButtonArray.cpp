@@ -10,19 +10,19 @@ std::vector<QToolButton *> CreateButtonArray(QWidget *parent, const QString &nam
 {
     std::vector<QToolButton *> buttons;
     for (int i = 0; i < int(specs.size()); ++i) {
-        const ButtonSpec &spec = specs[size_t(i)];
+        const ButtonSpec &design = specs[size_t(i)];
         auto *b = new QToolButton(parent);
         b->setObjectName(QStringLiteral("%1_%2").arg(name).arg(i));
-        b->setProperty("tag", spec.tag);
-        b->setText(spec.caption.isEmpty() ? spec.tag : spec.caption);
-        b->setToolTip(spec.tooltip);
-        if (spec.icon != QStyle::SP_CustomBase) {
-            b->setIcon(parent->style()->standardIcon(spec.icon));
+        b->setProperty("tag", design.tag);
+        b->setText(design.caption.isEmpty() ? design.tag : design.caption);
+        b->setToolTip(design.tooltip);
+        if (design.icon != QStyle::SP_CustomBase) {
+            b->setIcon(parent->style()->standardIcon(design.icon));
             b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         } else {
             b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         }
-        b->setGeometry(Twips::rect(spec.twips.x(), spec.twips.y(), spec.twips.width(), spec.twips.height()));
+        b->setGeometry(Twips::rect(design.twips.x(), design.twips.y(), design.twips.width(), design.twips.height()));
         QObject::connect(b, &QToolButton::clicked, parent, [onClick, i] { onClick(i); });
         buttons.push_back(b);
     }
