@@ -1,7 +1,6 @@
 #include "Schema.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -235,7 +234,6 @@ void createFile(File f, const QString &path)
 
 void checkFile(File f, const QString &path)
 {
-    const QString name = QFileInfo(path).fileName();
     auto notOurs = [&](const QString &why) {
         return db::Error(ErrorNumber::NotOurDatabase,
                          QStringLiteral("The file '%1' is not a database of this program (%2).").arg(path, why));
@@ -255,7 +253,6 @@ void checkFile(File f, const QString &path)
             throw;
         throw notOurs(e.description());
     }
-    Q_UNUSED(name);
 }
 
 } // namespace Schema

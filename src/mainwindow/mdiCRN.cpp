@@ -129,12 +129,13 @@ QMenu *mdiCRN::addSubmenu(QMenu *parent, const QString &name, const QString &cap
     return menu;
 }
 
-QAction *mdiCRN::addItem(QMenu *menu, const QString &name, const QString &caption, void (mdiCRN::*handler)())
+QAction *mdiCRN::addItem(QMenu *menu, const QString &name, const QString &caption, void (mdiCRN::*handler)(),
+                        Dispatch dispatch)
 {
     QAction *a = menu->addAction(caption);
     a->setObjectName(name);
     m_menuItems.insert(name, a);
-    if (name == QLatin1String("mnuExit"))
+    if (dispatch == Dispatch::Direct)
         connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     else
         connect(a, &QAction::triggered, this, [this, name, handler] { command(name, [this, handler] { (this->*handler)(); }); });
@@ -162,7 +163,7 @@ void mdiCRN::createMenus()
     addItem(file, QStringLiteral("mnuCopyPictures"), QStringLiteral("&Copy Pictures"), &mdiCRN::mnuCopyPictures_Click);
     addItem(file, QStringLiteral("mnuPreferences"), QStringLiteral("&Preferences"), &mdiCRN::mnuPreferences_Click);
     file->addSeparator()->setObjectName(QStringLiteral("mnuSep1"));
-    addItem(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"), &mdiCRN::mnuExit_Click);
+    addItem(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"), &mdiCRN::mnuExit_Click, Dispatch::Direct);
 
     QMenu *database = addSubmenu(nullptr, QStringLiteral("mnuDatabase"), QStringLiteral("Database"));
     addItem(database, QStringLiteral("mnuBackup"), QStringLiteral("&Backup"), &mdiCRN::mnuBackup_Click);

@@ -67,7 +67,10 @@ private:
     void createMenus();
     void createToolbar();
     void createStatusBar();
-    QAction *addItem(QMenu *menu, const QString &name, const QString &caption, void (mdiCRN::*handler)());
+    // Commands wait while long work runs; "E&xit" goes straight to the close, which defers itself.
+    enum class Dispatch { Command, Direct };
+    QAction *addItem(QMenu *menu, const QString &name, const QString &caption, void (mdiCRN::*handler)(),
+                     Dispatch dispatch = Dispatch::Command);
     QMenu *addSubmenu(QMenu *parent, const QString &name, const QString &caption);
     // Runs a command unless long work is under way; errors end in one box.
     void command(const QString &name, const std::function<void()> &handler);

@@ -20,13 +20,10 @@
 #include <QToolButton>
 
 namespace {
-
-
 constexpr int kOK = 0;
 constexpr int kCancel = 1;
 constexpr int kEdit = 3;
 constexpr int kDelete = 4;
-
 } // namespace
 
 frmSelectPatient::frmSelectPatient(QWidget *parent) : Form(Kind::MdiChild, parent)
