@@ -1,10 +1,11 @@
 // Times the exercise-selection window against a generated library of 5,000 exercises.
 
-#include "Dialogs.h"
-#include "WindowRegistry.h"
-#include "modClinic.h"
-#include "modDatabases.h"
-#include "modGlobals.h"
+#include "support/ScriptedDialogs.h"
+#include "core/Dialogs.h"
+#include "gui/WindowRegistry.h"
+#include "core/modClinic.h"
+#include "core/modDatabases.h"
+#include "core/modGlobals.h"
 #include "programs/frmExerciseSelection.h"
 
 #include <QApplication>

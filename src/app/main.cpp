@@ -1,9 +1,9 @@
 // Corvane: composes and prints home-exercise programs for a physical-therapy clinic.
 
-#include "Application.h"
-#include "InstanceLock.h"
-#include "ProgramFolder.h"
-#include "QtDialogs.h"
+#include "gui/Application.h"
+#include "platform/InstanceLock.h"
+#include "core/ProgramFolder.h"
+#include "gui/QtDialogs.h"
 #include "mainwindow/mdiCRN.h"
 
 #include <QSocketNotifier>

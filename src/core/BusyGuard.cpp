@@ -1,4 +1,4 @@
-#include "BusyGuard.h"
+#include "core/BusyGuard.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "ErrorGuard.h"
+#include "core/ErrorGuard.h"
 
-#include "AppError.h"
-#include "Dialogs.h"
+#include "core/AppError.h"
+#include "core/Dialogs.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "FileResolver.h"
+#include "core/FileResolver.h"
 
 #include <QDateTime>
 #include <QDir>

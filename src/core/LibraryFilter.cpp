@@ -1,7 +1,7 @@
-#include "LibraryFilter.h"
+#include "core/LibraryFilter.h"
 
-#include "modGlobals.h"
-#include "modHelpers.h"
+#include "core/modGlobals.h"
+#include "core/modHelpers.h"
 
 #include <QSet>
 

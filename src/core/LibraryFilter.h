@@ -5,7 +5,7 @@
 // executed on the library snapshot (values bound, LIKE wildcards escaped), and the
 // entries of a list built from the values of its column.
 
-#include "db/Engine.h"
+#include "core/db/Engine.h"
 
 #include <QString>
 #include <QStringList>

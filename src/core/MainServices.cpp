@@ -1,6 +1,6 @@
-#include "MainServices.h"
+#include "core/MainServices.h"
 
-#include "modGlobals.h"
+#include "core/modGlobals.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PrintService.h"
+#include "core/PrintService.h"
 
 namespace {
 PrintService *g_service = nullptr;

@@ -1,6 +1,6 @@
-#include "ProgramFolder.h"
+#include "core/ProgramFolder.h"
 
-#include "FileResolver.h"
+#include "core/FileResolver.h"
 
 #include <QCoreApplication>
 #include <QDir>

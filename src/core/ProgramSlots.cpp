@@ -1,4 +1,4 @@
-#include "ProgramSlots.h"
+#include "core/ProgramSlots.h"
 
 #include <algorithm>
 

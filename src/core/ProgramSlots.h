@@ -6,7 +6,7 @@
 // other event in, and never write past the last slot. Each reports which slots need
 // redrawing.
 
-#include "modGlobals.h"
+#include "core/modGlobals.h"
 
 namespace ProgramSlots {
 

@@ -2,7 +2,7 @@
 
 // The three database files and their tables at the current schema.
 
-#include "db/Engine.h"
+#include "core/db/Engine.h"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "modClinic.h"
+#include "core/modClinic.h"
 
-#include "AppError.h"
-#include "CardSeal.h"
-#include "Dialogs.h"
-#include "modGlobals.h"
-#include "modHelpers.h"
+#include "core/AppError.h"
+#include "platform/CardSeal.h"
+#include "core/Dialogs.h"
+#include "core/modGlobals.h"
+#include "core/modHelpers.h"
 
 namespace {
 // The clinic's stored card value when it could not be unsealed.

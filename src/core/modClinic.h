@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/Engine.h"
+#include "core/db/Engine.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "modDatabases.h"
+#include "core/modDatabases.h"
 
-#include "ProgramFolder.h"
-#include "Schema.h"
-#include "modGlobals.h"
+#include "core/ProgramFolder.h"
+#include "core/Schema.h"
+#include "core/modGlobals.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "modGlobals.h"
+#include "core/modGlobals.h"
 
 ProgramRecord gProgram;
 qint16 gNumExercises = 0;

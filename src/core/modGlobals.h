@@ -5,7 +5,7 @@
 // folders, the option flags and the hand-over variables. It lives for the whole run and
 // starts empty; windows and modules read and change it directly.
 
-#include "db/Engine.h"
+#include "core/db/Engine.h"
 
 #include <QDateTime>
 #include <QString>

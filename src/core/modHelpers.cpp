@@ -1,8 +1,8 @@
-#include "modHelpers.h"
+#include "core/modHelpers.h"
 
-#include "AppError.h"
-#include "ProgramFolder.h"
-#include "modGlobals.h"
+#include "core/AppError.h"
+#include "core/ProgramFolder.h"
+#include "core/modGlobals.h"
 
 #include <QFileInfo>
 #include <QLocale>

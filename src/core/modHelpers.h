@@ -3,7 +3,7 @@
 // Small shared functions: database values that may be missing, media file names, the
 // caption and summary of a program slot, the comma-list splitter, window placement.
 
-#include "db/Value.h"
+#include "core/db/Value.h"
 
 #include <QDateTime>
 #include <QRect>

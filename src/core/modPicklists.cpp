@@ -1,8 +1,8 @@
-#include "modPicklists.h"
+#include "core/modPicklists.h"
 
-#include "AppError.h"
-#include "modGlobals.h"
-#include "modHelpers.h"
+#include "core/AppError.h"
+#include "core/modGlobals.h"
+#include "core/modHelpers.h"
 
 #include <QHash>
 #include <QSet>

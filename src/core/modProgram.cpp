@@ -1,9 +1,9 @@
-#include "modProgram.h"
+#include "core/modProgram.h"
 
-#include "Dialogs.h"
-#include "MainServices.h"
-#include "modClinic.h"
-#include "modHelpers.h"
+#include "core/Dialogs.h"
+#include "core/MainServices.h"
+#include "core/modClinic.h"
+#include "core/modHelpers.h"
 
 #include <algorithm>
 

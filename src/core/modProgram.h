@@ -4,7 +4,7 @@
 // (or the patient's latest, or a new one from the clinic's defaults) and dropping the
 // current patient.
 
-#include "modGlobals.h"
+#include "core/modGlobals.h"
 
 // Stores the current program when a patient is current and it was modified, after
 // asking when Ask is true. One transaction; on failure it raises and changes nothing.

@@ -1,13 +1,13 @@
-#include "modSettings.h"
+#include "core/modSettings.h"
 
-#include "AppError.h"
-#include "AppInfo.h"
-#include "FileResolver.h"
-#include "ProgramFolder.h"
-#include "TextFile.h"
-#include "modClinic.h"
-#include "modDatabases.h"
-#include "modGlobals.h"
+#include "core/AppError.h"
+#include "core/AppInfo.h"
+#include "core/FileResolver.h"
+#include "core/ProgramFolder.h"
+#include "core/TextFile.h"
+#include "core/modClinic.h"
+#include "core/modDatabases.h"
+#include "core/modGlobals.h"
 
 #include <QFileInfo>
 #include <QSettings>

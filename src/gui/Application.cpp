@@ -1,6 +1,6 @@
-#include "Application.h"
+#include "gui/Application.h"
 
-#include "ErrorGuard.h"
+#include "core/ErrorGuard.h"
 
 #include <QFile>
 #include <QFont>

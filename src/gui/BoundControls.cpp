@@ -1,6 +1,6 @@
-#include "BoundControls.h"
+#include "gui/BoundControls.h"
 
-#include "modHelpers.h"
+#include "core/modHelpers.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 // Controls bound to the columns of a data control: Load shows the current row, Save
 // writes what the controls hold back into it.
 
-#include "db/DataControl.h"
+#include "core/db/DataControl.h"
 
 #include <QList>
 #include <QPair>

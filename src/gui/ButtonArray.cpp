@@ -1,6 +1,6 @@
-#include "ButtonArray.h"
+#include "gui/ButtonArray.h"
 
-#include "Twips.h"
+#include "gui/Twips.h"
 
 #include <QToolButton>
 #include <QWidget>

@@ -1,9 +1,9 @@
-#include "Form.h"
+#include "gui/Form.h"
 
-#include "ErrorGuard.h"
-#include "Twips.h"
-#include "UiHelpers.h"
-#include "WindowRegistry.h"
+#include "core/ErrorGuard.h"
+#include "gui/Twips.h"
+#include "gui/UiHelpers.h"
+#include "gui/WindowRegistry.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "PicklistControls.h"
+#include "gui/PicklistControls.h"
 
-#include "Dialogs.h"
+#include "core/Dialogs.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 // Lists and the tree of the pick lists on screen, over the core's pick-list data.
 
-#include "modPicklists.h"
+#include "core/modPicklists.h"
 
 #include <QSignalBlocker>
 #include <QTreeWidget>

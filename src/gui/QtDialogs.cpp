@@ -1,7 +1,7 @@
-#include "QtDialogs.h"
+#include "gui/QtDialogs.h"
 
-#include "BusyGuard.h"
-#include "WindowRegistry.h"
+#include "core/BusyGuard.h"
+#include "gui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QFileDialog>

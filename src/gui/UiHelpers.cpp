@@ -1,9 +1,9 @@
-#include "UiHelpers.h"
+#include "gui/UiHelpers.h"
 
-#include "Form.h"
-#include "Twips.h"
-#include "WindowRegistry.h"
-#include "modHelpers.h"
+#include "gui/Form.h"
+#include "gui/Twips.h"
+#include "gui/WindowRegistry.h"
+#include "core/modHelpers.h"
 
 #include <QGuiApplication>
 #include <QMdiSubWindow>

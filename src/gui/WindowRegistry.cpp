@@ -1,4 +1,4 @@
-#include "WindowRegistry.h"
+#include "gui/WindowRegistry.h"
 
 #include <QMdiSubWindow>
 

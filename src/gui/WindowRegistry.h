@@ -3,7 +3,7 @@
 // One instance of each window: created (loaded) on first use without being shown,
 // shown on request, and created again after it was unloaded.
 
-#include "Form.h"
+#include "gui/Form.h"
 
 #include <QHash>
 #include <QMdiArea>

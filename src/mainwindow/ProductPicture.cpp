@@ -1,4 +1,4 @@
-#include "ProductPicture.h"
+#include "mainwindow/ProductPicture.h"
 
 #include <QPainter>
 #include <QPainterPath>

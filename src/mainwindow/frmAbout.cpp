@@ -1,13 +1,13 @@
-#include "frmAbout.h"
+#include "mainwindow/frmAbout.h"
 
-#include "AppInfo.h"
-#include "Dialogs.h"
-#include "FileResolver.h"
-#include "ProductPicture.h"
-#include "RegistryFile.h"
-#include "ShellOpen.h"
-#include "Twips.h"
-#include "UiHelpers.h"
+#include "core/AppInfo.h"
+#include "core/Dialogs.h"
+#include "core/FileResolver.h"
+#include "mainwindow/ProductPicture.h"
+#include "platform/RegistryFile.h"
+#include "platform/ShellOpen.h"
+#include "gui/Twips.h"
+#include "gui/UiHelpers.h"
 
 #include <QFrame>
 #include <QKeyEvent>

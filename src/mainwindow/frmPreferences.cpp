@@ -1,11 +1,11 @@
-#include "frmPreferences.h"
+#include "mainwindow/frmPreferences.h"
 
-#include "ButtonArray.h"
-#include "ProgramFolder.h"
-#include "ShellOpen.h"
-#include "Twips.h"
-#include "UiHelpers.h"
-#include "modGlobals.h"
+#include "gui/ButtonArray.h"
+#include "core/ProgramFolder.h"
+#include "platform/ShellOpen.h"
+#include "gui/Twips.h"
+#include "gui/UiHelpers.h"
+#include "core/modGlobals.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -1,8 +1,8 @@
-#include "frmSplash.h"
+#include "mainwindow/frmSplash.h"
 
-#include "AppInfo.h"
-#include "ProductPicture.h"
-#include "Twips.h"
+#include "core/AppInfo.h"
+#include "mainwindow/ProductPicture.h"
+#include "gui/Twips.h"
 
 #include <QFrame>
 #include <QKeyEvent>

@@ -1,13 +1,13 @@
-#include "frmTip.h"
+#include "mainwindow/frmTip.h"
 
-#include "FileResolver.h"
-#include "ProgramFolder.h"
-#include "ProductPicture.h"
-#include "ShellOpen.h"
-#include "TextFile.h"
-#include "Twips.h"
-#include "UiHelpers.h"
-#include "modGlobals.h"
+#include "core/FileResolver.h"
+#include "core/ProgramFolder.h"
+#include "mainwindow/ProductPicture.h"
+#include "platform/ShellOpen.h"
+#include "core/TextFile.h"
+#include "gui/Twips.h"
+#include "gui/UiHelpers.h"
+#include "core/modGlobals.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

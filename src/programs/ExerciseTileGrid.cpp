@@ -1,4 +1,4 @@
-#include "ExerciseTileGrid.h"
+#include "programs/ExerciseTileGrid.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,14 +1,14 @@
-#include "frmEditPatient.h"
+#include "programs/frmEditPatient.h"
 
-#include "AppError.h"
-#include "ErrorGuard.h"
-#include "MainServices.h"
-#include "ButtonArray.h"
-#include "Twips.h"
-#include "modGlobals.h"
-#include "modHelpers.h"
-#include "modProgram.h"
-#include "UiHelpers.h"
+#include "core/AppError.h"
+#include "core/ErrorGuard.h"
+#include "core/MainServices.h"
+#include "gui/ButtonArray.h"
+#include "gui/Twips.h"
+#include "core/modGlobals.h"
+#include "core/modHelpers.h"
+#include "core/modProgram.h"
+#include "gui/UiHelpers.h"
 
 #include <QKeyEvent>
 #include <QMdiSubWindow>

@@ -4,11 +4,11 @@
 // the full name is derived from the two names. Created at each opening and destroyed on
 // closing.
 
-#include "Form.h"
+#include "gui/Form.h"
 
 #include <vector>
 
-#include "BoundControls.h"
+#include "gui/BoundControls.h"
 
 #include <memory>
 

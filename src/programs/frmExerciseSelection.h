@@ -6,9 +6,9 @@
 // Cancel, Protocol and Clear. One instance for the whole run; it is shown and hidden.
 
 
-#include "Form.h"
-#include "LibraryFilter.h"
-#include "ProgramSlots.h"
+#include "gui/Form.h"
+#include "core/LibraryFilter.h"
+#include "core/ProgramSlots.h"
 
 #include <QHash>
 #include <QPixmap>

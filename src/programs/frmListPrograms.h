@@ -4,7 +4,7 @@
 // one of them as the current program, or deletes one. Created at each opening and
 // destroyed on closing.
 
-#include "Form.h"
+#include "gui/Form.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // a new or an existing patient, or deletes a patient. Created at each opening and
 // destroyed on closing.
 
-#include "Form.h"
+#include "gui/Form.h"
 
 #include <vector>
 

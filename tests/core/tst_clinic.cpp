@@ -1,10 +1,11 @@
 // The clinic record and the library cache.
 
-#include "CardSeal.h"
-#include "Dialogs.h"
-#include "TestEnvironment.h"
-#include "modClinic.h"
-#include "modGlobals.h"
+#include "support/ScriptedDialogs.h"
+#include "platform/CardSeal.h"
+#include "core/Dialogs.h"
+#include "support/TestEnvironment.h"
+#include "core/modClinic.h"
+#include "core/modGlobals.h"
 
 #include <QFile>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // The database engine layer against real SQLite files.
 
-#include "Schema.h"
-#include "db/DataControl.h"
-#include "db/Engine.h"
+#include "core/Schema.h"
+#include "core/db/DataControl.h"
+#include "core/db/Engine.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,17 +1,18 @@
 // The shared helpers: value conversions, captions, the comma list, placement, file
 // names, sealing, registry reads and the error and busy guards.
 
-#include "AppError.h"
-#include "BusyGuard.h"
-#include "CardSeal.h"
-#include "Dialogs.h"
-#include "ErrorGuard.h"
-#include "FileResolver.h"
-#include "ProgramFolder.h"
-#include "RegistryFile.h"
-#include "TestEnvironment.h"
-#include "modGlobals.h"
-#include "modHelpers.h"
+#include "support/ScriptedDialogs.h"
+#include "core/AppError.h"
+#include "core/BusyGuard.h"
+#include "platform/CardSeal.h"
+#include "core/Dialogs.h"
+#include "core/ErrorGuard.h"
+#include "core/FileResolver.h"
+#include "core/ProgramFolder.h"
+#include "platform/RegistryFile.h"
+#include "support/TestEnvironment.h"
+#include "core/modGlobals.h"
+#include "core/modHelpers.h"
 
 #include <QDir>
 #include <QFile>

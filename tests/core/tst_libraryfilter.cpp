@@ -1,8 +1,8 @@
 // The library filter: the condition texts shown for the lists' selections, the rows the
 // executed condition keeps on a snapshot, and the entries a list is filled with.
 
-#include "LibraryFilter.h"
-#include "db/Engine.h"
+#include "core/LibraryFilter.h"
+#include "core/db/Engine.h"
 
 #include <QTemporaryDir>
 #include <QTest>

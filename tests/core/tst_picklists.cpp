@@ -1,8 +1,8 @@
 // Pick lists: read into the tree, rewritten from it, and a failing rewrite changing nothing.
 
-#include "TestEnvironment.h"
-#include "modGlobals.h"
-#include "modPicklists.h"
+#include "support/TestEnvironment.h"
+#include "core/modGlobals.h"
+#include "core/modPicklists.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // The slot operations of the program panel, as tables: program before, operation,
 // program after.
 
-#include "ProgramSlots.h"
-#include "modGlobals.h"
+#include "core/ProgramSlots.h"
+#include "core/modGlobals.h"
 
 #include <QTest>
 

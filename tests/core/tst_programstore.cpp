@@ -2,17 +2,18 @@
 // replacing program, loading the latest one, new programs from the clinic's defaults,
 // the shut-down question, and stores that fail part way.
 
-#include "CardSeal.h"
-#include "Dialogs.h"
-#include "ErrorGuard.h"
-#include "FakeMainWindow.h"
-#include "TestEnvironment.h"
-#include "modGlobals.h"
-#include "modHelpers.h"
-#include "modProgram.h"
+#include "support/ScriptedDialogs.h"
+#include "platform/CardSeal.h"
+#include "core/Dialogs.h"
+#include "core/ErrorGuard.h"
+#include "support/FakeMainWindow.h"
+#include "support/TestEnvironment.h"
+#include "core/modGlobals.h"
+#include "core/modHelpers.h"
+#include "core/modProgram.h"
 
 #include <QCoreApplication>
-#include "StoreFixtures.h"
+#include "support/StoreFixtures.h"
 
 #include <QtTest>
 

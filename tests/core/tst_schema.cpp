@@ -1,10 +1,10 @@
 // The three database files: created with every table at the current schema, opened in
 // order, refused when they are not ours.
 
-#include "Schema.h"
-#include "TestEnvironment.h"
-#include "modDatabases.h"
-#include "modGlobals.h"
+#include "core/Schema.h"
+#include "support/TestEnvironment.h"
+#include "core/modDatabases.h"
+#include "core/modGlobals.h"
 
 #include <QFile>
 #include <QtTest>

@@ -1,11 +1,11 @@
 // The options between runs and the start-up state built from them.
 
-#include "AppInfo.h"
-#include "ProgramFolder.h"
-#include "TestEnvironment.h"
-#include "modGlobals.h"
-#include "modDatabases.h"
-#include "modSettings.h"
+#include "core/AppInfo.h"
+#include "core/ProgramFolder.h"
+#include "support/TestEnvironment.h"
+#include "core/modGlobals.h"
+#include "core/modDatabases.h"
+#include "core/modSettings.h"
 
 #include <QFile>
 #include <QSettings>

@@ -2,14 +2,15 @@
 // slots moved, exchanged and deleted, the library filtered, the program stored,
 // reloaded and cleared; checked against what the window shows and the database holds.
 
-#include "Dialogs.h"
+#include "support/ScriptedDialogs.h"
+#include "core/Dialogs.h"
 #include "programs/ExerciseTileGrid.h"
-#include "FakeMainWindow.h"
-#include "GuiHarness.h"
-#include "TestEnvironment.h"
-#include "WindowRegistry.h"
-#include "modGlobals.h"
-#include "modHelpers.h"
+#include "support/FakeMainWindow.h"
+#include "support/GuiHarness.h"
+#include "support/TestEnvironment.h"
+#include "gui/WindowRegistry.h"
+#include "core/modGlobals.h"
+#include "core/modHelpers.h"
 #include "programs/frmExerciseSelection.h"
 
 #include <QApplication>

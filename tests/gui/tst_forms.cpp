@@ -1,19 +1,20 @@
 // The small windows of the main window: progress, splash, about box, tip of the day and
 // preferences.
 
-#include "Application.h"
-#include "Dialogs.h"
-#include "RegistryFile.h"
-#include "ShellOpen.h"
-#include "TestEnvironment.h"
-#include "WindowRegistry.h"
+#include "support/ScriptedDialogs.h"
+#include "gui/Application.h"
+#include "core/Dialogs.h"
+#include "platform/RegistryFile.h"
+#include "platform/ShellOpen.h"
+#include "support/TestEnvironment.h"
+#include "gui/WindowRegistry.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmPreferences.h"
-#include "mainwindow/frmProgress.h"
+#include "gui/frmProgress.h"
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/frmTip.h"
-#include "modGlobals.h"
-#include "modSettings.h"
+#include "core/modGlobals.h"
+#include "core/modSettings.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,22 +1,23 @@
 // The main road through the real main window: a new patient, a program composed by
 // dragging tiles, stored, recalled from the stored programs, and the program closed.
 
-#include "Application.h"
-#include "Dialogs.h"
-#include "GuiActions.h"
-#include "StoreFixtures.h"
-#include "TestEnvironment.h"
-#include "WindowRegistry.h"
+#include "support/ScriptedDialogs.h"
+#include "gui/Application.h"
+#include "core/Dialogs.h"
+#include "support/GuiActions.h"
+#include "support/StoreFixtures.h"
+#include "support/TestEnvironment.h"
+#include "gui/WindowRegistry.h"
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/mdiCRN.h"
-#include "modDatabases.h"
-#include "modGlobals.h"
+#include "core/modDatabases.h"
+#include "core/modGlobals.h"
 #include "programs/ExerciseTileGrid.h"
 #include "programs/frmEditPatient.h"
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmListPrograms.h"
 #include "programs/frmSelectPatient.h"
-#include "programs/RecordList.h"
+#include "gui/RecordList.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,13 +2,14 @@
 // would: what the list shows, the current patient and the program in memory, the main
 // window's states, and what the database holds afterwards.
 
-#include "Dialogs.h"
-#include "FakeMainWindow.h"
-#include "TestEnvironment.h"
-#include "WindowRegistry.h"
-#include "modGlobals.h"
-#include "modProgram.h"
-#include "programs/RecordList.h"
+#include "support/ScriptedDialogs.h"
+#include "core/Dialogs.h"
+#include "support/FakeMainWindow.h"
+#include "support/TestEnvironment.h"
+#include "gui/WindowRegistry.h"
+#include "core/modGlobals.h"
+#include "core/modProgram.h"
+#include "gui/RecordList.h"
 #include "programs/frmEditPatient.h"
 #include "programs/frmSelectPatient.h"
 
@@ -19,10 +20,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
-#include "GuiActions.h"
-#include "StoreFixtures.h"
+#include "support/GuiActions.h"
+#include "support/StoreFixtures.h"
 
-#include "GuiHarness.h"
+#include "support/GuiHarness.h"
 
 #include <QtTest>
 

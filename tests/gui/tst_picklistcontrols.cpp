@@ -1,11 +1,12 @@
 // The pick lists on screen: a list filled from its tag, and the tree the pick-list
 // editor works on.
 
-#include "Application.h"
-#include "Dialogs.h"
-#include "PicklistControls.h"
-#include "TestEnvironment.h"
-#include "modGlobals.h"
+#include "support/ScriptedDialogs.h"
+#include "gui/Application.h"
+#include "core/Dialogs.h"
+#include "gui/PicklistControls.h"
+#include "support/TestEnvironment.h"
+#include "core/modGlobals.h"
 
 #include <QComboBox>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // The program as a process: its first run in an empty program folder, the single
 // instance, and its session end.
 
-#include "Schema.h"
-#include "db/Engine.h"
+#include "core/Schema.h"
+#include "core/db/Engine.h"
 
 #include <QCoreApplication>
 #include <QDir>

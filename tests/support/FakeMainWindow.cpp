@@ -1,6 +1,6 @@
-#include "FakeMainWindow.h"
+#include "support/FakeMainWindow.h"
 
-#include "modGlobals.h"
+#include "core/modGlobals.h"
 
 #include <QCoreApplication>
 

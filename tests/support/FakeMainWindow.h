@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainServices.h"
+#include "core/MainServices.h"
 
 #include <QStringList>
 

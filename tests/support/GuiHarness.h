@@ -4,10 +4,11 @@
 // window stand-in that records what it is asked, scripted dialogs, and an MDI frame that
 // the window registry places child windows in.
 
-#include "Dialogs.h"
-#include "FakeMainWindow.h"
-#include "TestEnvironment.h"
-#include "WindowRegistry.h"
+#include "support/ScriptedDialogs.h"
+#include "core/Dialogs.h"
+#include "support/FakeMainWindow.h"
+#include "support/TestEnvironment.h"
+#include "gui/WindowRegistry.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
-#include "StoreFixtures.h"
+#include "support/StoreFixtures.h"
 
-#include "modGlobals.h"
+#include "core/modGlobals.h"
 
 qint32 addPatient(const QString &fullName, const QString &id)
 {

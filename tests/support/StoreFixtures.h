@@ -3,7 +3,7 @@
 // Rows of the main database written directly, for tests of the program store and the
 // windows over it.
 
-#include "db/Engine.h"
+#include "core/db/Engine.h"
 
 #include <QDateTime>
 #include <QString>

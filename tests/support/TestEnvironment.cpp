@@ -1,8 +1,8 @@
-#include "TestEnvironment.h"
+#include "support/TestEnvironment.h"
 
-#include "FileResolver.h"
-#include "modDatabases.h"
-#include "modGlobals.h"
+#include "core/FileResolver.h"
+#include "core/modDatabases.h"
+#include "core/modGlobals.h"
 
 #include <QDir>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "db/DataControl.h"
+#include "core/db/DataControl.h"
 
 namespace db {
 

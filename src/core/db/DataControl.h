@@ -4,7 +4,7 @@
 // (one table and the condition that picks its rows); Refresh opens its recordset, whose
 // current row the bound controls show and edit.
 
-#include "db/Engine.h"
+#include "core/db/Engine.h"
 
 namespace db {
 

@@ -1,4 +1,4 @@
-#include "db/Engine.h"
+#include "core/db/Engine.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 // recordset is a static copy and no statement stays open. Field names match without
 // regard to case. Every value is bound as a parameter.
 
-#include "AppError.h"
-#include "db/Value.h"
+#include "core/AppError.h"
+#include "core/db/Value.h"
 
 #include <QHash>
 #include <QList>

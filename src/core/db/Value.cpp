@@ -1,6 +1,6 @@
-#include "db/Value.h"
+#include "core/db/Value.h"
 
-#include "AppError.h"
+#include "core/AppError.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "CardSeal.h"
+#include "platform/CardSeal.h"
 
-#include "AppError.h"
+#include "core/AppError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "RegistryFile.h"
+#include "platform/RegistryFile.h"
 
-#include "TextFile.h"
+#include "core/TextFile.h"
 
 namespace RegistryFile {
 

@@ -1,6 +1,6 @@
-#include "RecordList.h"
+#include "gui/RecordList.h"
 
-#include "Twips.h"
+#include "gui/Twips.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

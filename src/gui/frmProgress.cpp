@@ -1,7 +1,7 @@
-#include "frmProgress.h"
+#include "gui/frmProgress.h"
 
-#include "Twips.h"
-#include "UiHelpers.h"
+#include "gui/Twips.h"
+#include "gui/UiHelpers.h"
 
 #include <QProgressBar>
 
