@@ -185,11 +185,16 @@ TableDef Database::tableDef(const QString &name)
     }
     auto ix = OpenRecordset(QStringLiteral("SELECT il.name AS iname, il.\"unique\" AS u, ii.name AS col "
                                            "FROM pragma_index_list(?1) il, pragma_index_info(il.name) ii "
-                                           "WHERE il.origin = 'c'"),
+                                           "WHERE il.origin = 'c' ORDER BY il.name, ii.seqno"),
                             {name});
-    for (; !ix->atEOF(); ix->MoveNext())
-        def.CreateIndex(ix->field(QStringLiteral("iname")).toText(), ix->field(QStringLiteral("col")).toText(),
-                        ix->field(QStringLiteral("u")).toBool());
+    for (; !ix->atEOF(); ix->MoveNext()) {
+        const QString indexName = ix->field(QStringLiteral("iname")).toText();
+        const QString column = ix->field(QStringLiteral("col")).toText();
+        if (!def.indexes().isEmpty() && def.indexes().last().name == indexName)
+            def.appendIndexField(column);
+        else
+            def.CreateIndex(indexName, column, ix->field(QStringLiteral("u")).toBool());
+    }
     return def;
 }
 
@@ -197,9 +202,7 @@ void Database::Append(const TableDef &def)
 {
     Execute(def.createSql());
     for (const Index &ix : def.indexes())
-        Execute(QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
-                    .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdent(ix.name), quoteIdent(def.name()),
-                         quoteIdent(ix.field)));
+        Execute(TableDef::indexSql(def.name(), ix));
     m_columnsCache.clear();
 }
 
@@ -207,6 +210,77 @@ void Database::AppendField(const QString &table, const Field &field)
 {
     Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdent(table), TableDef::columnSql(field)));
     m_columnsCache.clear();
+}
+
+void Database::rebuildTable(const TableDef &newDef, const QHash<QString, QString> &copy)
+{
+    if (!m_handle)
+        raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("The database %1 is closed").arg(m_path));
+    if (m_transactionDepth > 0 || !sqlite3_get_autocommit(m_handle))
+        raiseOwn(ErrorNumber::InvalidUse,
+                 QStringLiteral("The table %1 cannot be rebuilt inside a transaction").arg(newDef.name()));
+    const QString table = newDef.name();
+    if (!hasTable(table))
+        raiseOwn(ErrorNumber::ItemNotFound, QStringLiteral("Item not found in this collection: table %1").arg(table));
+
+    const auto oldColumns = tableColumns(table);
+    QStringList targets;
+    QStringList sources;
+    for (const Field &f : newDef.fields()) {
+        QString source;
+        for (auto it = copy.constBegin(); it != copy.constEnd(); ++it)
+            if (it.key().compare(f.name, Qt::CaseInsensitive) == 0)
+                source = it.value();
+        if (source.isEmpty()) {
+            for (const FieldInfo &c : oldColumns)
+                if (c.name.compare(f.name, Qt::CaseInsensitive) == 0)
+                    source = quoteIdent(c.name);
+        }
+        if (source.isEmpty())
+            continue;
+        targets << quoteIdent(f.name);
+        sources << source;
+    }
+
+    const QString scratch = QStringLiteral("__corvane_rebuild_") + table;
+    TableDef scratchDef(scratch);
+    for (const Field &f : newDef.fields()) {
+        Field &n = scratchDef.CreateField(f.name, f.type, f.size);
+        n = f;
+    }
+    const Value sequence =
+        hasTable(QStringLiteral("sqlite_sequence"))
+            ? scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?1"), {table})
+            : Value();
+
+    execPlain(m_handle, "PRAGMA foreign_keys = OFF");
+    try {
+        Transaction tx(*this);
+        Execute(scratchDef.createSql());
+        if (!targets.isEmpty())
+            Execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                        .arg(quoteIdent(scratch), targets.join(QStringLiteral(", ")), sources.join(QStringLiteral(", ")),
+                             quoteIdent(table)));
+        Execute(QStringLiteral("DROP TABLE %1").arg(quoteIdent(table)));
+        Execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdent(scratch), quoteIdent(table)));
+        for (const Index &ix : newDef.indexes())
+            Execute(TableDef::indexSql(table, ix));
+        // Keys once given out stay used, as they were before the rebuild.
+        if (!sequence.isNull())
+            Execute(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = ?2"), {sequence, table});
+        auto broken = OpenRecordset(QStringLiteral("SELECT * FROM pragma_foreign_key_check"));
+        if (!broken->atEOF())
+            raiseOwn(ErrorNumber::InvalidUse,
+                     QStringLiteral("Rebuilding the table %1 would leave rows of %2 without the row they refer to.")
+                         .arg(table, broken->fieldAt(0).toText()));
+        tx.commit();
+    } catch (...) {
+        m_columnsCache.clear();
+        execPlain(m_handle, "PRAGMA foreign_keys = ON");
+        throw;
+    }
+    m_columnsCache.clear();
+    execPlain(m_handle, "PRAGMA foreign_keys = ON");
 }
 
 void Database::BeginTrans()

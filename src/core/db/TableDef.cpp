@@ -22,7 +22,12 @@ Field &TableDef::CreateField(const QString &name, FieldType type, int size)
 
 Index &TableDef::CreateIndex(const QString &name, const QString &field, bool unique)
 {
-    m_indexes.append({name, field, unique});
+    return CreateIndex(name, QStringList{field}, unique);
+}
+
+Index &TableDef::CreateIndex(const QString &name, const QStringList &fields, bool unique)
+{
+    m_indexes.append({name, fields, unique});
     return m_indexes.last();
 }
 
@@ -64,6 +69,16 @@ QString TableDef::columnSql(const Field &f)
         s += QStringLiteral(" REFERENCES %1(%2) ON DELETE CASCADE")
                  .arg(quoteIdent(f.referencesTable), quoteIdent(f.referencesColumn));
     return s;
+}
+
+QString TableDef::indexSql(const QString &table, const Index &ix, bool ifNotExists)
+{
+    QStringList cols;
+    for (const QString &f : ix.fields)
+        cols << quoteIdent(f);
+    return QStringLiteral("CREATE %1INDEX %2%3 ON %4(%5)")
+        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(),
+             quoteIdent(ix.name), quoteIdent(table), cols.join(QStringLiteral(", ")));
 }
 
 QString TableDef::createSql() const
