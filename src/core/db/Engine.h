@@ -88,6 +88,7 @@ public:
     void AddNew();
     void Edit();
     void setField(const QString &name, const Value &value);
+    void setFieldAt(int column, const Value &value);
     void Update();
     void CancelUpdate();
     bool editing() const { return m_editMode != EditMode::None; }
