@@ -41,7 +41,7 @@ public:
     void UpdateMenu(int) override {}
 };
 
-void makeProgram(const QString &pictures)
+void makeProgram(const QString &pictures, QSize pictureSize)
 {
     gClinic.Name = QStringLiteral("Lakeside Physical Therapy");
     gClinic.Phone = QStringLiteral("555-0142");
@@ -62,19 +62,20 @@ void makeProgram(const QString &pictures)
             e.Picture[size_t(j)] = QStringLiteral("%1_%2.JPG").arg(i + 1).arg(j + 1);
             e.Instruct[size_t(j)] = QStringLiteral("Keep the back straight and the knee soft; breathe out slowly while "
                                                    "you lean forward, then come back up.");
-            QImage picture(640, 480, QImage::Format_RGB32);
+            QImage picture(pictureSize, QImage::Format_RGB32);
             picture.fill(QColor::fromHsv((i * 40 + j * 90) % 360, 90, 235));
             QPainter p(&picture);
-            p.setPen(QPen(Qt::black, 6));
-            p.drawEllipse(QRect(200, 60, 240, 360).adjusted(j * 30, 0, -j * 30, 0));
+            p.setPen(QPen(Qt::black, pictureSize.width() / 100));
+            p.drawEllipse(QRect(QPoint(), pictureSize).adjusted(pictureSize.width() / 3 + j * 20, pictureSize.height() / 8,
+                                                                -pictureSize.width() / 3 - j * 20, -pictureSize.height() / 8));
             p.end();
             picture.save(QStringLiteral("%1/%2").arg(pictures, e.Picture[size_t(j)]), "JPG", 85);
         }
     }
 }
 
-// The same job drawn straight on a QPrinter: the pictures loaded whole and scaled by the
-// painter, the texts placed by hand.
+// The same job drawn straight on a QPrinter: the same texts at about the same places,
+// the pictures loaded whole and scaled by the painter, wrapping left to Qt.
 void bareJob(const QString &file)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -84,34 +85,44 @@ void bareJob(const QString &file)
     printer.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
     QPainter painter(&printer);
     const double s = printer.resolution() / 1440.0;
-    QFont font(QStringLiteral("Liberation Sans"), 12);
+    auto text = [&](double x, double y, const QString &t, int points, bool bold) {
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPointSize(points);
+        font.setBold(bold);
+        painter.setFont(font);
+        painter.drawText(QPointF(x * s, y * s), t);
+    };
+    auto footer = [&] {
+        text(3000, 14300, CallLine1(), 12, true);
+        text(3000, 14576, CallLine2(), 12, true);
+        text(5000, 14852, SheetNotice(), 12, false);
+    };
     for (int i = 0; i < kExercises; ++i) {
         if (i > 0 && i % 4 == 0) {
-            painter.drawText(QPointF(720 * s, 14500 * s), SheetNotice());
+            footer();
             printer.newPage();
         }
         if (i % 4 == 0) {
-            painter.setFont(font);
-            painter.drawText(QPointF(4000 * s, 900 * s), gClinic.Name + QStringLiteral(", ") + gClinic.Phone);
-            painter.drawText(QPointF(720 * s, 1500 * s), QStringLiteral("Patient: ") + gProgram.PatientName);
+            text(4000, 900, gClinic.Name + QStringLiteral(", ") + gClinic.Phone, 12, false);
+            text(720, 1130, QStringLiteral("Site #: 0"), 10, false);
+            const QString labels[] = {QStringLiteral("Patient:"), gProgram.PatientName, QStringLiteral("Usage:"), gProgram.Usage,
+                                      QStringLiteral("Provider:"), gProgram.Provider, QStringLiteral("Date:"),
+                                      gProgram.Date.toString()};
+            for (int k = 0; k < 8; ++k)
+                text((k / 4) * 4000 + (k % 2) * 1440 + 720, 1400 + ((k / 2) % 2) * 276, labels[k], 12, false);
         }
         const ExerciseRecord &e = gProgram.Exercises[size_t(i)];
         const double y = 2000 + (i % 4) * 3000;
-        font.setBold(true);
-        painter.setFont(font);
-        painter.drawText(QPointF(720 * s, y * s), QStringLiteral("(%1) %2: %3").arg(e.code, e.Desc, FormatExerciseParams(e)));
-        font.setBold(false);
-        font.setPointSize(11);
-        painter.setFont(font);
+        text(300, y, QStringLiteral(" %1. ").arg(i + 1), 12, true);
+        text(720, y, QStringLiteral("(%1) %2: %3").arg(e.code, e.Desc, FormatExerciseParams(e)), 12, true);
         for (int j = 0; j < 2; ++j) {
             const QImage picture(gPicturePath + e.Picture[size_t(j)]);
             const double x = j == 0 ? 720 : 4320;
             painter.drawImage(QRectF(x * s, (y + 200) * s, 2880 * s, 2160 * s), picture);
             painter.drawText(QRectF(x * s, (y + 2400) * s, 2880 * s, 600 * s), Qt::TextWordWrap, e.Instruct[size_t(j)]);
         }
-        font.setPointSize(12);
     }
-    painter.drawText(QPointF(720 * s, 14500 * s), SheetNotice());
+    footer();
 }
 
 double median(std::vector<double> v)
@@ -143,7 +154,6 @@ int main(int argc, char **argv)
     gPicturePath = dir.path() + QLatin1Char('/');
     gOrderInfo.OrderPhone = QStringLiteral("800-555-0100");
     gPrintCallLine = true;
-    makeProgram(dir.path());
     PrintingMainWindow main;
     setMainWindow(&main);
 
@@ -152,22 +162,27 @@ int main(int argc, char **argv)
     const QString ours = dir.filePath(QStringLiteral("ours.pdf"));
     const QString bare = dir.filePath(QStringLiteral("bare.pdf"));
     qputenv("CORVANE_PRINT_TO", ours.toLocal8Bit());
-    gDocumentKind = 2;
-    gZoom = 1.0f;
 
-    std::vector<double> oursMs, bareMs;
-    for (int run = 0; run < kRuns; ++run) {
-        oursMs.push_back(timeMs([&] {
-            if (!printing.PrintDocument())
-                std::fprintf(stderr, "printing failed\n");
-        }));
-        bareMs.push_back(timeMs([&] { bareJob(bare); }));
+    // The sample library's pictures, and pictures larger than they print.
+    for (const QSize size : {QSize(320, 240), QSize(640, 480), QSize(1600, 1200)}) {
+        makeProgram(dir.path(), size);
+        gDocumentKind = 2;
+        gZoom = 1.0f;
+        std::vector<double> oursMs, bareMs;
+        for (int run = 0; run < kRuns; ++run) {
+            oursMs.push_back(timeMs([&] {
+                if (!printing.PrintDocument())
+                    std::fprintf(stderr, "printing failed\n");
+            }));
+            bareMs.push_back(timeMs([&] { bareJob(bare); }));
+        }
+        const double o = median(oursMs);
+        const double b = median(bareMs);
+        std::printf("pictures %dx%d\n", size.width(), size.height());
+        std::printf("  20 exercises, 2 pictures each, 4 per page, to PDF: %.1f ms (%lld bytes)\n", o, qint64(QFile(ours).size()));
+        std::printf("  bare QPrinter job, same pictures and texts:       %.1f ms (%lld bytes)\n", b, qint64(QFile(bare).size()));
+        std::printf("  ratio: %.2f\n", o / b);
     }
-    const double o = median(oursMs);
-    const double b = median(bareMs);
-    std::printf("20 exercises, 2 pictures each, 4 per page, to PDF: %.1f ms (%lld bytes)\n", o, qint64(QFile(ours).size()));
-    std::printf("bare QPrinter job, same pictures and texts:       %.1f ms (%lld bytes)\n", b, qint64(QFile(bare).size()));
-    std::printf("ratio: %.2f\n", o / b);
 
     frmPrintPreview preview(printing);
     preview.resize(900, 1000);

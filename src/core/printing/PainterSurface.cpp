@@ -53,9 +53,14 @@ void paintOp(QPainter &painter, const DrawOp &op, double scale)
     case DrawOp::Picture: {
         const QRectF target = rectOf(op, scale);
         const double pictureScale = std::min(scale, kMaxPictureDpi / 1440.0);
-        const QSize size(std::max(1, int(std::lround(target.width() / scale * pictureScale))),
-                         std::max(1, int(std::lround(target.height() / scale * pictureScale))));
+        QSize size(std::max(1, int(std::lround(target.width() / scale * pictureScale))),
+                   std::max(1, int(std::lround(target.height() / scale * pictureScale))));
         QImageReader reader(op.text);
+        // Read at the printed size; a picture that is smaller, or hardly larger, is taken
+        // as it is (blowing it up or shaving a few pixels off costs more than it gives).
+        const QSize source = reader.size();
+        if (source.isValid() && source.width() * 4 <= size.width() * 5 && source.height() * 4 <= size.height() * 5)
+            size = source;
         reader.setScaledSize(size);
         const QImage image = reader.read();
         if (!image.isNull())
@@ -124,11 +129,33 @@ void PainterSurface::startPage()
 void PainterSurface::draw(const DrawOp &op)
 {
     startPage();
+    if (op.kind == DrawOp::Text) {
+        if (m_hasRun && op.font == m_run.font && op.size == m_run.size && op.bold == m_run.bold && op.y1 == m_run.y1
+            && std::abs(m_run.x1 + m_run.x2 - op.x1) < 0.01) {
+            m_run.text += op.text;
+            m_run.x2 += op.x2;
+            return;
+        }
+        flushRun();
+        m_run = op;
+        m_hasRun = true;
+        return;
+    }
+    flushRun();
     paintOp(m_painter, op, m_scale);
+}
+
+void PainterSurface::flushRun()
+{
+    if (!m_hasRun)
+        return;
+    m_hasRun = false;
+    paintOp(m_painter, m_run, m_scale);
 }
 
 void PainterSurface::NewPage()
 {
+    flushRun();
     if (m_painter.isActive())
         m_pending = true;
     PrintSurface::NewPage();
@@ -136,6 +163,7 @@ void PainterSurface::NewPage()
 
 void PainterSurface::EndDoc()
 {
+    flushRun();
     m_pending = false;
     PrintSurface::EndDoc();
     if (m_painter.isActive() && !m_painter.end())
@@ -145,6 +173,7 @@ void PainterSurface::EndDoc()
 
 void PainterSurface::abortJob()
 {
+    m_hasRun = false;
     m_pending = false;
     if (!m_painter.isActive())
         return;

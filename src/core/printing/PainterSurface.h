@@ -47,11 +47,15 @@ protected:
 
 private:
     void startPage();
+    // Pieces of text printed one after the other on a line are drawn as one run.
+    void flushRun();
     void applyLayout();
 
     QPagedPaintDevice &m_device;
     QMarginsF m_margins;
     QPainter m_painter;
+    DrawOp m_run;
+    bool m_hasRun = false;
     bool m_pending = false;
     int m_pageOrientation = 0;
     int m_pages = 0;

@@ -10,6 +10,14 @@
 
 #include <memory>
 
+namespace {
+QHash<QString, QFont> &madeFonts()
+{
+    static QHash<QString, QFont> fonts;
+    return fonts;
+}
+} // namespace
+
 namespace PrintFonts {
 
 void ensureRegistered()
@@ -27,6 +35,10 @@ void ensureRegistered()
 
 QFont font(const QString &name, double points, bool bold)
 {
+    QHash<QString, QFont> &made = madeFonts();
+    const QString key = name + QLatin1Char('/') + QString::number(points) + (bold ? QLatin1String("b") : QLatin1String(""));
+    if (const auto it = made.constFind(key); it != made.constEnd())
+        return *it;
     ensureRegistered();
     const bool symbol = name.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0;
     QFont f(name.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Liberation Sans") : name);
@@ -35,6 +47,7 @@ QFont font(const QString &name, double points, bool bold)
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(symbol ? QFont::StyleStrategy(QFont::NoFontMerging | QFont::ForceOutline) : QFont::ForceOutline);
+    made.insert(key, f);
     return f;
 }
 
@@ -50,6 +63,11 @@ public:
     {
         m_device.setDotsPerMeterX(56693);
         m_device.setDotsPerMeterY(56693);
+        // Fonts go before the application does.
+        qAddPostRoutine([] {
+            static_cast<const FontTextMetrics &>(fontMetrics()).m_cache.clear();
+            madeFonts().clear();
+        });
     }
     double width(const QString &font, double size, bool bold, const QString &text) const override
     {
