@@ -11,6 +11,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -363,6 +364,37 @@ private slots:
             QCOMPARE(s.pagesStarted(), 3);
         }
         QCOMPARE(mediaBoxes(path), (QStringList{"612x792", "792x612", "792x612"}));
+    }
+
+    void picturesArePrintedAtTheirPrintedSize()
+    {
+        QTemporaryDir dir;
+        QImage big(1600, 1200, QImage::Format_RGB32);
+        big.fill(Qt::darkGreen);
+        QVERIFY(big.save(dir.filePath(QStringLiteral("big.jpg")), "JPG"));
+        QImage small(320, 240, QImage::Format_RGB32);
+        small.fill(Qt::darkRed);
+        QVERIFY(small.save(dir.filePath(QStringLiteral("small.jpg")), "JPG"));
+        const QString path = dir.filePath(QStringLiteral("pictures.pdf"));
+        {
+            QPdfWriter pdf(path);
+            pdf.setResolution(1200);
+            PainterSurface s(pdf, QMarginsF(0.25, 0.25, 0.25, 0.25));
+            // Two inches by one and a half: 600 by 450 dots at 300 dots per inch.
+            s.PaintPicture(dir.filePath(QStringLiteral("big.jpg")), 720, 720, 2880, 2160);
+            s.PaintPicture(dir.filePath(QStringLiteral("small.jpg")), 720, 4320, 2880, 2160);
+            s.EndDoc();
+        }
+        QProcess list;
+        list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+        QVERIFY(list.waitForFinished(20000));
+        QStringList sizes;
+        for (const QString &row : QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n')).mid(2)) {
+            const QStringList cells = row.simplified().split(QLatin1Char(' '));
+            if (cells.size() > 4)
+                sizes << cells[3] + QLatin1Char('x') + cells[4];
+        }
+        QCOMPARE(sizes, (QStringList{"600x450", "320x240"}));
     }
 
     void pagedSurfaceFailsOnAFolderThatCannotBeWritten()
