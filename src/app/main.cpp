@@ -12,6 +12,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/RegistryFile.h"
 #include "platform/ShellOpen.h"
+#include "printing/PrintDocument.h"
 
 #include <QSocketNotifier>
 
@@ -65,6 +66,8 @@ int main(int argc, char **argv)
             setCardSealer(nullptr);
         }
     } uninstall;
+    PrintDispatcher printing;
+    setPrintService(&printing);
 
     mdiCRN main;
     // A session end closes the main window as the close box does.
@@ -88,6 +91,7 @@ int main(int argc, char **argv)
     if (main.isClosed())
         return 0;
     const int rc = app.exec();
+    setPrintService(nullptr);
     setDialogs(nullptr);
     return rc;
 }
