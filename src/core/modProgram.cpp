@@ -36,6 +36,11 @@ void clearExercises(ProgramRecord &program)
     program.Exercises.fill(ExerciseRecord());
 }
 
+void clearItems(ProgramRecord &program)
+{
+    program.Items.fill(OrderItem());
+}
+
 // A new program for the program's patient, from the clinic's defaults.
 void startNewProgram(ProgramRecord &program)
 {
@@ -45,14 +50,22 @@ void startNewProgram(ProgramRecord &program)
     program.Date = now();
     program.BillAddr = gClinic.BillAddr;
     program.PayMethod = gClinic.PayMethod;
-    program.CardNum = gClinic.CardNum;
-    program.CardDate = gClinic.CardDate;
-    program.NameOnCard = gClinic.NameOnCard;
+    // The clinic's card goes with a card method only: never into a purchase-order number.
+    if (IsCardMethod(gClinic.PayMethod)) {
+        program.CardNum = gClinic.CardNum;
+        program.CardDate = gClinic.CardDate;
+        program.NameOnCard = gClinic.NameOnCard;
+    } else {
+        program.CardNum.clear();
+        program.CardDate = QDateTime();
+        program.NameOnCard.clear();
+    }
     program.ShipAddr = gClinic.ShipAddr;
     program.ShipMethod = gClinic.ShipMethod;
     program.ShipPhone = gClinic.Phone;
     program.Tax = 0;
     clearExercises(program);
+    clearItems(program);
 }
 
 ExerciseRecord readExercise(const db::Recordset &rs)
@@ -183,6 +196,7 @@ void LoadProgram(const OptionalKey &InvoiceID)
     ProgramRecord program = gProgram;
     QString cardKept;
     qint16 numExercises = 0;
+    qint16 numItems = 0;
     bool patientFromKey = false;
     std::unique_ptr<db::Recordset> source;
 
@@ -209,7 +223,9 @@ void LoadProgram(const OptionalKey &InvoiceID)
     const bool found = source && !source->atEOF();
     if (!found) {
         startNewProgram(program);
-        cardKept = ClinicCardKept(); // the clinic's card, even where it cannot be read here
+        // The clinic's card, even where it cannot be read here, when the program took it.
+        if (IsCardMethod(gClinic.PayMethod))
+            cardKept = ClinicCardKept();
     } else {
         const db::Recordset &rs = *source;
         program.InvoiceID = rs.field(QStringLiteral("InvoiceID")).toLong();
@@ -234,6 +250,20 @@ void LoadProgram(const OptionalKey &InvoiceID)
         for (; !exercises->atEOF(); exercises->MoveNext())
             program.Exercises[size_t(numExercises++)] = readExercise(*exercises);
         exercises->Close();
+
+        // The order lines belong to the program: those of another never stay in memory.
+        clearItems(program);
+        auto items = gMainDb->OpenRecordset(
+            QStringLiteral("SELECT * FROM Items WHERE InvoiceID = ?1 ORDER BY RankOnOrder, rowid LIMIT %1").arg(kMaxItems),
+            {*program.InvoiceID});
+        for (; !items->atEOF(); items->MoveNext()) {
+            OrderItem &item = program.Items[size_t(numItems++)];
+            item.PartNumber = NullToStr(items->field(QStringLiteral("PartNumber")));
+            item.Description = NullToStr(items->field(QStringLiteral("Description")));
+            item.Qty = NullToInt(items->field(QStringLiteral("Qty")));
+            item.Price = items->field(QStringLiteral("Price")).toCurrency();
+        }
+        items->Close();
     }
     if (source)
         source->Close();
@@ -242,6 +272,7 @@ void LoadProgram(const OptionalKey &InvoiceID)
     program.Modified = false;
     gProgram = program;
     gNumExercises = numExercises;
+    gNumItems = numItems;
     g_programCardKept = cardKept;
 
     mainWindow().SetStatusBarReady();
@@ -260,6 +291,8 @@ void ClearProgramInMemory()
     gProgram.Modified = false;
     clearExercises(gProgram);
     gNumExercises = 0;
+    clearItems(gProgram);
+    gNumItems = 0;
     g_programCardKept.clear();
 }
 
@@ -269,4 +302,9 @@ void ClearCurrentPatient()
     mainWindow().UpdateToolbar(1);
     mainWindow().UpdateMenu(2);
     mainWindow().UpdateCaption();
+}
+
+bool IsCardMethod(const QString &payMethod)
+{
+    return !payMethod.isEmpty() && payMethod != QLatin1String("Purchase Order");
 }
