@@ -6,10 +6,15 @@
 #include "core/modGlobals.h"
 #include "core/printing/OrderDocuments.h"
 #include "core/printing/OrderTotals.h"
+#include "core/printing/PainterSurface.h"
 #include "core/printing/PrinterModule.h"
 #include "core/printing/RecordingSurface.h"
 #include "support/TestEnvironment.h"
 
+#include <QGuiApplication>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -351,6 +356,43 @@ private slots:
             QVERIFY(!all.contains(QStringLiteral("Name: R. Physio")));
     }
 
+    // Both documents on paper: a PDF page each, read back as text.
+    void documentsAsPdf()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        gNumExercises = 2;
+        gProgram.Exercises[0] = exercise(1, true);
+        gProgram.Exercises[1] = exercise(2, true);
+        gProgram.Items[0] = {QStringLiteral("P001"), QStringLiteral("Exercise Video"), 1, Currency::fromTenThousandths(199500)};
+        gProgram.PayMethod = QStringLiteral("VISA");
+        gProgram.CardNum = QStringLiteral("4111222233334444");
+        gProgram.ShipMethod = QStringLiteral("UPS Ground");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("order.pdf"));
+        {
+            QPdfWriter pdf(path);
+            PainterSurface s(pdf, QMarginsF(0.25, 0.25, 0.25, 0.25));
+            SetOrientation(s, 1);
+            PrintPatientRecord(s);
+            s.NewPage();
+            PrintOrderForm(s);
+            s.EndDoc();
+            QCOMPARE(s.pagesStarted(), 2);
+        }
+        if (!qEnvironmentVariableIsEmpty("CORVANE_TEST_KEEP_PDF"))
+            QFile::copy(path, qEnvironmentVariable("CORVANE_TEST_KEEP_PDF"));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(20000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        for (const char *expected :
+             {"EXERCISE PROGRAM", "EXERCISE LOG", "Exercise 1", "1. BILL TO:", "2. SHIP TO:", "3. TAPE CONTENT",
+              "4. PAYMENT METHOD", "5. ORDER QUANTITY & PRICE", "Card #: 4111222233334444", "Sub-Total", "= $19.95",
+              "= $23.95", "CHECKSUM: 1203", "Please FAX completed order form to Corvane, Inc. at 800-555-0101"})
+            QVERIFY2(out.contains(QLatin1String(expected)), expected);
+    }
+
     // The order column: descriptions, quantity lines, the shipping options and totals.
     void orderColumnAndTotals()
     {
@@ -393,7 +435,7 @@ private slots:
 int main(int argc, char **argv)
 {
     TestEnvironment::prepareProcess();
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     tst_OrderDocs t;
     return QTest::qExec(&t, argc, argv);
 }
