@@ -7,6 +7,7 @@
 #include "core/modGlobals.h"
 #include "core/modHelpers.h"
 #include "core/modProgram.h"
+#include "gui/Application.h"
 #include "gui/OrderControls.h"
 #include "orders/frmClinic.h"
 #include "orders/frmItems.h"
@@ -59,6 +60,12 @@ void retype(QLineEdit *box, const QString &text)
         QTest::keyClicks(box, text);
 }
 
+// A click on the box's caption, where a user ticks it.
+void tick(QCheckBox *box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(10, box->height() / 2));
+}
+
 void chooseEntry(QComboBox *box, const QString &text)
 {
     const int i = box->findText(text);
@@ -90,6 +97,17 @@ QStringList storedItems(qint32 invoiceId)
                    .arg(rs->field(QStringLiteral("Price")).toCurrency().tenThousandths())
                    .arg(rs->field(QStringLiteral("RankOnOrder")).toLong());
     return out;
+}
+
+// With CORVANE_TEST_SCREENSHOTS naming a folder, the window's frame is saved there, for
+// a person to look at (run under a real X server).
+void screenshot(Form *form, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("CORVANE_TEST_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(200);
+    form->frame()->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 QStringList amounts(const frmItems *w)
@@ -177,12 +195,13 @@ private slots:
         QFETCH(QStringList, expected);
         auto *w = WindowRegistry::show<frmItems>();
         for (const QString &name : ticks)
-            click(w->findChild<QCheckBox *>(name));
+            tick(w->findChild<QCheckBox *>(name));
         if (shipping.startsWith(QLatin1Char('=')))
             chooseEntry(w->cboShipMethod, shipping.mid(1));
         else
             typeEntry(w->cboShipMethod, shipping.mid(1));
         QCOMPARE(amounts(w), expected);
+        screenshot(w, QStringLiteral("frmItems_") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
     }
 
     // "OK" stores the program at once with its order rows; reopening shows them, and
@@ -190,9 +209,9 @@ private slots:
     void okStoresTheOrder()
     {
         auto *w = WindowRegistry::show<frmItems>();
-        click(w->chkBand);
-        click(w->chkBall);
-        click(w->chkTax);
+        tick(w->chkBand);
+        tick(w->chkBall);
+        tick(w->chkTax);
         chooseEntry(w->cboShipMethod, QStringLiteral("UPS Next Day"));
         w->txtShipAddr->setPlainText(QStringLiteral("Amy Able\n7 Elm St\nSpringfield"));
         chooseEntry(w->cboPayMethod, QStringLiteral("Master Card"));
@@ -244,8 +263,8 @@ private slots:
     void anotherPatientsOrderStartsEmpty()
     {
         auto *w = WindowRegistry::show<frmItems>();
-        click(w->chkVideo);
-        click(w->chkBall);
+        tick(w->chkVideo);
+        tick(w->chkBall);
         click(button(w, 0));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const qint32 aKey = *gProgram.InvoiceID;
@@ -256,7 +275,7 @@ private slots:
         auto *forB = WindowRegistry::show<frmItems>();
         QVERIFY(!forB->chkVideo->isChecked() && !forB->chkBand->isChecked() && !forB->chkBall->isChecked());
         QCOMPARE(forB->lblSubTotal->text(), QStringLiteral("$0.00"));
-        click(forB->chkBand);
+        tick(forB->chkBand);
         click(button(forB, 0));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -332,7 +351,7 @@ private slots:
     void closeBoxStoresNothing()
     {
         auto *w = WindowRegistry::show<frmItems>();
-        click(w->chkVideo);
+        tick(w->chkVideo);
         w->subWindow()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(count(QStringLiteral("Invoice")), 0);
@@ -349,7 +368,7 @@ private slots:
                                         " BEGIN SELECT RAISE(ABORT, 'no order lines today'); END"));
         const ProgramRecord before = gProgram;
         auto *w = WindowRegistry::show<frmItems>();
-        click(w->chkBall);
+        tick(w->chkBall);
 
         click(button(w, 0));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -389,6 +408,7 @@ private slots:
         QVERIFY(!w->txtCardNum->isHidden() && !w->txtCardDate->isHidden() && !w->txtNameOnCard->isHidden());
         QCOMPARE(w->txtCardDate->text(), QString());
         QCOMPARE(w->SiteNumBox->text(), QStringLiteral("4711"));
+        screenshot(w, QStringLiteral("frmClinic_empty"));
         QVERIFY(w->SiteNumBox->isReadOnly());
         QCOMPARE(w->SiteNumBox->focusPolicy(), Qt::NoFocus);
         QCOMPARE(w->lblSiteNum->text(), QStringLiteral("Site  #:"));
@@ -411,8 +431,10 @@ private slots:
                                                            w->lblNameOnCard, w->txtNameOnCard})
             QVERIFY2(c->isHidden(), qPrintable(c->objectName()));
         QCOMPARE(w->cboShipMethod->currentText(), QStringLiteral("UPS Ground"));
+        screenshot(w, QStringLiteral("frmClinic_purchase_order"));
         chooseEntry(w->cboPayMethod, QStringLiteral("VISA"));
         QVERIFY(!w->txtCardNum->isHidden() && !w->lblNameOnCard->isHidden());
+        screenshot(w, QStringLiteral("frmClinic_visa"));
         QCOMPARE(w->txtCardNum->text(), CardSeal::masked(kCard));
         QCOMPARE(w->txtNameOnCard->text(), QStringLiteral("R. Physio"));
         click(button(w, 0));
@@ -515,7 +537,7 @@ private:
 int main(int argc, char **argv)
 {
     TestEnvironment::prepareProcess();
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     tst_Orders t;
     return QTest::qExec(&t, argc, argv);
 }
