@@ -282,8 +282,8 @@ void frmItems::InitOrderFields()
     setListText(cboShipMethod, either(gProgram.ShipMethod, gClinic.ShipMethod));
 
     // The card from the program for a card method, from the clinic for a program without
-    // a method; the order number only ever from the program's purchase order.
-    const bool clinicCard = IsCardMethod(gClinic.PayMethod) || gClinic.PayMethod.isEmpty();
+    // a method; the order number only ever from the program's purchase order, whose card
+    // boxes start empty.
     if (gProgram.PayMethod.isEmpty()) {
         if (payMethod != kPurchaseOrder) {
             m_cardNumber = gClinic.CardNum;
@@ -292,11 +292,6 @@ void frmItems::InitOrderFields()
         }
     } else if (gProgram.PayMethod == kPurchaseOrder) {
         m_orderNumber = gProgram.CardNum;
-        if (clinicCard) {
-            m_cardNumber = gClinic.CardNum;
-            txtCardDate->setText(DateBoxText(gClinic.CardDate));
-            txtNameOnCard->setText(gClinic.NameOnCard);
-        }
     } else {
         m_cardNumber = gProgram.CardNum;
         txtCardDate->setText(DateBoxText(gProgram.CardDate));

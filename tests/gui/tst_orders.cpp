@@ -301,7 +301,8 @@ private slots:
 
         chooseEntry(w->cboPayMethod, QStringLiteral("VISA"));
         QVERIFY(!w->txtCardDate->isHidden() && !w->txtNameOnCard->isHidden());
-        QCOMPARE(w->txtCardNum->number(), kCard);
+        QCOMPARE(w->txtCardNum->number(), QString());
+        typeNumber(w->txtCardNum, kCard);
         QCOMPARE(w->txtCardNum->text(), CardSeal::masked(kCard));
 
         chooseEntry(w->cboPayMethod, QStringLiteral("Purchase Order"));
