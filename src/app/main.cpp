@@ -5,6 +5,7 @@
 #include "core/ProgramFolder.h"
 #include "gui/QtDialogs.h"
 #include "mainwindow/mdiCRN.h"
+#include "printing/PrintDocument.h"
 
 #include <QSocketNotifier>
 
@@ -33,6 +34,8 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QtDialogs qtDialogs;
     setDialogs(&qtDialogs);
+    PrintDispatcher printing;
+    setPrintService(&printing);
 
     mdiCRN main;
     // A session end closes the main window as the close box does.
@@ -56,6 +59,7 @@ int main(int argc, char **argv)
     if (main.isClosed())
         return 0;
     const int rc = app.exec();
+    setPrintService(nullptr);
     setDialogs(nullptr);
     return rc;
 }

@@ -11,6 +11,8 @@ public:
     virtual bool PrintDocument() = 0;
     // Shows the preview of document gDocumentKind modally.
     virtual void ShowPreview() = 0;
+    // True when the last PrintDocument failed (it has said so); false after a cancel.
+    virtual bool lastFailed() const { return false; }
 };
 
 // nullptr while no printing subsystem is installed.

@@ -92,6 +92,9 @@ bool QtDialogs::printerDialog()
         return false;
     const BusyGuard waiting(false);
     QPrintDialog dialog(&sharedPrinter(), dialogParent());
+    // The printer, its properties and the copies: no page range, no selection.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
+                      | QAbstractPrintDialog::PrintCollateCopies);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -6,6 +6,7 @@
 #include "core/ErrorGuard.h"
 #include "core/FileResolver.h"
 #include "core/PrintService.h"
+#include "core/printing/Documents.h"
 #include "core/ProgramFolder.h"
 #include "platform/ShellOpen.h"
 #include "gui/Twips.h"
@@ -449,27 +450,35 @@ void mdiCRN::toolbarClick(const QString &key)
 void mdiCRN::printExercises(int kind, const QString &statusText)
 {
     PrintService *printing = printService();
-    if (!printing) {
+    if (!printing || !documentRoutine(kind)) {
         notAvailable(QStringLiteral("Printing"));
         return;
     }
     SetStatusBar(statusText);
+    bool failed = false;
     {
         BusyGuard busy;
+        bool printed = true;
+        // A cover sheet that was cancelled or failed stops the whole job.
         if (gPrintPatientCover) {
             gDocumentKind = 3;
-            printing->PrintDocument();
+            printed = printing->PrintDocument();
+            failed = !printed && printing->lastFailed();
         }
-        gDocumentKind = kind;
-        printing->PrintDocument();
+        if (printed) {
+            gDocumentKind = kind;
+            failed = !printing->PrintDocument() && printing->lastFailed();
+        }
     }
-    SetStatusBarReady();
+    // After a failure its status stays until the next status text.
+    if (!failed)
+        SetStatusBarReady();
 }
 
 void mdiCRN::printKind(int kind)
 {
     PrintService *printing = printService();
-    if (!printing) {
+    if (!printing || !documentRoutine(kind)) {
         notAvailable(QStringLiteral("Printing"));
         return;
     }
@@ -480,7 +489,7 @@ void mdiCRN::printKind(int kind)
 void mdiCRN::preview(int kind)
 {
     PrintService *printing = printService();
-    if (!printing) {
+    if (!printing || !documentRoutine(kind)) {
         notAvailable(QStringLiteral("The print preview"));
         return;
     }

@@ -224,8 +224,6 @@ private slots:
         QTest::newRow("2/page without cover") << QStringLiteral("mnuPrintEx2") << false << QStringList{"1"} << 1;
         QTest::newRow("4/page with cover") << QStringLiteral("mnuPrintEx4") << true << QStringList{"3", "2"} << 1;
         QTest::newRow("toolbar print") << QStringLiteral("Print") << true << QStringList{"3", "2"} << 0;
-        QTest::newRow("patient record") << QStringLiteral("mnuPrintPatientRecord") << true << QStringList{"4"} << 1;
-        QTest::newRow("video order") << QStringLiteral("mnuPrintVideo") << true << QStringList{"0"} << 1;
     }
     void printCommands()
     {
@@ -248,7 +246,7 @@ private slots:
         if (command.startsWith(QLatin1String("mnuPrintEx")) || command == QLatin1String("Print"))
             QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Status: Ready"));
         // The next menu print shows its dialog again.
-        menu(QStringLiteral("mnuPrintVideo"));
+        menu(QStringLiteral("mnuPrintEx2"));
         QCOMPARE(seam.count(QStringLiteral("printer")), dialogs + 1);
     }
 
@@ -264,25 +262,38 @@ private slots:
         QCOMPARE(seam.messages(), QStringList{QStringLiteral("Error: 482 Printer error")});
     }
 
-    void cancelledRecordDialogPrintsNothingAndKeepsTheStatus()
+    void cancelledCoverDialogStopsTheSheets()
     {
         ScriptedDialogs seam;
         FakePrinting printing;
         seam.answerPrinter(false);
-        m_main->SetStatusBar(QStringLiteral("Before"));
-        menu(QStringLiteral("mnuPrintPatientRecord"));
-        QCOMPARE(printing.jobs, QStringList{QStringLiteral("4x")});
-        QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Before"));
+        gPrintPatientCover = true;
+        menu(QStringLiteral("mnuPrintEx2"));
+        QCOMPARE(printing.jobs, QStringList{QStringLiteral("3x")});
+        QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Status: Ready"));
+    }
+
+    void orderFormAndPatientRecordAreNotAvailableYet()
+    {
+        ScriptedDialogs seam;
+        FakePrinting printing;
+        for (const char *m : {"mnuPrintPatientRecord", "mnuPrintVideo", "mnuPreviewPatientRecord", "mnuPreviewVideo"})
+            menu(QString::fromLatin1(m));
+        QVERIFY(printing.jobs.isEmpty() && printing.previews.isEmpty());
+        QCOMPARE(seam.messages(), (QStringList{"Printing is not available in this version of the program.",
+                                               "Printing is not available in this version of the program.",
+                                               "The print preview is not available in this version of the program.",
+                                               "The print preview is not available in this version of the program."}));
     }
 
     void previewCommands()
     {
         FakePrinting printing;
         m_main->UpdateToolbar(2);
-        for (const char *m : {"mnuPreviewEx4", "mnuPreviewEx2", "mnuPreviewPatientRecord", "mnuPreviewVideo", "mnuPreviewCover"})
+        for (const char *m : {"mnuPreviewEx4", "mnuPreviewEx2", "mnuPreviewCover"})
             menu(QString::fromLatin1(m));
         click(QStringLiteral("Preview"));
-        QCOMPARE(printing.previews, (QList<int>{2, 1, 4, 0, 3, 2}));
+        QCOMPARE(printing.previews, (QList<int>{2, 1, 3, 2}));
     }
 
     void commandsOpenTheirWindowsAndDocuments()

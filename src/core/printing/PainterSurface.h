@@ -43,6 +43,7 @@ protected:
     // The description of a failure of the device.
     virtual QString failureText() const { return QStringLiteral("Printer error"); }
     QPagedPaintDevice &device() { return m_device; }
+    void setMarginsInches(QMarginsF margins) { m_margins = margins; }
 
 private:
     void startPage();

@@ -1,0 +1,51 @@
+#include "printing/PrinterSurface.h"
+
+#include "core/AppError.h"
+
+#include <QPrinter>
+
+PrinterSurface::PrinterSurface(QPrinter &printer) : PainterSurface(printer, QMarginsF(0.25, 0.25, 0.25, 0.25)), m_printer(printer)
+{
+}
+
+PrinterSurface::~PrinterSurface()
+{
+    abortJob();
+}
+
+void PrinterSurface::prepareJob()
+{
+    const QString to = qEnvironmentVariable("CORVANE_PRINT_TO");
+    if (!to.isEmpty()) {
+        m_printer.setOutputFormat(QPrinter::PdfFormat);
+        m_printer.setOutputFileName(to);
+    }
+    m_printer.setFullPage(false);
+    if (m_printer.outputFormat() == QPrinter::PdfFormat) {
+        setMarginsInches(QMarginsF(0.25, 0.25, 0.25, 0.25));
+    } else {
+        // A printer's printable area is its own.
+        QPageLayout layout = m_printer.pageLayout();
+        layout.setPageSize(QPageSize(QPageSize::Letter));
+        layout.setUnits(QPageLayout::Inch);
+        setMarginsInches(layout.minimumMargins());
+    }
+}
+
+void PrinterSurface::abortDevice()
+{
+    m_printer.abort();
+}
+
+void PrinterSurface::checkDevice()
+{
+    if (m_printer.printerState() == QPrinter::Error)
+        throw AppError(482, failureText());
+}
+
+QString PrinterSurface::failureText() const
+{
+    if (m_printer.outputFormat() == QPrinter::PdfFormat && !m_printer.outputFileName().isEmpty())
+        return QStringLiteral("Printer error: cannot write %1").arg(m_printer.outputFileName());
+    return QStringLiteral("Printer error");
+}

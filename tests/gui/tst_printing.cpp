@@ -1,0 +1,432 @@
+// Printing through the main window's commands and the print preview, to PDF files read
+// back with the poppler tools.
+
+#include "core/AppError.h"
+#include "core/BusyGuard.h"
+#include "core/FileResolver.h"
+#include "core/PrintService.h"
+#include "core/modGlobals.h"
+#include "core/printing/Documents.h"
+#include "core/printing/PrinterModule.h"
+#include "gui/QtDialogs.h"
+#include "gui/WindowRegistry.h"
+#include "mainwindow/frmSplash.h"
+#include "mainwindow/mdiCRN.h"
+#include "printing/PrintDocument.h"
+#include "printing/PrinterSurface.h"
+#include "printing/frmPrintPreview.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pdfText(const QString &path)
+{
+    return run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+}
+
+// "P" or "L" for each page of the file, from its page sizes.
+QString pdfPages(const QString &path)
+{
+    QString out;
+    static const QRegularExpression size(QStringLiteral("Page +\\d+ size: +([0-9.]+) x ([0-9.]+) pts"));
+    static const QRegularExpression count(QStringLiteral("Pages: +(\\d+)"));
+    const QString pages = count.match(run(QStringLiteral("pdfinfo"), {path})).captured(1);
+    if (pages.isEmpty())
+        return out;
+    auto it = size.globalMatch(run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), pages, path}));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const double w = m.captured(1).toDouble();
+        const double h = m.captured(2).toDouble();
+        if (!qFuzzyCompare(w * h, 612.0 * 792.0))
+            out += QLatin1Char('?'); // not letter paper
+        out += w < h ? QLatin1Char('P') : QLatin1Char('L');
+    }
+    return out;
+}
+
+int pdfImages(const QString &path)
+{
+    return int(run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) - 2;
+}
+
+void setProgram(int count)
+{
+    gProgram.PatientID = 1;
+    gProgram.PatientName = QStringLiteral("Doe, Jane");
+    gProgram.Usage = QStringLiteral("Home");
+    gProgram.Provider = QStringLiteral("Dr. Alder");
+    gProgram.Date = QDateTime(QDate(2026, 5, 6), QTime(9, 0));
+    gClinic.Name = QStringLiteral("Lakeside Therapy");
+    gClinic.Phone = QStringLiteral("555-0142");
+    gOrderInfo.CoverText = QStringLiteral("Do these exercises every day.\r\nCall us with questions.\r\n");
+    gNumExercises = qint16(count);
+    for (int i = 0; i < count; ++i) {
+        ExerciseRecord &e = gProgram.Exercises[size_t(i)];
+        e = ExerciseRecord();
+        e.ExerciseID = 20 + i; // sample exercises with two pictures
+        e.code = QStringLiteral("C%1").arg(i + 1);
+        e.Desc = QStringLiteral("Stretch number %1").arg(i + 1);
+        e.Reps = qint16(i + 2);
+        e.Hold = 5;
+        e.Sets = 1;
+        e.Picture = {QStringLiteral("%1_1.jpg").arg(20 + i), QStringLiteral("%1_2.JPG").arg(20 + i), QString()};
+        e.Instruct = {QStringLiteral("Keep the back straight."), QStringLiteral("Breathe out slowly."), QString()};
+    }
+}
+
+} // namespace
+
+class PrintingTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<mdiCRN> m_main;
+    std::unique_ptr<PrintDispatcher> m_printing;
+    QTemporaryDir m_out;
+    QString m_pdf;
+
+    void menu(const QString &name) { m_main->menuItem(name)->trigger(); }
+    // Jobs go to the shared printer, set to a PDF file, so the dialog gate is the real one.
+    void printToSharedPrinter()
+    {
+        qunsetenv("CORVANE_PRINT_TO");
+        sharedPrinter().setOutputFormat(QPrinter::PdfFormat);
+        sharedPrinter().setOutputFileName(m_pdf);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        frmSplash::setTickInterval(5);
+    }
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        gPicturePath = QStringLiteral(CORVANE_TEST_MEDIUM_DIR) + QStringLiteral("/PICTURE/");
+        FileResolver::invalidate();
+        gOrderInfo.OrderPhone = QStringLiteral("800-555-0100");
+        gZoom = 1.0f;
+        setProgram(5);
+        m_main = std::make_unique<mdiCRN>();
+        m_main->UpdateToolbar(2);
+        m_main->UpdateMenu(2);
+        m_printing = std::make_unique<PrintDispatcher>();
+        setPrintService(m_printing.get());
+        m_pdf = m_out.filePath(QStringLiteral("job%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()));
+        qputenv("CORVANE_PRINT_TO", m_pdf.toLocal8Bit());
+    }
+    void cleanup()
+    {
+        setPrintService(nullptr);
+        m_printing.reset();
+        WindowRegistry::unloadAll();
+        m_main.reset();
+        m_env.reset();
+        for (int k = 0; k <= 4; ++k)
+            setDocumentRoutine(k, {});
+        qunsetenv("CORVANE_PRINT_TO");
+        sharedPrinter().setOutputFileName(QString());
+    }
+
+    void commands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("cover");
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<int>("dialogs");
+        QTest::newRow("2/page with the cover") << "mnuPrintEx2" << true << "PLLL" << 1;
+        QTest::newRow("2/page without") << "mnuPrintEx2" << false << "LLL" << 1;
+        QTest::newRow("4/page without") << "mnuPrintEx4" << false << "PP" << 1;
+        QTest::newRow("4/page with the cover") << "mnuPrintEx4" << true << "PPP" << 1;
+        QTest::newRow("toolbar") << "Print" << true << "PPP" << 0;
+    }
+    void commands()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, cover);
+        QFETCH(QString, pages);
+        QFETCH(int, dialogs);
+        printToSharedPrinter();
+        ScriptedDialogs seam;
+        gPrintPatientCover = cover;
+        gZoom = 0.75f;
+        if (command == QLatin1String("Print"))
+            m_main->toolbarButton(command)->trigger();
+        else
+            menu(command);
+        QCOMPARE(pdfPages(m_pdf), pages);
+        QCOMPARE(seam.count(QStringLiteral("printer")), dialogs);
+        QCOMPARE(seam.count(QStringLiteral("message")), 0);
+        QVERIFY(!gSkipPrintDialog);
+        QVERIFY(!m_printing->jobOpen());
+        QCOMPARE(gZoom, 0.75f);
+        QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Status: Ready"));
+    }
+
+    void cancelledCoverDialogPrintsNothing()
+    {
+        printToSharedPrinter();
+        ScriptedDialogs seam;
+        seam.answerPrinter(false);
+        gPrintPatientCover = true;
+        menu(QStringLiteral("mnuPrintEx2"));
+        QCOMPARE(seam.count(QStringLiteral("printer")), 1);
+        QVERIFY(!QFile::exists(m_pdf));
+        QVERIFY(!m_printing->jobOpen());
+    }
+
+    void printedPageShowsTheProgram()
+    {
+        ScriptedDialogs seam;
+        gPrintPatientCover = false;
+        gPrintCallLine = true;
+        menu(QStringLiteral("mnuPrintEx4"));
+        QCOMPARE(seam.count(QStringLiteral("printer")), 0); // the file needs no dialog
+        const QString text = pdfText(m_pdf);
+        for (const QString &t : {QStringLiteral("Lakeside Therapy, 555-0142"), QStringLiteral("Doe, Jane"),
+                                 QStringLiteral("Site #: 0"), QStringLiteral("5/6/2026"), SheetNotice(),
+                                 QStringLiteral("Call Corvane, Inc. toll free at 800-555-0100"),
+                                 QStringLiteral("Keep the back straight.")})
+            QVERIFY2(text.contains(t), qPrintable(t));
+        for (int i = 0; i < 5; ++i) {
+            const ExerciseRecord &e = gProgram.Exercises[size_t(i)];
+            const QString heading = QStringLiteral("(%1) %2: %3 reps, 5 sec hold, 1 set").arg(e.code, e.Desc).arg(e.Reps);
+            QVERIFY2(text.contains(heading), qPrintable(heading));
+        }
+        QCOMPARE(pdfImages(m_pdf), 10); // two pictures each
+        QCOMPARE(pdfPages(m_pdf), QStringLiteral("PP"));
+    }
+
+    void failedJobSaysSoOnceAndTheNextWorks()
+    {
+        ScriptedDialogs seam;
+        gPrintPatientCover = true;
+        qputenv("CORVANE_PRINT_TO", "/nonexistent-folder/job.pdf");
+        menu(QStringLiteral("mnuPrintEx2"));
+        QCOMPARE(seam.messages(), QStringList{"Error: 482 Printer error: cannot write /nonexistent-folder/job.pdf"});
+        QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Printing failed"));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!BusyGuard::isBusy());
+        QVERIFY(!m_printing->jobOpen());
+        qputenv("CORVANE_PRINT_TO", m_pdf.toLocal8Bit());
+        menu(QStringLiteral("mnuPrintEx2"));
+        QCOMPARE(pdfPages(m_pdf), QStringLiteral("PLLL"));
+        QCOMPARE(seam.count(QStringLiteral("message")), 1);
+        QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Status: Ready"));
+    }
+
+    void failureInsideADocumentAbortsTheJob()
+    {
+        ScriptedDialogs seam;
+        gPrintPatientCover = true;
+        // The sheets fail half way: the cover's open job is aborted with them.
+        setDocumentRoutine(1, [](PrintSurface *&s) {
+            s->Print(QStringLiteral("half"));
+            throw AppError(7, QStringLiteral("Out of memory"));
+        });
+        gZoom = 0.5f;
+        menu(QStringLiteral("mnuPrintEx2"));
+        QCOMPARE(seam.messages(), QStringList{"Error: 7 Out of memory"});
+        QVERIFY(!m_printing->jobOpen());
+        QCOMPARE(gZoom, 0.5f);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Printing failed"));
+    }
+
+    void kindsOutsideTheTablePrintNothing()
+    {
+        printToSharedPrinter();
+        ScriptedDialogs seam;
+        for (int kind : {-1, 5, 0, 4}) {
+            gDocumentKind = kind;
+            gZoom = 0.75f;
+            QVERIFY(!m_printing->PrintDocument());
+            QCOMPARE(gZoom, 0.75f);
+        }
+        QCOMPARE(seam.count(QStringLiteral("printer")), 0);
+        QVERIFY(!QFile::exists(m_pdf));
+    }
+
+    void previewPagesAndButtons()
+    {
+        gDocumentKind = 1; // 5 exercises, 2 a page
+        frmPrintPreview preview(*m_printing);
+        preview.show();
+        QCOMPARE(preview.windowTitle(), QStringLiteral("Print Preview"));
+        QCOMPARE(gZoom, 0.75f);
+        QVERIFY(gPreviewMode);
+        QAction *prev = preview.button(QStringLiteral("Prev"));
+        QAction *next = preview.button(QStringLiteral("Next"));
+        QStringList captions;
+        for (QAction *a : preview.Toolbar1->actions())
+            captions << a->text();
+        QCOMPARE(captions, (QStringList{"Print", "Zoom In", "Zoom Out", "Prev", "Next", "OK"}));
+        QCOMPARE(preview.statusPanel->text(), QStringLiteral("Page: 1 of 3"));
+        QVERIFY(!prev->isEnabled() && next->isEnabled());
+        // Landscape letter at 0.75: 11 by 8.5 inches of 96 pixels, times 0.75.
+        QCOMPARE(preview.PagePrev[0]->size(), QSize(792, 612));
+        next->trigger();
+        next->trigger();
+        QCOMPARE(preview.statusPanel->text(), QStringLiteral("Page: 3 of 3"));
+        QVERIFY(prev->isEnabled() && !next->isEnabled());
+        next->trigger();
+        QCOMPARE(preview.CurPage, 2);
+        QVERIFY(preview.PagePrev[2]->isVisible() && !preview.PagePrev[0]->isVisible());
+        prev->trigger();
+
+        // Zoom keeps the page; 0.25 to 2.0 in quarter steps.
+        QList<float> zooms;
+        for (int i = 0; i < 6; ++i) {
+            preview.button(QStringLiteral("ZoomIn"))->trigger();
+            zooms << gZoom;
+        }
+        QCOMPARE(zooms, (QList<float>{1.0f, 1.25f, 1.5f, 1.75f, 2.0f, 2.0f}));
+        QCOMPARE(preview.statusPanel->text(), QStringLiteral("Page: 2 of 3"));
+        QCOMPARE(preview.PagePrev[1]->size(), QSize(2112, 1632));
+        QVERIFY(!preview.PagePrev[1]->surface().ops().empty());
+        for (int i = 0; i < 8; ++i)
+            preview.button(QStringLiteral("ZoomOut"))->trigger();
+        QCOMPARE(gZoom, 0.25f);
+        QCOMPARE(preview.statusPanel->text(), QStringLiteral("Page: 2 of 3"));
+
+        // Kind 3 alone: one page; the sheets' preview shows no cover sheet.
+        gDocumentKind = 3;
+        frmPrintPreview cover(*m_printing);
+        QCOMPARE(cover.statusPanel->text(), QStringLiteral("Page: 1 of 1"));
+        QVERIFY(!cover.button(QStringLiteral("Prev"))->isEnabled() && !cover.button(QStringLiteral("Next"))->isEnabled());
+        preview.button(QStringLiteral("OK"))->trigger();
+        QVERIFY(!preview.isVisible());
+        QCOMPARE(gZoom, 0.75f); // the last preview opened at 0.75 and keeps it
+        QVERIFY(gPreviewMode);
+    }
+
+    void previewScrollBarsFollowThePage()
+    {
+        gDocumentKind = 2;
+        frmPrintPreview preview(*m_printing);
+        preview.resize(660, 770);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        // At 0.75 a portrait page is taller than the viewport, not wider: one bar, no patch.
+        QVERIFY(!preview.VScroll1->isHidden() && preview.HScroll1->isHidden() && preview.PatchPict->isHidden());
+        QCOMPARE(preview.PagePrev[0]->pos(), QPoint(3, 10));
+        // At 1.0 it is both: both bars and the patch where they meet.
+        preview.button(QStringLiteral("ZoomIn"))->trigger();
+        QVERIFY(!preview.VScroll1->isHidden() && !preview.HScroll1->isHidden() && !preview.PatchPict->isHidden());
+        QCOMPARE(preview.VScroll1->minimum(), -150);
+        QCOMPARE(preview.PagePrev[0]->pos(), QPoint(10, 10));
+        // Arrow keys step 300 twips, never past the range.
+        QWidget *page = preview.PagePrev[0];
+        QTest::keyClick(page, Qt::Key_Up);
+        QCOMPARE(preview.VScroll1->value(), -150);
+        QTest::keyClick(page, Qt::Key_Down);
+        QCOMPARE(preview.VScroll1->value(), 150);
+        QCOMPARE(page->y(), -10);
+        for (int i = 0; i < 200; ++i)
+            QTest::keyClick(page, Qt::Key_Down);
+        QCOMPARE(preview.VScroll1->value(), preview.VScroll1->maximum());
+        QTest::keyClick(page, Qt::Key_Right);
+        QCOMPARE(preview.HScroll1->value(), 150);
+
+        // Zooming out with the page scrolled to its bottom keeps page and bars together.
+        const int bottom = preview.VScroll1->value();
+        preview.button(QStringLiteral("ZoomOut"))->trigger();
+        QVERIFY(preview.VScroll1->value() < bottom);
+        QCOMPARE(page->y(), -qRound(preview.VScroll1->value() / 15.0));
+        // At 0.25 the page fits: no bars, no patch, the page 50 twips in.
+        preview.button(QStringLiteral("ZoomOut"))->trigger();
+        preview.button(QStringLiteral("ZoomOut"))->trigger();
+        QVERIFY(preview.VScroll1->isHidden() && preview.HScroll1->isHidden() && preview.PatchPict->isHidden());
+        QCOMPARE(page->pos(), QPoint(3, 3));
+
+        QTest::keyClick(page, Qt::Key_Escape);
+        QVERIFY(!preview.isVisible());
+    }
+
+    void printFromThePreview()
+    {
+        printToSharedPrinter();
+        ScriptedDialogs seam;
+        gPrintPatientCover = true;
+        gDocumentKind = 1;
+        frmPrintPreview preview(*m_printing);
+        preview.button(QStringLiteral("Print"))->trigger();
+        QCOMPARE(seam.count(QStringLiteral("printer")), 1);
+        QCOMPARE(pdfPages(m_pdf), QStringLiteral("PLLL"));
+        QCOMPARE(gDocumentKind, 1);
+        QCOMPARE(gZoom, 0.75f);
+        QCOMPARE(preview.statusPanel->text(), QStringLiteral("Page: 1 of 3"));
+
+        // A cancelled cover dialog prints nothing at all.
+        QFile::remove(m_pdf);
+        seam.answerPrinter(false);
+        preview.button(QStringLiteral("Print"))->trigger();
+        QCOMPARE(seam.count(QStringLiteral("printer")), 2);
+        QVERIFY(!QFile::exists(m_pdf));
+
+        // The cover sheet by itself is one job, ended at once.
+        gDocumentKind = 3;
+        frmPrintPreview cover(*m_printing);
+        cover.button(QStringLiteral("Print"))->trigger();
+        QVERIFY(!m_printing->jobOpen());
+        QCOMPARE(pdfPages(m_pdf), QStringLiteral("P"));
+        QVERIFY(pdfText(m_pdf).contains(QStringLiteral("Call us with questions.")));
+    }
+
+    void failedPreviewDrawingSaysSoAndStaysOpen()
+    {
+        ScriptedDialogs seam;
+        setDocumentRoutine(2, [](PrintSurface *&) { throw AppError(482, QStringLiteral("Printer error")); });
+        gDocumentKind = 2;
+        frmPrintPreview preview(*m_printing);
+        preview.show();
+        QCOMPARE(seam.messages(), QStringList{"Error: 482 Printer error"});
+        preview.button(QStringLiteral("ZoomIn"))->trigger();
+        QCOMPARE(seam.count(QStringLiteral("message")), 2);
+        QVERIFY(preview.isVisible());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(preview.statusPanel->text(), QStringLiteral("Page: 1 of 1"));
+    }
+
+    void previewCommandOpensTheWindowModally()
+    {
+        gDocumentKind = 0;
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            auto *w = qobject_cast<frmPrintPreview *>(QApplication::activeModalWidget());
+            if (w) {
+                title = w->windowTitle() + QLatin1Char(' ') + w->statusPanel->text();
+                w->button(QStringLiteral("OK"))->trigger();
+            }
+        });
+        menu(QStringLiteral("mnuPreviewEx2"));
+        QCOMPARE(title, QStringLiteral("Print Preview Page: 1 of 3"));
+        QCOMPARE(gDocumentKind, 1);
+    }
+};
+
+QTEST_MAIN(PrintingTest)
+#include "tst_printing.moc"
