@@ -273,17 +273,15 @@ private slots:
         QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Status: Ready"));
     }
 
-    void orderFormAndPatientRecordAreNotAvailableYet()
+    void orderFormAndPatientRecordPrintAndPreview()
     {
         ScriptedDialogs seam;
         FakePrinting printing;
         for (const char *m : {"mnuPrintPatientRecord", "mnuPrintVideo", "mnuPreviewPatientRecord", "mnuPreviewVideo"})
             menu(QString::fromLatin1(m));
-        QVERIFY(printing.jobs.isEmpty() && printing.previews.isEmpty());
-        QCOMPARE(seam.messages(), (QStringList{"Printing is not available in this version of the program.",
-                                               "Printing is not available in this version of the program.",
-                                               "The print preview is not available in this version of the program.",
-                                               "The print preview is not available in this version of the program."}));
+        QCOMPARE(printing.jobs, (QStringList{"4", "0"}));
+        QCOMPARE(printing.previews, (QList<int>{4, 0}));
+        QCOMPARE(seam.count(QStringLiteral("message")), 0);
     }
 
     void previewCommands()
