@@ -13,6 +13,17 @@ PrinterSurface::~PrinterSurface()
     abortJob();
 }
 
+QMarginsF PrinterSurface::printableMargins() const
+{
+    if (!qEnvironmentVariableIsEmpty("CORVANE_PRINT_TO") || m_printer.outputFormat() == QPrinter::PdfFormat)
+        return QMarginsF(0.25, 0.25, 0.25, 0.25);
+    // A printer's printable area is its own.
+    QPageLayout layout = m_printer.pageLayout();
+    layout.setPageSize(QPageSize(QPageSize::Letter));
+    layout.setUnits(QPageLayout::Inch);
+    return layout.minimumMargins();
+}
+
 void PrinterSurface::prepareJob()
 {
     const QString to = qEnvironmentVariable("CORVANE_PRINT_TO");
@@ -21,15 +32,7 @@ void PrinterSurface::prepareJob()
         m_printer.setOutputFileName(to);
     }
     m_printer.setFullPage(false);
-    if (m_printer.outputFormat() == QPrinter::PdfFormat) {
-        setMarginsInches(QMarginsF(0.25, 0.25, 0.25, 0.25));
-    } else {
-        // A printer's printable area is its own.
-        QPageLayout layout = m_printer.pageLayout();
-        layout.setPageSize(QPageSize(QPageSize::Letter));
-        layout.setUnits(QPageLayout::Inch);
-        setMarginsInches(layout.minimumMargins());
-    }
+    setMarginsInches(printableMargins());
 }
 
 void PrinterSurface::abortDevice()

@@ -14,6 +14,9 @@ public:
     explicit PrinterSurface(QPrinter &printer);
     ~PrinterSurface() override;
 
+    // The printable area's distance from the paper edges, in inches, for the next job.
+    QMarginsF printableMargins() const;
+
 protected:
     void prepareJob() override;
     void abortDevice() override;

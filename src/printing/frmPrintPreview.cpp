@@ -59,8 +59,11 @@ PreviewPage::PreviewPage(QWidget *parent) : QWidget(parent), m_surface(::fontMet
     hide();
 }
 
-void PreviewPage::setPageSize(double widthTwips, double heightTwips)
+void PreviewPage::setPageSize(double widthTwips, double heightTwips, QPointF originTwips)
 {
+    if (originTwips != m_origin)
+        m_image = QImage();
+    m_origin = originTwips;
     resize(std::max(1, roundEven(widthTwips / Twips::kPerPixel)), std::max(1, roundEven(heightTwips / Twips::kPerPixel)));
 }
 
@@ -72,6 +75,8 @@ QImage PreviewPage::render() const
     image.setDotsPerMeterY(3780);
     image.fill(Qt::white);
     QPainter painter(&image);
+    // The page shows where the printer puts the drawing.
+    painter.translate(m_origin / Twips::kPerPixel);
     paintOps(painter, m_surface.ops(), 1.0 / Twips::kPerPixel);
     return image;
 }
@@ -209,7 +214,9 @@ QAction *frmPrintPreview::button(const QString &key) const
 
 void frmPrintPreview::sizePage(PreviewPage *page)
 {
-    page->setPageSize(m_printing.printer().Width() * gZoom, m_printing.printer().Height() * gZoom);
+    const QMarginsF margins = m_printing.printer().printableMargins();
+    page->setPageSize(m_printing.printer().Width() * gZoom, m_printing.printer().Height() * gZoom,
+                      QPointF(margins.left(), margins.top()) * 1440.0 * gZoom);
 }
 
 void frmPrintPreview::DoPrintPreview()

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QPointF>
 
 #include <vector>
 
@@ -27,8 +28,8 @@ class PreviewPage : public QWidget
 public:
     explicit PreviewPage(QWidget *parent);
     RecordingSurface &surface() { return m_surface; }
-    // Size in twips of the screen.
-    void setPageSize(double widthTwips, double heightTwips);
+    // Size in twips of the screen, and where the printer's printable area starts on it.
+    void setPageSize(double widthTwips, double heightTwips, QPointF originTwips);
     // The page as the screen shows it.
     QImage render() const;
     // After the document drew again.
@@ -40,6 +41,7 @@ protected:
 private:
     RecordingSurface m_surface;
     QImage m_image;
+    QPointF m_origin;
 };
 
 class frmPrintPreview : public QDialog, public PreviewPages

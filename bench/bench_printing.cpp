@@ -1,0 +1,201 @@
+// Times printing: a program of 20 exercises with two pictures each, 4 to a page, to a PDF
+// file through the print dispatcher, beside a bare QPrinter job drawing the same pictures
+// and texts; and one preview page drawn at zoom 1.0.
+//
+// With "--shots DIR" it also leaves DIR/preview.png (the preview window at zoom 1.0) and
+// DIR/printed.pdf (the same document printed) for a look side by side.
+
+#include "core/MainServices.h"
+#include "core/modGlobals.h"
+#include "core/printing/PrinterModule.h"
+#include "core/printing/modPrinter.h"
+#include "printing/PrintDocument.h"
+#include "printing/frmPrintPreview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kExercises = 20;
+constexpr int kRuns = 5;
+
+class PrintingMainWindow : public MainWindowServices
+{
+public:
+    void UpdateCaption() override {}
+    bool MaybeShowPrintDlg() override { return true; }
+    void SetStatusBar(const QString &) override {}
+    void UpdateToolbar(int) override {}
+    void UpdateMenu(int) override {}
+};
+
+void makeProgram(const QString &pictures)
+{
+    gClinic.Name = QStringLiteral("Lakeside Physical Therapy");
+    gClinic.Phone = QStringLiteral("555-0142");
+    gProgram.PatientName = QStringLiteral("Doe, Jane");
+    gProgram.Usage = QStringLiteral("Home program");
+    gProgram.Provider = QStringLiteral("Dr. Alder");
+    gProgram.Date = QDateTime::currentDateTime();
+    gNumExercises = kExercises;
+    for (int i = 0; i < kExercises; ++i) {
+        ExerciseRecord &e = gProgram.Exercises[size_t(i)];
+        e.ExerciseID = i + 1;
+        e.code = QString::number(100 + i);
+        e.Desc = QStringLiteral("Standing hamstring stretch %1").arg(i + 1);
+        e.Reps = 10;
+        e.Hold = 5;
+        e.Sets = 2;
+        for (int j = 0; j < 2; ++j) {
+            e.Picture[size_t(j)] = QStringLiteral("%1_%2.JPG").arg(i + 1).arg(j + 1);
+            e.Instruct[size_t(j)] = QStringLiteral("Keep the back straight and the knee soft; breathe out slowly while "
+                                                   "you lean forward, then come back up.");
+            QImage picture(640, 480, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv((i * 40 + j * 90) % 360, 90, 235));
+            QPainter p(&picture);
+            p.setPen(QPen(Qt::black, 6));
+            p.drawEllipse(QRect(200, 60, 240, 360).adjusted(j * 30, 0, -j * 30, 0));
+            p.end();
+            picture.save(QStringLiteral("%1/%2").arg(pictures, e.Picture[size_t(j)]), "JPG", 85);
+        }
+    }
+}
+
+// The same job drawn straight on a QPrinter: the pictures loaded whole and scaled by the
+// painter, the texts placed by hand.
+void bareJob(const QString &file)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
+    QPainter painter(&printer);
+    const double s = printer.resolution() / 1440.0;
+    QFont font(QStringLiteral("Liberation Sans"), 12);
+    for (int i = 0; i < kExercises; ++i) {
+        if (i > 0 && i % 4 == 0) {
+            painter.drawText(QPointF(720 * s, 14500 * s), SheetNotice());
+            printer.newPage();
+        }
+        if (i % 4 == 0) {
+            painter.setFont(font);
+            painter.drawText(QPointF(4000 * s, 900 * s), gClinic.Name + QStringLiteral(", ") + gClinic.Phone);
+            painter.drawText(QPointF(720 * s, 1500 * s), QStringLiteral("Patient: ") + gProgram.PatientName);
+        }
+        const ExerciseRecord &e = gProgram.Exercises[size_t(i)];
+        const double y = 2000 + (i % 4) * 3000;
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(QPointF(720 * s, y * s), QStringLiteral("(%1) %2: %3").arg(e.code, e.Desc, FormatExerciseParams(e)));
+        font.setBold(false);
+        font.setPointSize(11);
+        painter.setFont(font);
+        for (int j = 0; j < 2; ++j) {
+            const QImage picture(gPicturePath + e.Picture[size_t(j)]);
+            const double x = j == 0 ? 720 : 4320;
+            painter.drawImage(QRectF(x * s, (y + 200) * s, 2880 * s, 2160 * s), picture);
+            painter.drawText(QRectF(x * s, (y + 2400) * s, 2880 * s, 600 * s), Qt::TextWordWrap, e.Instruct[size_t(j)]);
+        }
+        font.setPointSize(12);
+    }
+    painter.drawText(QPointF(720 * s, 14500 * s), SheetNotice());
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template<class F>
+double timeMs(F &&f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int shots = int(args.indexOf(QStringLiteral("--shots")));
+    const QString shotDir = shots > 0 && shots + 1 < args.size() ? args[shots + 1] : QString();
+
+    QTemporaryDir dir;
+    gPicturePath = dir.path() + QLatin1Char('/');
+    gOrderInfo.OrderPhone = QStringLiteral("800-555-0100");
+    gPrintCallLine = true;
+    makeProgram(dir.path());
+    PrintingMainWindow main;
+    setMainWindow(&main);
+
+    QPrinter printer(QPrinter::HighResolution);
+    PrintDispatcher printing(printer);
+    const QString ours = dir.filePath(QStringLiteral("ours.pdf"));
+    const QString bare = dir.filePath(QStringLiteral("bare.pdf"));
+    qputenv("CORVANE_PRINT_TO", ours.toLocal8Bit());
+    gDocumentKind = 2;
+    gZoom = 1.0f;
+
+    std::vector<double> oursMs, bareMs;
+    for (int run = 0; run < kRuns; ++run) {
+        oursMs.push_back(timeMs([&] {
+            if (!printing.PrintDocument())
+                std::fprintf(stderr, "printing failed\n");
+        }));
+        bareMs.push_back(timeMs([&] { bareJob(bare); }));
+    }
+    const double o = median(oursMs);
+    const double b = median(bareMs);
+    std::printf("20 exercises, 2 pictures each, 4 per page, to PDF: %.1f ms (%lld bytes)\n", o, qint64(QFile(ours).size()));
+    std::printf("bare QPrinter job, same pictures and texts:       %.1f ms (%lld bytes)\n", b, qint64(QFile(bare).size()));
+    std::printf("ratio: %.2f\n", o / b);
+
+    frmPrintPreview preview(printing);
+    preview.resize(900, 1000);
+    preview.button(QStringLiteral("ZoomIn"))->trigger(); // 0.75 -> 1.0
+    std::vector<double> pageMs;
+    QImage page;
+    for (int run = 0; run < kRuns; ++run)
+        pageMs.push_back(timeMs([&] { page = preview.PagePrev[0]->render(); }));
+    std::printf("preview page at zoom 1.0 (%dx%d): %.1f ms\n", page.width(), page.height(), median(pageMs));
+
+    if (!shotDir.isEmpty()) {
+        preview.show();
+        for (int i = 0; i < 20; ++i)
+            app.processEvents();
+        preview.grab().save(shotDir + QStringLiteral("/preview.png"));
+        page.save(shotDir + QStringLiteral("/preview-page.png"));
+        QFile::remove(shotDir + QStringLiteral("/printed.pdf"));
+        QFile::copy(ours, shotDir + QStringLiteral("/printed.pdf"));
+        // The cover sheet and the sheets 2 to a page in one job.
+        qputenv("CORVANE_PRINT_TO", (shotDir + QStringLiteral("/printed-2.pdf")).toLocal8Bit());
+        gPrintPatientCover = true;
+        gOrderInfo.CoverText = QStringLiteral("Do these exercises every day.\r\nStop when it hurts and call us.\r\n");
+        gDocumentKind = 3;
+        if (printing.PrintDocument()) {
+            gDocumentKind = 1;
+            printing.PrintDocument();
+        }
+    }
+    setMainWindow(nullptr);
+    return 0;
+}
