@@ -166,6 +166,8 @@ private slots:
         QVERIFY(!w->chkVideo->isChecked() && !w->chkBand->isChecked() && !w->chkBall->isChecked() && !w->chkTax->isChecked());
         QCOMPARE(amounts(w), (QStringList{"", "", "", "$0.00", "", "$4.00", "$4.00"}));
         QCOMPARE(w->chkBand->property("tag").toString(), QStringLiteral("P002"));
+        click(w->txtShiptoBill);
+        QCOMPARE(w->txtShipAddr->toPlainText(), w->txtBillAddr->toPlainText());
     }
 
     // Each shown amount is rounded to cents and read back; a shipping text that is no
@@ -512,6 +514,24 @@ private slots:
         QCOMPARE(gClinic.ShipMethod, QStringLiteral("UPS Next Day"));
         const QString sealed = gMainDb->scalar(QStringLiteral("SELECT CardNum FROM Clinic")).toText();
         QVERIFY(CardSeal::isSealed(sealed) && !sealed.contains(QStringLiteral("7777")));
+    }
+
+    void clinicFailedStoreKeepsTheWindow()
+    {
+        gMainDb->Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Clinic"
+                                        " BEGIN SELECT RAISE(ABORT, 'clinic is read-only today'); END"));
+        const ClinicRecord before = gClinic;
+        auto *w = WindowRegistry::show<frmClinic>();
+        retype(w->txtName, QStringLiteral("Changed"));
+        click(button(w, 0));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(m_dialogs->asked().size(), 1);
+        QVERIFY(m_dialogs->messages().first().contains(QStringLiteral("clinic is read-only today")));
+        QCOMPARE(WindowRegistry::find<frmClinic>(), w);
+        QCOMPARE(w->txtName->text(), QStringLiteral("Changed"));
+        QVERIFY(gClinic == before);
+        QCOMPARE(gToolbarState, 0);
+        QCOMPARE(gMenuState, 0);
     }
 
     void clinicCancelDiscards()
