@@ -75,8 +75,8 @@ void frmClinic::buildControls()
           QRect(7560, 120, 840, 315));
     txtName->setMaxLength(50);
     txtPhone->setMaxLength(20);
-    SiteNumBox->setMaxLength(8);
-    // Shown only: grey, not editable, never reached by Tab.
+    // Shown only: grey, not editable, never reached by Tab. Its eight-character limit is
+    // for typing, which it never takes, so a longer site number still shows whole.
     SiteNumBox->setReadOnly(true);
     SiteNumBox->setFocusPolicy(Qt::NoFocus);
     QPalette grey = SiteNumBox->palette();

@@ -393,7 +393,7 @@ private slots:
     void clinicOpensFromTheRecord()
     {
         gClinic = ClinicRecord();
-        gSiteNumber = 4711;
+        gSiteNumber = 1234567890;
         auto *w = WindowRegistry::show<frmClinic>();
 
         QCOMPARE(w->caption(), QStringLiteral("Clinic Information"));
@@ -410,7 +410,7 @@ private slots:
         QCOMPARE(ship, (QStringList{"UPS Ground", "UPS 2 Day", "UPS Next Day"}));
         QVERIFY(!w->txtCardNum->isHidden() && !w->txtCardDate->isHidden() && !w->txtNameOnCard->isHidden());
         QCOMPARE(w->txtCardDate->text(), QString());
-        QCOMPARE(w->SiteNumBox->text(), QStringLiteral("4711"));
+        QCOMPARE(w->SiteNumBox->text(), QStringLiteral("1234567890"));
         screenshot(w, QStringLiteral("frmClinic_empty"));
         QVERIFY(w->SiteNumBox->isReadOnly());
         QCOMPARE(w->SiteNumBox->focusPolicy(), Qt::NoFocus);
