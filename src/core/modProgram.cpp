@@ -10,8 +10,16 @@
 namespace {
 
 // The stored card value of the loaded program when it could not be unsealed; it is
-// written back unchanged until a new number is typed.
+// written back unchanged until a new number is typed, and only while the program's
+// method is of the same kind (a card number never becomes an order number, nor the
+// other way round).
 QString g_programCardKept;
+bool g_programCardKeptIsOrderNumber = false;
+
+bool isPurchaseOrder(const QString &payMethod)
+{
+    return payMethod == QLatin1String("Purchase Order");
+}
 
 db::Value textOrNull(const QString &text)
 {
@@ -129,7 +137,8 @@ void SaveCurrentProgram(bool Ask)
         return;
 
     const qint32 patientId = *gProgram.PatientID;
-    const QString storedCard = CardNumberToStore(gProgram.CardNum, g_programCardKept);
+    const bool keptApplies = isPurchaseOrder(gProgram.PayMethod) == g_programCardKeptIsOrderNumber;
+    const QString storedCard = CardNumberToStore(gProgram.CardNum, keptApplies ? g_programCardKept : QString());
     qint32 newKey = 0;
     {
         db::Transaction trans(*gMainDb);
@@ -195,6 +204,7 @@ void LoadProgram(const OptionalKey &InvoiceID)
 {
     ProgramRecord program = gProgram;
     QString cardKept;
+    bool cardKeptIsOrderNumber = false;
     qint16 numExercises = 0;
     qint16 numItems = 0;
     bool patientFromKey = false;
@@ -241,6 +251,7 @@ void LoadProgram(const OptionalKey &InvoiceID)
         program.Date = NullToDate(rs.field(QStringLiteral("Date")));
         program.CardDate = NullToDate(rs.field(QStringLiteral("CardDate")));
         program.Tax = NullToInt(rs.field(QStringLiteral("Tax")));
+        cardKeptIsOrderNumber = isPurchaseOrder(program.PayMethod);
 
         // A stored program has at most as many exercises as the program has slots.
         clearExercises(program);
@@ -274,6 +285,7 @@ void LoadProgram(const OptionalKey &InvoiceID)
     gNumExercises = numExercises;
     gNumItems = numItems;
     g_programCardKept = cardKept;
+    g_programCardKeptIsOrderNumber = cardKeptIsOrderNumber;
 
     mainWindow().SetStatusBarReady();
     if (patientFromKey)

@@ -272,6 +272,46 @@ private slots:
         QCOMPARE(gProgram.CardNum, QStringLiteral("5500005555555559"));
     }
 
+    // A stored number that cannot be read here is written back as it was while the method
+    // stays of its kind; switching between a card and a purchase order drops it, so a card
+    // number never turns into an order number.
+    void unreadableNumberKeptForItsKindOnly_data()
+    {
+        QTest::addColumn<QString>("storedMethod");
+        QTest::addColumn<QString>("newMethod");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("card stays a card") << "VISA" << "Master Card" << true;
+        QTest::newRow("card becomes an order") << "VISA" << "Purchase Order" << false;
+        QTest::newRow("order stays an order") << "Purchase Order" << "Purchase Order" << true;
+        QTest::newRow("order becomes a card") << "Purchase Order" << "VISA" << false;
+    }
+    void unreadableNumberKeptForItsKindOnly()
+    {
+        QFETCH(QString, storedMethod);
+        QFETCH(QString, newMethod);
+        QFETCH(bool, kept);
+        const qint32 p = addPatient(QStringLiteral("Smith, John"));
+        choosePatient(p, QStringLiteral("Smith, John"));
+        gProgram.PayMethod = storedMethod;
+        gProgram.CardNum = QStringLiteral("4111999988887777");
+        gProgram.Modified = true;
+        SaveCurrentProgram(false);
+        const auto storedNumber = [] {
+            return gMainDb->scalar(QStringLiteral("SELECT CardNum FROM Invoice WHERE InvoiceID = ?1"), {*gProgram.InvoiceID})
+                .toText();
+        };
+        const QString sealed = storedNumber();
+
+        QFile::remove(CardSeal::keyFilePath());
+        choosePatient(p, QStringLiteral("Smith, John"));
+        QCOMPARE(gProgram.CardNum, QString());
+        gProgram.PayMethod = newMethod;
+        gProgram.Modified = true;
+        SaveCurrentProgram(false);
+
+        QCOMPARE(storedNumber(), kept ? sealed : QString());
+    }
+
     // The latest program has the greatest date, the greatest key among equal dates; its
     // exercises load in rank order and never more than the slots hold.
     void loadsLatestProgram()
