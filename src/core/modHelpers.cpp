@@ -44,6 +44,63 @@ QDateTime DefaultDate()
     return QDateTime(QDate(1990, 1, 1), QTime(0, 0));
 }
 
+namespace {
+
+// A date typed in the locale's short format, with a four-digit year or a two-digit one
+// read in the window 1950 to 2049.
+QDate readShortDate(const QString &text)
+{
+    const QLocale loc;
+    const QString format = loc.dateFormat(QLocale::ShortFormat);
+    QString twoDigits = format, fourDigits = format;
+    if (format.contains(QLatin1String("yyyy")))
+        twoDigits.replace(QLatin1String("yyyy"), QLatin1String("yy"));
+    else
+        fourDigits.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+
+    // A year of exactly two digits at the end takes the window; any other text is read
+    // with the four-digit form, so "2026" never reads as 20 or 1926.
+    static const QRegularExpression twoDigitYear(QStringLiteral("^[^0-9]*(?:[0-9]+[^0-9]+){2}[0-9]{2}$"));
+    if (twoDigitYear.match(text).hasMatch()) {
+        const QDate probe = loc.toDate(text, twoDigits);
+        if (probe.isValid()) {
+            const int yy = probe.year() % 100;
+            return QDate(yy < 50 ? 2000 + yy : 1900 + yy, probe.month(), probe.day());
+        }
+        // The locale's parse takes the 1900s and so refuses 29 February 00; spell the year out.
+        const QStringList parts = text.split(QRegularExpression(QStringLiteral("[^0-9]+")), Qt::SkipEmptyParts);
+        if (parts.size() == 3) {
+            const int yy = parts.at(2).toInt();
+            QString expanded = text;
+            expanded.chop(2);
+            expanded += QString::number(yy < 50 ? 2000 + yy : 1900 + yy);
+            return loc.toDate(expanded, fourDigits);
+        }
+        return {};
+    }
+    return loc.toDate(text, fourDigits);
+}
+
+QTime readTime(const QString &text)
+{
+    const QLocale loc;
+    QStringList formats;
+    for (QLocale::FormatType type : {QLocale::LongFormat, QLocale::ShortFormat}) {
+        QString f = loc.timeFormat(type);
+        f.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
+        formats << f.trimmed();
+    }
+    formats << QStringLiteral("H:mm:ss") << QStringLiteral("H:mm");
+    for (const QString &f : std::as_const(formats)) {
+        const QTime t = loc.toTime(text, f);
+        if (t.isValid())
+            return t;
+    }
+    return {};
+}
+
+} // namespace
+
 QDateTime NullToDate(const db::Value &value)
 {
     if (value.isDate() && value.toDate().isValid())
@@ -51,13 +108,18 @@ QDateTime NullToDate(const db::Value &value)
     if (value.isText()) {
         const QString t = value.toText().trimmed();
         QDateTime dt = db::dateFromStorage(t);
-        if (!dt.isValid()) {
-            const QLocale loc;
-            dt = loc.toDateTime(t, loc.dateTimeFormat(QLocale::ShortFormat));
-            if (!dt.isValid()) {
-                const QDate d = loc.toDate(t, QLocale::ShortFormat);
-                if (d.isValid())
+        if (!dt.isValid() && !t.isEmpty()) {
+            // A typed date, as the windows show it: the short date, then maybe a time.
+            const int space = t.indexOf(QLatin1Char(' '));
+            const QDate d = readShortDate(space < 0 ? t : t.left(space));
+            if (d.isValid()) {
+                if (space < 0) {
                     dt = QDateTime(d, QTime(0, 0), Qt::UTC);
+                } else {
+                    const QTime time = readTime(t.mid(space + 1).trimmed());
+                    if (time.isValid())
+                        dt = QDateTime(d, time, Qt::UTC);
+                }
             }
         }
         if (dt.isValid())
@@ -177,4 +239,14 @@ std::optional<QString> LimitLines(const QString &text)
         }
     }
     return std::nullopt;
+}
+
+bool IsNoDate(const QDateTime &dt)
+{
+    return !dt.isValid() || dt == DefaultDate();
+}
+
+QString DateBoxText(const QDateTime &dt)
+{
+    return IsNoDate(dt) ? QString() : GeneralDate(dt);
 }

@@ -42,3 +42,8 @@ QPoint CenteredPosition(bool isMdiChild, const QSize &window, const QSize &conta
 
 // The text cut before its fifth line break, or nothing when it has at most five lines.
 std::optional<QString> LimitLines(const QString &text);
+
+// Whether a date stands for no date: empty, or 1 January 1990 as a missing date reads.
+bool IsNoDate(const QDateTime &dt);
+// A date as the windows' date boxes show it: empty for no date, else the general date.
+QString DateBoxText(const QDateTime &dt);

@@ -11,8 +11,16 @@
 namespace {
 
 // The stored card value of the loaded program when it could not be unsealed; it is
-// written back unchanged until a new number is typed.
+// written back unchanged until a new number is typed, and only while the program's
+// method is of the same kind (a card number never becomes an order number, nor the
+// other way round).
 QString g_programCardKept;
+bool g_programCardKeptIsOrderNumber = false;
+
+bool isPurchaseOrder(const QString &payMethod)
+{
+    return payMethod == QLatin1String("Purchase Order");
+}
 
 db::Value textOrNull(const QString &text)
 {
@@ -37,6 +45,11 @@ void clearExercises(ProgramRecord &program)
     program.Exercises.fill(ExerciseRecord());
 }
 
+void clearItems(ProgramRecord &program)
+{
+    program.Items.fill(OrderItem());
+}
+
 // A new program for the program's patient, from the clinic's defaults.
 void startNewProgram(ProgramRecord &program)
 {
@@ -46,14 +59,22 @@ void startNewProgram(ProgramRecord &program)
     program.Date = now();
     program.BillAddr = gClinic.BillAddr;
     program.PayMethod = gClinic.PayMethod;
-    program.CardNum = gClinic.CardNum;
-    program.CardDate = gClinic.CardDate;
-    program.NameOnCard = gClinic.NameOnCard;
+    // The clinic's card goes with a card method only: never into a purchase-order number.
+    if (IsCardMethod(gClinic.PayMethod)) {
+        program.CardNum = gClinic.CardNum;
+        program.CardDate = gClinic.CardDate;
+        program.NameOnCard = gClinic.NameOnCard;
+    } else {
+        program.CardNum.clear();
+        program.CardDate = QDateTime();
+        program.NameOnCard.clear();
+    }
     program.ShipAddr = gClinic.ShipAddr;
     program.ShipMethod = gClinic.ShipMethod;
     program.ShipPhone = gClinic.Phone;
     program.Tax = 0;
     clearExercises(program);
+    clearItems(program);
 }
 
 } // namespace
@@ -69,7 +90,8 @@ void SaveCurrentProgram(bool Ask)
         return;
 
     const qint32 patientId = *gProgram.PatientID;
-    const QString storedCard = CardNumberToStore(gProgram.CardNum, g_programCardKept);
+    const bool keptApplies = isPurchaseOrder(gProgram.PayMethod) == g_programCardKeptIsOrderNumber;
+    const QString storedCard = CardNumberToStore(gProgram.CardNum, keptApplies ? g_programCardKept : QString());
     qint32 newKey = 0;
     {
         db::Transaction trans(*gMainDb);
@@ -141,7 +163,9 @@ void LoadProgram(const OptionalKey &InvoiceID)
 {
     ProgramRecord program = gProgram;
     QString cardKept;
+    bool cardKeptIsOrderNumber = false;
     qint16 numExercises = 0;
+    qint16 numItems = 0;
     bool patientFromKey = false;
     std::unique_ptr<db::Recordset> source;
 
@@ -168,7 +192,9 @@ void LoadProgram(const OptionalKey &InvoiceID)
     const bool found = source && !source->atEOF();
     if (!found) {
         startNewProgram(program);
-        cardKept = ClinicCardKept(); // the clinic's card, even where it cannot be read here
+        // The clinic's card, even where it cannot be read here, when the program took it.
+        if (IsCardMethod(gClinic.PayMethod))
+            cardKept = ClinicCardKept();
     } else {
         const db::Recordset &rs = *source;
         program.InvoiceID = rs.field(QStringLiteral("InvoiceID")).toLong();
@@ -184,6 +210,7 @@ void LoadProgram(const OptionalKey &InvoiceID)
         program.Date = NullToDate(rs.field(QStringLiteral("Date")));
         program.CardDate = NullToDate(rs.field(QStringLiteral("CardDate")));
         program.Tax = NullToInt(rs.field(QStringLiteral("Tax")));
+        cardKeptIsOrderNumber = isPurchaseOrder(program.PayMethod);
 
         // A stored program has at most as many exercises as the program has slots.
         clearExercises(program);
@@ -194,6 +221,20 @@ void LoadProgram(const OptionalKey &InvoiceID)
         for (; !exercises->atEOF(); exercises->MoveNext())
             program.Exercises[size_t(numExercises++)] = rows.read(*exercises);
         exercises->Close();
+
+        // The order lines belong to the program: those of another never stay in memory.
+        clearItems(program);
+        auto items = gMainDb->OpenRecordset(
+            QStringLiteral("SELECT * FROM Items WHERE InvoiceID = ?1 ORDER BY RankOnOrder, rowid LIMIT %1").arg(kMaxItems),
+            {*program.InvoiceID});
+        for (; !items->atEOF(); items->MoveNext()) {
+            OrderItem &item = program.Items[size_t(numItems++)];
+            item.PartNumber = NullToStr(items->field(QStringLiteral("PartNumber")));
+            item.Description = NullToStr(items->field(QStringLiteral("Description")));
+            item.Qty = NullToInt(items->field(QStringLiteral("Qty")));
+            item.Price = items->field(QStringLiteral("Price")).toCurrency();
+        }
+        items->Close();
     }
     if (source)
         source->Close();
@@ -202,7 +243,9 @@ void LoadProgram(const OptionalKey &InvoiceID)
     program.Modified = false;
     gProgram = program;
     gNumExercises = numExercises;
+    gNumItems = numItems;
     g_programCardKept = cardKept;
+    g_programCardKeptIsOrderNumber = cardKeptIsOrderNumber;
 
     mainWindow().SetStatusBarReady();
     if (patientFromKey)
@@ -220,6 +263,8 @@ void ClearProgramInMemory()
     gProgram.Modified = false;
     clearExercises(gProgram);
     gNumExercises = 0;
+    clearItems(gProgram);
+    gNumItems = 0;
     g_programCardKept.clear();
 }
 
@@ -229,4 +274,9 @@ void ClearCurrentPatient()
     mainWindow().UpdateToolbar(1);
     mainWindow().UpdateMenu(2);
     mainWindow().UpdateCaption();
+}
+
+bool IsCardMethod(const QString &payMethod)
+{
+    return !payMethod.isEmpty() && payMethod != QLatin1String("Purchase Order");
 }

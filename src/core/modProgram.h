@@ -10,9 +10,12 @@
 // asking when Ask is true. One transaction; on failure it raises and changes nothing.
 void SaveCurrentProgram(bool Ask);
 // Loads the stored program with that key, or with an empty key the current patient's
-// latest (or a new program).
+// latest (or a new program), with its exercises and its order lines.
 void LoadProgram(const OptionalKey &InvoiceID);
 void ClearCurrentPatient();
-// Leaves no patient and no stored program current, and no exercises and no changes in
-// memory, without touching the window states; the order items stay.
+// Leaves no patient and no stored program current, and no exercises, no order lines and
+// no changes in memory, without touching the window states.
 void ClearProgramInMemory();
+
+// A payment method that carries a card: any but "Purchase Order" and the empty one.
+bool IsCardMethod(const QString &payMethod);

@@ -15,6 +15,8 @@
 #include "mainwindow/frmPreferences.h"
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/frmTip.h"
+#include "orders/frmClinic.h"
+#include "orders/frmItems.h"
 #include "core/modDatabases.h"
 #include "core/modGlobals.h"
 #include "core/modHelpers.h"
@@ -426,7 +428,7 @@ void mdiCRN::toolbarClick(const QString &key)
             UpdateMenu(1);
             UpdateToolbar(3);
         } else if (key == QLatin1String("Video")) {
-            notAvailable(QStringLiteral("The video-tape order"));
+            WindowRegistry::show<frmItems>();
         } else if (key == QLatin1String("Preview")) {
             preview(2);
         } else if (key == QLatin1String("Print")) {
@@ -505,7 +507,7 @@ void mdiCRN::mnuPreviewEx2_Click() { preview(1); }
 void mdiCRN::mnuPreviewPatientRecord_Click() { preview(4); }
 void mdiCRN::mnuPreviewVideo_Click() { preview(0); }
 void mdiCRN::mnuPreviewCover_Click() { preview(3); }
-void mdiCRN::mnuClinic_Click() { notAvailable(QStringLiteral("The clinic information window")); }
+void mdiCRN::mnuClinic_Click() { WindowRegistry::show<frmClinic>(); }
 void mdiCRN::mnuSetMedia_Click() { notAvailable(QStringLiteral("The media locations window")); }
 void mdiCRN::mnuCopyPictures_Click() { notAvailable(QStringLiteral("Copying pictures from the CD")); }
 void mdiCRN::mnuPreferences_Click() { WindowRegistry::show<frmPreferences>(); }

@@ -69,6 +69,32 @@ private slots:
         QCOMPARE(MaxInt(3, -2), qint16(3));
     }
 
+    // Dates typed into the windows keep their century, and a shown date reads back.
+    void typedDates_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDateTime>("expected");
+        const QDateTime none(QDate(1990, 1, 1), QTime(0, 0));
+        QTest::newRow("four-digit year") << "5/6/2026" << QDateTime(QDate(2026, 5, 6), QTime(0, 0));
+        QTest::newRow("two digits, this century") << "5/6/26" << QDateTime(QDate(2026, 5, 6), QTime(0, 0));
+        QTest::newRow("two digits, window's last year") << "12/31/49" << QDateTime(QDate(2049, 12, 31), QTime(0, 0));
+        QTest::newRow("two digits, window's first year") << "1/1/50" << QDateTime(QDate(1950, 1, 1), QTime(0, 0));
+        QTest::newRow("leap day of 2000") << "2/29/00" << QDateTime(QDate(2000, 2, 29), QTime(0, 0));
+        QTest::newRow("a general date with its time") << "6/1/2024 2:30:00 PM" << QDateTime(QDate(2024, 6, 1), QTime(14, 30));
+        QTest::newRow("not a date") << "31/31/99" << none;
+        QTest::newRow("empty") << "" << none;
+    }
+    void typedDates()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDateTime, expected);
+        QCOMPARE(NullToDate(db::Value(typed)), expected);
+        if (typed.isEmpty() || expected == DefaultDate())
+            return;
+        QCOMPARE(NullToDate(db::Value(DateBoxText(expected))), expected);
+        QVERIFY(!IsNoDate(expected));
+    }
+
     void captions_data()
     {
         QTest::addColumn<int>("hold");

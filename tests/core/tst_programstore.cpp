@@ -226,6 +226,12 @@ private slots:
             QCOMPARE(gProgram.Exercises[size_t(i)], stored[size_t(i)]);
         QCOMPARE(gProgram.Exercises[0].Reps, qint16(42));
         QCOMPARE(gProgram.Provider, QStringLiteral("Dr. Moss"));
+        QCOMPARE(gNumItems, qint16(2));
+        QCOMPARE(gProgram.Items[0], (OrderItem{QStringLiteral("VT-1"), QStringLiteral("Video tape"), 1,
+                                               Currency::fromTenThousandths(199500)}));
+        QCOMPARE(gProgram.Items[1], (OrderItem{QStringLiteral("SH-1"), QStringLiteral("Shipping"), 2,
+                                               Currency::fromTenThousandths(45000)}));
+        QCOMPARE(gProgram.Items[2], OrderItem());
     }
 
     void programOfOnlyHeaderFields()
@@ -324,6 +330,46 @@ private slots:
         QCOMPARE(ExerciseRows(*back).read(*back), expected);
     }
 
+    // A stored number that cannot be read here is written back as it was while the method
+    // stays of its kind; switching between a card and a purchase order drops it, so a card
+    // number never turns into an order number.
+    void unreadableNumberKeptForItsKindOnly_data()
+    {
+        QTest::addColumn<QString>("storedMethod");
+        QTest::addColumn<QString>("newMethod");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("card stays a card") << "VISA" << "Master Card" << true;
+        QTest::newRow("card becomes an order") << "VISA" << "Purchase Order" << false;
+        QTest::newRow("order stays an order") << "Purchase Order" << "Purchase Order" << true;
+        QTest::newRow("order becomes a card") << "Purchase Order" << "VISA" << false;
+    }
+    void unreadableNumberKeptForItsKindOnly()
+    {
+        QFETCH(QString, storedMethod);
+        QFETCH(QString, newMethod);
+        QFETCH(bool, kept);
+        const qint32 p = addPatient(QStringLiteral("Smith, John"));
+        choosePatient(p, QStringLiteral("Smith, John"));
+        gProgram.PayMethod = storedMethod;
+        gProgram.CardNum = QStringLiteral("4111999988887777");
+        gProgram.Modified = true;
+        SaveCurrentProgram(false);
+        const auto storedNumber = [] {
+            return gMainDb->scalar(QStringLiteral("SELECT CardNum FROM Invoice WHERE InvoiceID = ?1"), {*gProgram.InvoiceID})
+                .toText();
+        };
+        const QString sealed = storedNumber();
+
+        QFile::remove(CardSeal::keyFilePath());
+        choosePatient(p, QStringLiteral("Smith, John"));
+        QCOMPARE(gProgram.CardNum, QString());
+        gProgram.PayMethod = newMethod;
+        gProgram.Modified = true;
+        SaveCurrentProgram(false);
+
+        QCOMPARE(storedNumber(), kept ? sealed : QString());
+    }
+
     // The latest program has the greatest date, the greatest key among equal dates; its
     // exercises load in rank order and never more than the slots hold.
     void loadsLatestProgram()
@@ -338,6 +384,13 @@ private slots:
             addExerciseRow(tieWinner, rank, 10 + rank, QStringLiteral("Rank %1").arg(rank));
         for (int rank = 5; rank < 25; ++rank)
             addExerciseRow(tieWinner, rank, 10 + rank, QStringLiteral("Rank %1").arg(rank));
+        // Order lines in rank order, stored out of order; a fourth never loads.
+        for (int rank : {2, 0, 3, 1})
+            gMainDb->Execute(QStringLiteral("INSERT INTO Items (InvoiceID, PartNumber, Description, Qty, Price, RankOnOrder)"
+                                            " VALUES (?1, ?2, 'Line', 1, ?3, ?4)"),
+                             {tieWinner, QStringLiteral("P%1").arg(rank), Currency::fromTenThousandths(100000 * (rank + 1)),
+                              rank});
+        // Lines of another patient's order left in memory.
         gNumItems = 1;
         gProgram.Items[0].PartNumber = QStringLiteral("VT-1");
         gProgram.Modified = true;
@@ -351,8 +404,11 @@ private slots:
             QCOMPARE(gProgram.Exercises[size_t(i)].AbbrevDesc, QStringLiteral("Rank %1").arg(i));
         QVERIFY(!gProgram.Modified);
         QVERIFY(gProgram.NewProgram);
-        QCOMPARE(gNumItems, qint16(1));
-        QCOMPARE(gProgram.Items[0].PartNumber, QStringLiteral("VT-1"));
+        QCOMPARE(gNumItems, qint16(3));
+        for (int k = 0; k < 3; ++k) {
+            QCOMPARE(gProgram.Items[size_t(k)].PartNumber, QStringLiteral("P%1").arg(k));
+            QCOMPARE(gProgram.Items[size_t(k)].Price, Currency::fromTenThousandths(100000 * (k + 1)));
+        }
         QCOMPARE(m_main->statusTexts,
                  (QStringList{QStringLiteral("Status: Ready"), QStringLiteral("Patient: Smith, John 6/1/2024 2:30:00 PM")}));
     }
@@ -380,14 +436,20 @@ private slots:
     {
         QTest::addColumn<bool>("withPatient");
         QTest::addColumn<bool>("unknownKey");
-        QTest::newRow("patient without programs") << true << false;
-        QTest::newRow("no current patient") << false << false;
-        QTest::newRow("key naming no stored program") << true << true;
+        QTest::addColumn<QString>("clinicPayment");
+        QTest::newRow("patient without programs") << true << false << "Visa";
+        QTest::newRow("no current patient") << false << false << "Visa";
+        QTest::newRow("key naming no stored program") << true << true << "Visa";
+        // A card number never becomes a purchase-order number.
+        QTest::newRow("clinic pays by purchase order") << true << false << "Purchase Order";
     }
     void newProgram()
     {
         QFETCH(bool, withPatient);
         QFETCH(bool, unknownKey);
+        QFETCH(QString, clinicPayment);
+        gClinic.PayMethod = clinicPayment;
+        const bool card = clinicPayment != QLatin1String("Purchase Order");
         const qint32 p = addPatient(QStringLiteral("Smith, John"));
         const qint32 gone = addInvoice(p, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
         gMainDb->Execute(QStringLiteral("DELETE FROM Invoice WHERE InvoiceID = ?1"), {gone});
@@ -400,7 +462,7 @@ private slots:
         gProgram.Tax = 1;
         setExercises(5);
         gNumItems = 2;
-        const auto items = gProgram.Items;
+        gProgram.Items[0] = {QStringLiteral("P001"), QStringLiteral("Exercise Video"), 1, Currency::fromTenThousandths(199500)};
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
 
         LoadProgram(unknownKey ? OptionalKey(gone) : std::nullopt);
@@ -412,16 +474,17 @@ private slots:
         QCOMPARE(gProgram.Usage, QString());
         QCOMPARE(gProgram.BillAddr, gClinic.BillAddr);
         QCOMPARE(gProgram.PayMethod, gClinic.PayMethod);
-        QCOMPARE(gProgram.CardNum, gClinic.CardNum);
-        QCOMPARE(gProgram.CardDate, gClinic.CardDate);
-        QCOMPARE(gProgram.NameOnCard, gClinic.NameOnCard);
+        QCOMPARE(gProgram.CardNum, card ? gClinic.CardNum : QString());
+        QCOMPARE(gProgram.CardDate, card ? gClinic.CardDate : QDateTime());
+        QCOMPARE(gProgram.NameOnCard, card ? gClinic.NameOnCard : QString());
         QCOMPARE(gProgram.ShipAddr, gClinic.ShipAddr);
         QCOMPARE(gProgram.ShipMethod, gClinic.ShipMethod);
         QCOMPARE(gProgram.ShipPhone, gClinic.Phone);
         QCOMPARE(gProgram.Tax, qint16(0));
         QVERIFY(gProgram.Date >= before && gProgram.Date <= QDateTime::currentDateTime().addSecs(1));
-        QCOMPARE(gNumItems, qint16(2));
-        QCOMPARE(gProgram.Items, items);
+        QCOMPARE(gNumItems, qint16(0));
+        for (const OrderItem &item : gProgram.Items)
+            QCOMPARE(item, OrderItem());
         QCOMPARE(m_main->statusTexts, QStringList{QStringLiteral("Status: Ready")});
         QCOMPARE(m_main->captionUpdates, 0);
     }
@@ -494,7 +557,7 @@ private slots:
         QCOMPARE(gProgram.PatientName, QString());
         QCOMPARE(gNumExercises, qint16(0));
         QVERIFY(!gProgram.Modified);
-        QCOMPARE(gNumItems, qint16(1));
+        QCOMPARE(gNumItems, qint16(0));
         QCOMPARE(m_main->toolbarStates, QList<int>{1});
         QCOMPARE(m_main->menuStates, QList<int>{2});
         QCOMPARE(m_main->captionUpdates, 1);

@@ -16,6 +16,8 @@
 #include "mainwindow/mdiCRN.h"
 #include "core/modDatabases.h"
 #include "core/modGlobals.h"
+#include "orders/frmClinic.h"
+#include "orders/frmItems.h"
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmListPrograms.h"
 #include "programs/frmSelectPatient.h"
@@ -270,17 +272,15 @@ private slots:
         QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Status: Ready"));
     }
 
-    void orderFormAndPatientRecordAreNotAvailableYet()
+    void orderFormAndPatientRecordPrintAndPreview()
     {
         ScriptedDialogs seam;
         FakePrinting printing;
         for (const char *m : {"mnuPrintPatientRecord", "mnuPrintVideo", "mnuPreviewPatientRecord", "mnuPreviewVideo"})
             menu(QString::fromLatin1(m));
-        QVERIFY(printing.jobs.isEmpty() && printing.previews.isEmpty());
-        QCOMPARE(seam.messages(), (QStringList{"Printing is not available in this version of the program.",
-                                               "Printing is not available in this version of the program.",
-                                               "The print preview is not available in this version of the program.",
-                                               "The print preview is not available in this version of the program."}));
+        QCOMPARE(printing.jobs, (QStringList{"4", "0"}));
+        QCOMPARE(printing.previews, (QList<int>{4, 0}));
+        QCOMPARE(seam.count(QStringLiteral("message")), 0);
     }
 
     void previewCommands()
@@ -323,6 +323,31 @@ private slots:
         // Windows of later subsystems say so instead of doing nothing.
         menu(QStringLiteral("mnuBackup"));
         QCOMPARE(seam.count(QStringLiteral("message")), 1);
+    }
+
+    // "Video" opens the order of the current patient's program, "&Clinic Info" the
+    // clinic record; both lock the commands while they are open and give them back.
+    void orderAndClinicWindows()
+    {
+        ScriptedDialogs seam;
+        gMainDb->Execute(QStringLiteral("INSERT INTO Patient (PatientID, FullName) VALUES (1, 'Doe, Jane')"));
+        gProgram.PatientID = 1;
+        m_main->UpdateToolbar(2);
+        m_main->UpdateMenu(2);
+        click(QStringLiteral("Video"));
+        QVERIFY(WindowRegistry::isShown<frmItems>());
+        QCOMPARE(enabledButtons(*m_main), QStringList());
+        QCOMPARE(gMenuState, 0);
+        WindowRegistry::find<frmItems>()->unloadForm();
+        QCOMPARE(gToolbarState, 2);
+        QCOMPARE(gMenuState, 2);
+        menu(QStringLiteral("mnuClinic"));
+        QVERIFY(WindowRegistry::isShown<frmClinic>());
+        QCOMPARE(enabledButtons(*m_main), QStringList{QStringLiteral("Help")});
+        WindowRegistry::find<frmClinic>()->unloadForm();
+        QCOMPARE(gToolbarState, 2);
+        QCOMPARE(gMenuState, 2);
+        QCOMPARE(seam.count(QStringLiteral("message")), 0);
     }
 
     void exercisesShowsTheSelectionForThePatient()

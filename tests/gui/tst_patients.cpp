@@ -169,7 +169,8 @@ private slots:
         QVERIFY(!gProgram.Modified);
         QCOMPARE(gNumExercises, qint16(0));
         QCOMPARE(gProgram.BillAddr, QStringLiteral("1 River Rd"));
-        QCOMPARE(gNumItems, qint16(1));
+        QCOMPARE(gNumItems, qint16(0)); // none of Able's order lines
+
         QCOMPARE(m_fake->toolbarStates.last(), 2);
         QCOMPARE(m_fake->menuStates.last(), 2);
         QVERIFY(m_fake->captionUpdates > 0);
@@ -186,6 +187,8 @@ private slots:
         QVERIFY(gProgram.NewProgram);
         QCOMPARE(gNumExercises, qint16(2));
         QCOMPARE(gProgram.Exercises[0].AbbrevDesc, QStringLiteral("Stored"));
+        QCOMPARE(gNumItems, qint16(1)); // Able's stored order line
+        QCOMPARE(gProgram.Items[0].PartNumber, QStringLiteral("VT-1"));
     }
 
     void cancelLeavesNoPatient_data()

@@ -260,7 +260,7 @@ private slots:
     {
         printToSharedPrinter();
         ScriptedDialogs seam;
-        for (int kind : {-1, 5, 0, 4}) {
+        for (int kind : {-1, 5}) {
             gDocumentKind = kind;
             gZoom = 0.75f;
             QVERIFY(!m_printing->PrintDocument());

@@ -1,5 +1,6 @@
 #include "core/printing/Documents.h"
 
+#include "core/printing/OrderDocuments.h"
 #include "core/printing/modPrinter.h"
 
 #include <map>
@@ -23,10 +24,11 @@ DocumentRoutine documentRoutine(int kind)
     if (const auto it = g_replaced.find(kind); it != g_replaced.end())
         return it->second;
     switch (kind) {
+    case 0: return [](PrintSurface *&surface) { PrintOrderForm(*surface); };
     case 1: return [](PrintSurface *&surface) { PrintExerciseSheets(surface, 2); };
     case 2: return [](PrintSurface *&surface) { PrintExerciseSheets(surface, 4); };
     case 3: return [](PrintSurface *&surface) { PrintCoverSheet(*surface); };
-    // The order form (0) and the patient record (4) come with the order windows.
+    case 4: return [](PrintSurface *&surface) { PrintPatientRecord(*surface); };
     default: return {};
     }
 }

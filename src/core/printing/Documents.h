@@ -12,7 +12,7 @@
 // replaces the surface by the next preview page.
 using DocumentRoutine = std::function<void(PrintSurface *&surface)>;
 
-// Empty for a kind outside 0 to 4 and for a document this version does not print yet.
+// Empty for a kind outside 0 to 4.
 DocumentRoutine documentRoutine(int kind);
 // Puts another routine in the place of a kind (tests); an empty one gives the kind back
 // its own.

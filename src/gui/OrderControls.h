@@ -1,0 +1,39 @@
+#pragma once
+
+// Controls of the windows that edit billing, payment and shipping data: a card-number
+// box that shows the number masked except while it is being edited, and the CR-LF
+// address texts of the records in multi-line boxes.
+
+#include <QLineEdit>
+#include <QString>
+
+class QPlainTextEdit;
+
+class CardNumberBox : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit CardNumberBox(QWidget *parent = nullptr);
+
+    // The number itself, whatever the box shows.
+    QString number() const { return m_number; }
+    void setNumber(const QString &number);
+    // A secret number shows masked while the box has no focus; an order number does not.
+    void setSecret(bool secret);
+    bool isSecret() const { return m_secret; }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void showNumber();
+
+    QString m_number;
+    bool m_secret = true;
+    bool m_editing = false; // between focus in and focus out
+};
+
+// Fills a multi-line box from a record's CR-LF text, and reads it back with CR-LF.
+void SetAddressText(QPlainTextEdit *box, const QString &text);
+QString AddressText(const QPlainTextEdit *box);
