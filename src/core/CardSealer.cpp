@@ -36,3 +36,10 @@ CardSealer &cardSealer()
 {
     return g_sealer ? *g_sealer : g_none;
 }
+
+QString MaskedCardNumber(const QString &cardNumber)
+{
+    if (cardNumber.size() <= 4)
+        return cardNumber;
+    return QString(cardNumber.size() - 4, QLatin1Char('*')) + cardNumber.right(4);
+}

@@ -23,3 +23,6 @@ public:
 // error rather than store a number in the clear.
 void setCardSealer(CardSealer *sealer);
 CardSealer &cardSealer();
+
+// A card number as the windows show it: all but its last four characters replaced by "*".
+QString MaskedCardNumber(const QString &cardNumber);

@@ -1,6 +1,6 @@
 #include "gui/OrderControls.h"
 
-#include "platform/CardSeal.h"
+#include "core/CardSealer.h"
 
 #include <QPlainTextEdit>
 
@@ -24,7 +24,7 @@ void CardNumberBox::setSecret(bool secret)
 void CardNumberBox::showNumber()
 {
     const QSignalBlocker block(this);
-    setText(m_secret && !m_editing ? CardSeal::masked(m_number) : m_number);
+    setText(m_secret && !m_editing ? MaskedCardNumber(m_number) : m_number);
 }
 
 void CardNumberBox::focusInEvent(QFocusEvent *event)

@@ -1,6 +1,7 @@
 #include "platform/CardSeal.h"
 
 #include "core/AppError.h"
+#include "core/CardSealer.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,9 +112,7 @@ std::optional<QString> unseal(const QString &stored)
 
 QString masked(const QString &cardNumber)
 {
-    if (cardNumber.size() <= 4)
-        return cardNumber;
-    return QString(cardNumber.size() - 4, QLatin1Char('*')) + cardNumber.right(4);
+    return MaskedCardNumber(cardNumber);
 }
 
 } // namespace CardSeal

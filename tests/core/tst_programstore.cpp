@@ -360,7 +360,7 @@ private slots:
         };
         const QString sealed = storedNumber();
 
-        QFile::remove(CardSeal::keyFilePath());
+        m_env->sealer().loseKey();
         choosePatient(p, QStringLiteral("Smith, John"));
         QCOMPARE(gProgram.CardNum, QString());
         gProgram.PayMethod = newMethod;

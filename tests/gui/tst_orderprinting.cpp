@@ -3,6 +3,7 @@
 // current patient only, a CHECKSUM that overflows, and the preview drawing what prints.
 
 #include "core/BusyGuard.h"
+#include "core/CardSealer.h"
 #include "core/PrintService.h"
 #include "core/modGlobals.h"
 #include "core/modProgram.h"
@@ -11,7 +12,6 @@
 #include "gui/QtDialogs.h"
 #include "gui/WindowRegistry.h"
 #include "mainwindow/mdiCRN.h"
-#include "platform/CardSeal.h"
 #include "printing/PrintDocument.h"
 #include "printing/frmPrintPreview.h"
 #include "support/ScriptedDialogs.h"
@@ -123,7 +123,7 @@ private slots:
         storeItem(aProgram, 1, QStringLiteral("P003"), QStringLiteral("Gym Ball"), 200000);
         gMainDb->Execute(QStringLiteral("UPDATE Invoice SET Tax = 5, ShipMethod = 'UPS Next Day', PayMethod = 'VISA',"
                                         " BillAddr = ?1, CardNum = ?2, CardDate = ?3 WHERE InvoiceID = ?4"),
-                         {gClinic.BillAddr, CardSeal::seal(gClinic.CardNum), gClinic.CardDate, aProgram});
+                         {gClinic.BillAddr, cardSealer().seal(gClinic.CardNum), gClinic.CardDate, aProgram});
         choosePatient(a, QStringLiteral("Able, Amy"));
         gNumExercises = 2;
         for (int i = 0; i < 2; ++i) {

@@ -3,6 +3,7 @@
 // items are ticked, the payment-method rules, and what "OK" leaves in memory and in the
 // database (card numbers sealed there).
 
+#include "core/CardSealer.h"
 #include "core/modClinic.h"
 #include "core/modGlobals.h"
 #include "core/modHelpers.h"
@@ -11,7 +12,7 @@
 #include "gui/OrderControls.h"
 #include "orders/frmClinic.h"
 #include "orders/frmItems.h"
-#include "platform/CardSeal.h"
+#include "support/FakePlatform.h"
 #include "support/GuiActions.h"
 #include "support/GuiHarness.h"
 #include "support/StoreFixtures.h"
@@ -158,7 +159,7 @@ private slots:
         QCOMPARE(w->txtShipAddr->toPlainText(), QStringLiteral("Riverside Physio\nDock 4"));
         QCOMPARE(w->txtShipPhone->text(), QStringLiteral("555-0142"));
         QCOMPARE(w->cboPayMethod->currentText(), QStringLiteral("VISA"));
-        QCOMPARE(w->txtCardNum->text(), CardSeal::masked(kCard));
+        QCOMPARE(w->txtCardNum->text(), MaskedCardNumber(kCard));
         QCOMPARE(w->txtCardNum->number(), kCard);
         QCOMPARE(w->txtCardDate->text(), QStringLiteral("4/30/2027"));
         QCOMPARE(w->txtNameOnCard->text(), QStringLiteral("R. Physio"));
@@ -218,7 +219,7 @@ private slots:
         w->txtShipAddr->setPlainText(QStringLiteral("Amy Able\n7 Elm St\nSpringfield"));
         chooseEntry(w->cboPayMethod, QStringLiteral("Master Card"));
         typeNumber(w->txtCardNum, QStringLiteral("5500111122223333"));
-        QCOMPARE(w->txtCardNum->text(), CardSeal::masked(QStringLiteral("5500111122223333")));
+        QCOMPARE(w->txtCardNum->text(), MaskedCardNumber(QStringLiteral("5500111122223333")));
         m_fake->toolbarStates.clear();
 
         click(button(w, 0));
@@ -240,7 +241,7 @@ private slots:
         QCOMPARE(stored(QStringLiteral("PayMethod"), key), QStringLiteral("Master Card"));
         QCOMPARE(stored(QStringLiteral("ShipMethod"), key), QStringLiteral("UPS Next Day"));
         const QString sealed = stored(QStringLiteral("CardNum"), key);
-        QVERIFY(CardSeal::isSealed(sealed));
+        QVERIFY(sealed.startsWith(FakeCardSealer::kMarker));
         QVERIFY(!sealed.contains(QStringLiteral("5500111122223333")) && !sealed.contains(QStringLiteral("3333")));
         QCOMPARE(gProgram.CardNum, QStringLiteral("5500111122223333"));
 
@@ -305,7 +306,7 @@ private slots:
         QVERIFY(!w->txtCardDate->isHidden() && !w->txtNameOnCard->isHidden());
         QCOMPARE(w->txtCardNum->number(), QString());
         typeNumber(w->txtCardNum, kCard);
-        QCOMPARE(w->txtCardNum->text(), CardSeal::masked(kCard));
+        QCOMPARE(w->txtCardNum->text(), MaskedCardNumber(kCard));
 
         chooseEntry(w->cboPayMethod, QStringLiteral("Purchase Order"));
         QCOMPARE(w->txtCardNum->text(), QStringLiteral("PO-7731"));
@@ -438,7 +439,7 @@ private slots:
         chooseEntry(w->cboPayMethod, QStringLiteral("VISA"));
         QVERIFY(!w->txtCardNum->isHidden() && !w->lblNameOnCard->isHidden());
         screenshot(w, QStringLiteral("frmClinic_visa"));
-        QCOMPARE(w->txtCardNum->text(), CardSeal::masked(kCard));
+        QCOMPARE(w->txtCardNum->text(), MaskedCardNumber(kCard));
         QCOMPARE(w->txtNameOnCard->text(), QStringLiteral("R. Physio"));
         click(button(w, 0));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -513,7 +514,7 @@ private slots:
         QCOMPARE(gClinic.CardNum, QStringLiteral("5500999988887777"));
         QCOMPARE(gClinic.ShipMethod, QStringLiteral("UPS Next Day"));
         const QString sealed = gMainDb->scalar(QStringLiteral("SELECT CardNum FROM Clinic")).toText();
-        QVERIFY(CardSeal::isSealed(sealed) && !sealed.contains(QStringLiteral("7777")));
+        QVERIFY(sealed.startsWith(FakeCardSealer::kMarker) && !sealed.contains(QStringLiteral("7777")));
     }
 
     void clinicFailedStoreKeepsTheWindow()
