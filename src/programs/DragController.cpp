@@ -102,8 +102,10 @@ bool frmExerciseSelection::eventFilter(QObject *watched, QEvent *event)
                 return true;
         } else if (type == QEvent::MouseButtonRelease) {
             if (m_drag.started) {
+                // The release goes on to the widget that took the press, so that the
+                // pointer's next moves reach whatever lies under it.
                 dragRelease(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
-                return true;
+                return false;
             }
             endDrag();
         } else if (type == QEvent::KeyPress && m_drag.started
@@ -156,10 +158,10 @@ bool frmExerciseSelection::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (type == QEvent::MouseMove) {
-            if (w == NumLabel[size_t(i)])
-                mainWindow().SetStatusBarReady();
-            else if (i < gNumExercises)
+            if (w != NumLabel[size_t(i)] && i < gNumExercises)
                 mainWindow().SetStatusBar(QStringLiteral("Exercise: ") + ExerciseSummaryText(i));
+            else
+                mainWindow().SetStatusBarReady(); // a slot number or an empty slot
             return true; // not passed on to the panel, which would reset the text
         }
     }

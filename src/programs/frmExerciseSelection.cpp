@@ -124,7 +124,7 @@ void frmExerciseSelection::cmdOKCancel_Click(int index)
             mainWindow().SetStatusBarReady();
             gProgram.Provider = cboProvider->currentText();
             gProgram.Usage = cboUsage->currentText();
-            gProgram.Date = QDateTime::currentDateTime();
+            gProgram.Date = NowToTheSecond();
             // The window stays open with the edits when the store fails.
             if (!guarded(QStringLiteral("SaveCurrentProgram"), [] { SaveCurrentProgram(false); }))
                 return;

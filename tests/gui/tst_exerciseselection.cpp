@@ -11,6 +11,7 @@
 #include "gui/WindowRegistry.h"
 #include "core/modGlobals.h"
 #include "core/modHelpers.h"
+#include "core/modSettings.h"
 #include "programs/frmExerciseSelection.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QMdiArea>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -56,6 +58,8 @@ private slots:
     void protocolModesHidePatientFieldsAndStoreNothing();
     void usageCarriesOverToANewProgram();
     void reloadedWindowStartsFresh();
+    void statusFollowsThePointerAfterDrops();
+    void firstOpeningChoosesNoProviderOrUsage();
 
 private:
     frmExerciseSelection *open();
@@ -741,6 +745,69 @@ void tst_ExerciseSelection::reloadedWindowStartsFresh()
     QVERIFY(gLibraryRs->Filter().isEmpty());
     QCOMPARE(int(gNumLibrary), gLibraryRs->RecordCount());
     QVERIFY(w->JointCriteria.isEmpty());
+}
+
+// ---------------------------------------------------------------- after a drop
+
+void tst_ExerciseSelection::statusFollowsThePointerAfterDrops()
+{
+    choosePatient();
+    open();
+    // The status texts seen while the pointer goes over two used slots, an empty one, a
+    // tile and the first slot again.
+    const auto hoverTexts = [this] {
+        const std::pair<QWidget *, QPoint> path[] = {{w->TargetIm[0], {5, 5}},
+                                                     {w->TargetIm[1], {6, 6}},
+                                                     {w->TargetIm[4], {8, 8}},
+                                                     {w->SrcFrame, w->SrcFrame->imageRect(3).center()},
+                                                     {w->TargetIm[0], {7, 7}}};
+        QStringList seen;
+        for (const auto &[target, at] : path) {
+            QTest::mouseMove(target, at);
+            QCoreApplication::processEvents();
+            seen << m_fake->statusTexts.last();
+        }
+        return seen;
+    };
+    const auto expected = [] {
+        return QStringList{QStringLiteral("Exercise: ") + ExerciseSummaryText(0),
+                           QStringLiteral("Exercise: ") + ExerciseSummaryText(1), QStringLiteral("Status: Ready"),
+                           QStringLiteral("Exercise: ") + gLibrary[3].Desc,
+                           QStringLiteral("Exercise: ") + ExerciseSummaryText(0)};
+    };
+    dragTile(0, w->TargetIm[0]);
+    dragTile(1, w->TargetIm[0]);
+    QCOMPARE(gNumExercises, qint16(2));
+    QCOMPARE(hoverTexts(), expected());
+    w->DragModeOp[1]->click();
+    dragSlot(1, w->TargetIm[0]); // exchanged
+    QCOMPARE(gProgram.Exercises[0].ExerciseID, gLibrary[0].ExerciseID);
+    QCOMPARE(hoverTexts(), expected());
+}
+
+void tst_ExerciseSelection::firstOpeningChoosesNoProviderOrUsage()
+{
+    choosePatient();
+    open();
+    QVERIFY(w->cboProvider->count() > 0 && w->cboUsage->count() > 0);
+    QCOMPARE(w->cboProvider->currentText(), QString());
+    QCOMPARE(w->cboUsage->currentText(), QString());
+    QCOMPARE(w->cboProvider->currentIndex(), -1);
+    dragTile(0, w->TargetIm[0]);
+    QTest::mouseClick(w->cmdOKCancel[0], Qt::LeftButton);
+    QVERIFY(gProgram.InvoiceID);
+    auto inv = gMainDb->OpenRecordset(QStringLiteral("SELECT Provider, Usage FROM Invoice WHERE InvoiceID = ?"),
+                                      {*gProgram.InvoiceID});
+    QCOMPARE(inv->field(QStringLiteral("Provider")).toText(), QString());
+    QCOMPARE(inv->field(QStringLiteral("Usage")).toText(), QString());
+    QVERIFY(SaveSettings());
+    QSettings settings(QStringLiteral("Corvane"), QStringLiteral("Corvane"));
+    QCOMPARE(settings.value(QStringLiteral("Options/Provider")).toString(), QString());
+
+    // Reopened, the stored program without a choice leaves both empty.
+    open();
+    QCOMPARE(w->cboProvider->currentText(), QString());
+    QCOMPARE(w->cboUsage->currentText(), QString());
 }
 
 int main(int argc, char **argv)
