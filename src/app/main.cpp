@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,7 +23,8 @@ void onTerminate(int)
 }
 } // namespace
 
-int main(int argc, char **argv)
+// No exception leaves main: one that escapes everything else is said and ends with status 1.
+int main(int argc, char **argv) try
 {
     // A second copy ends at once, silently, before anything is shown or read.
     InstanceLock lock(ProgramFolder());
@@ -58,4 +60,10 @@ int main(int argc, char **argv)
     const int rc = app.exec();
     setDialogs(nullptr);
     return rc;
+} catch (const std::exception &e) {
+    std::fprintf(stderr, "corvane: %s\n", e.what());
+    return 1;
+} catch (...) {
+    std::fprintf(stderr, "corvane: unexpected error\n");
+    return 1;
 }

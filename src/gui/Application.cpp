@@ -1,5 +1,6 @@
 #include "gui/Application.h"
 
+#include "core/AppError.h"
 #include "core/ErrorGuard.h"
 
 #include <QFile>
@@ -30,6 +31,10 @@ bool Application::notify(QObject *receiver, QEvent *event)
         const QString name = receiver && !receiver->objectName().isEmpty() ? receiver->objectName()
                                                                             : QStringLiteral("event handler");
         ReportError(name, e);
+    } catch (...) {
+        const QString name = receiver && !receiver->objectName().isEmpty() ? receiver->objectName()
+                                                                            : QStringLiteral("event handler");
+        ReportError(name, AppError(5, QStringLiteral("Unexpected error")));
     }
     return false;
 }

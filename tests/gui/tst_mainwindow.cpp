@@ -14,6 +14,7 @@
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/frmTip.h"
 #include "mainwindow/mdiCRN.h"
+#include "core/db/Engine.h"
 #include "core/modDatabases.h"
 #include "core/modGlobals.h"
 #include "programs/frmExerciseSelection.h"
@@ -493,6 +494,34 @@ private slots:
         m_main->close();
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), garbage);
+    }
+
+    // A library value the program cannot hold ends the start-up with a message naming the
+    // library file, never with an abort.
+    void startUpEndsOnALibraryValueOutOfItsRange_data()
+    {
+        QTest::addColumn<QString>("update");
+        QTest::newRow("VideoReps beyond 16 bits") << QStringLiteral("UPDATE ExerciseLibrary SET VideoReps = 40000");
+        QTest::newRow("Reps holding text") << QStringLiteral("UPDATE ExerciseLibrary SET Reps = 'ten'");
+    }
+    void startUpEndsOnALibraryValueOutOfItsRange()
+    {
+        QFETCH(QString, update);
+        CloseDatabases();
+        const QString library = m_env->path(QStringLiteral("Exercise Library.MDB"));
+        {
+            db::Workspace ws;
+            ws.OpenDatabase(library)->Execute(update);
+        }
+        ScriptedDialogs seam;
+        QCOMPARE(m_main->startUp(), mdiCRN::StartResult::Failed);
+        QCOMPARE(seam.messages().size(), 1);
+        QVERIFY2(seam.messages().first().contains(library), qPrintable(seam.messages().first()));
+        QVERIFY(!gMainDb);
+        QVERIFY(!WindowRegistry::find<frmExerciseSelection>());
+        m_main->close();
+        QSettings s(QStringLiteral("Corvane"), QStringLiteral("Corvane"));
+        QVERIFY(s.childGroups().isEmpty()); // nothing was written
     }
 
     void failedShutDownStepIsReportedAndTheSettingsStillWritten()
