@@ -340,7 +340,7 @@ private slots:
             m_main->close(); // deferred, not dropped
             QVERIFY(!m_main->isClosed());
         }
-        QVERIFY(m_main->isClosed());
+        QTRY_VERIFY(m_main->isClosed());
     }
 
     void captionFollowsThePatient()
