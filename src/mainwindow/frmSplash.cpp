@@ -38,6 +38,7 @@ frmSplash::frmSplash(QWidget *parent) : QDialog(parent, Qt::SplashScreen | Qt::F
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(r);
         l->setWordWrap(true);
+        l->setTextFormat(Qt::PlainText);
         QFont f = l->font();
         f.setPointSize(pointSize);
         f.setBold(bold);

@@ -212,11 +212,13 @@ void mdiCRN::createStatusBar()
     // Panel widths in inches at 96 dots per inch.
     m_panelStatus = new QLabel(StatusBar1);
     m_panelStatus->setObjectName(QStringLiteral("status"));
+    m_panelStatus->setTextFormat(Qt::PlainText); // it shows patient names and exercise texts
     m_panelStatus->setMinimumWidth(96);
     m_panelStatus->setFixedWidth(qRound(5.375 * 96));
     m_panelStatus->setFrameShape(QFrame::StyledPanel);
     m_panelDirty = new QLabel(StatusBar1);
     m_panelDirty->setObjectName(QStringLiteral("dirty"));
+    m_panelDirty->setTextFormat(Qt::PlainText);
     m_panelDirty->setFixedWidth(96);
     m_panelDirty->setFrameShape(QFrame::StyledPanel);
     StatusBar1->addWidget(m_panelStatus);

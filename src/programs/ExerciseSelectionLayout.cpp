@@ -24,6 +24,7 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, con
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText); // library texts are shown as they stand
     l->setGeometry(geometry);
     return l;
 }

@@ -31,19 +31,25 @@ using namespace ExerciseSelection;
 
 // ------------------------------------------------------------------ pictures
 
-QPixmap frmExerciseSelection::iconPicture(const QString &iconName, QString *error) const
+QPixmap frmExerciseSelection::iconPicture(const QString &iconName, QString *error)
 {
     const QString path = FileResolver::mediaFile(gIconPath, iconName);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
         return {}; // a missing picture leaves its place empty
+    // Decoded once per file at the size it is shown at; a file written anew is read again.
+    const QDateTime written = info.lastModified();
+    const auto cached = m_icons.constFind(path);
+    if (cached != m_icons.constEnd() && cached->written == written)
+        return cached->picture; // a broken one was reported when it was read
     QImageReader reader(path);
+    reader.setScaledSize(ExerciseTileFrame::pictureSize());
     const QImage image = reader.read();
-    if (image.isNull()) {
-        if (error)
-            *error = reader.errorString();
-        return {};
-    }
-    return QPixmap::fromImage(image);
+    CachedIcon entry{written, image.isNull() ? QPixmap() : QPixmap::fromImage(image)};
+    m_icons.insert(path, entry);
+    if (image.isNull() && error)
+        *error = reader.errorString();
+    return entry.picture;
 }
 
 // ------------------------------------------------------------------ tile grid
@@ -69,6 +75,8 @@ void frmExerciseSelection::UpdateExChoiceGrid()
 {
     const int n = std::max<int>(0, gNumLibrary);
     PictLoaded.assign(size_t(n) + 1, false);
+    // The tiles show other exercises now: none keeps what it showed before.
+    SrcFrame->clearTiles();
     SrcFrame->setShownCount(n);
     const int height = n > 5 ? SrcFrame->captionRect(n - 1).top() + ExerciseTileFrame::kCaptionHeight
                                    + ExerciseTileFrame::kImageTop

@@ -10,6 +10,7 @@
 #include "core/LibraryFilter.h"
 #include "core/ProgramSlots.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
@@ -157,7 +158,15 @@ private:
     void endDrag();
     QPixmap sourcePicture(const DragSource &source) const;
 
-    QPixmap iconPicture(const QString &iconName, QString *error) const;
+    // The icon at tile size, from the cache when its file was read before.
+    QPixmap iconPicture(const QString &iconName, QString *error);
+
+    struct CachedIcon
+    {
+        QDateTime written;
+        QPixmap picture; // null for a file that cannot be read
+    };
+    QHash<QString, CachedIcon> m_icons;
 
     struct DragState
     {

@@ -631,6 +631,23 @@ void tst_ExerciseSelection::tilesLoadPicturesOnlyInSight()
     w->VScroll1->setSliderDown(false);
     QVERIFY(w->PictLoaded[20]);
 
+    // A filter change clears every tile at once: held at a row the old filter loaded,
+    // the thumb shows nothing of it. The corrupt picture comes into sight again unreported.
+    m_dialogs->clear();
+    w->VScroll1->setValue(0);
+    clickListEntry(0, w->ViewList[0]->item(1)->text());
+    clickListEntry(0, QStringLiteral("(All)"));
+    QCOMPARE(w->SrcFrame->tileCaption(corrupt), gLibrary[corrupt].AbbrevDesc);
+    w->VScroll1->setSliderDown(true);
+    w->VScroll1->setSliderPosition(4);
+    for (int i = 10; i < w->SrcFrame->shownCount(); ++i) {
+        QVERIFY2(w->SrcFrame->tileCaption(i).isEmpty(), qPrintable(QString::number(i)));
+        QVERIFY(w->SrcFrame->tilePicture(i).isNull());
+    }
+    w->VScroll1->setSliderDown(false);
+    QCOMPARE(w->SrcFrame->tileCaption(20), gLibrary[20].AbbrevDesc);
+    QCOMPARE(m_dialogs->count(QStringLiteral("message")), 0);
+
     // A tile dropped onto the library changes nothing.
     QTest::mouseClick(w->SrcFrame, Qt::LeftButton, {}, w->SrcFrame->imageRect(20).center());
     QTest::mousePress(w->SrcFrame, Qt::LeftButton, {}, w->SrcFrame->imageRect(20).center());
@@ -645,9 +662,12 @@ void tst_ExerciseSelection::settersFromOutsideDrawTheirSlot()
     choosePatient();
     open();
     gTmpExercise = gLibrary[4];
+    gTmpExercise.AbbrevDesc = QStringLiteral("<b>Knee</b> lift");
     QVERIFY(w->SetSelExFromTmp(gNumExercises));
     ++gNumExercises;
     QCOMPARE(w->DescLabel[0]->text(), ExerciseTileCaption(0));
+    QVERIFY(w->DescLabel[0]->text().contains(QLatin1String("<b>")));
+    QCOMPARE(w->DescLabel[0]->textFormat(), Qt::PlainText); // shown as it stands
     QVERIFY(!w->TargetIm[0]->pixmap().isNull());
     w->SetSelExFromAnother(1, 0);
     QCOMPARE(w->DescLabel[1]->text(), ExerciseTileCaption(0));

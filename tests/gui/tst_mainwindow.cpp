@@ -182,6 +182,9 @@ private slots:
         m_main->SetStatusBar(QStringLiteral("Printing"));
         QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Printing"));
         QCOMPARE(m_main->statusPanel(2)->text(), dirty);
+        // Exercise texts and patient names show as they stand, markup included.
+        for (int panel : {1, 2})
+            QCOMPARE(m_main->statusPanel(panel)->textFormat(), Qt::PlainText);
     }
 
     void repeatedStatusReturnsEarlyExceptReady()
