@@ -5,6 +5,8 @@
 #include "gui/Twips.h"
 
 #include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
@@ -76,6 +78,15 @@ void frmSplash::Timer1_Timer()
         Timer1->stop();
         accept();
     }
+}
+
+void frmSplash::showEvent(QShowEvent *event)
+{
+    QWidget *owner = parentWidget();
+    const QScreen *screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
+    QDialog::showEvent(event);
 }
 
 void frmSplash::keyPressEvent(QKeyEvent *event)

@@ -2,6 +2,7 @@
 // slots moved, exchanged and deleted, the library filtered, the program stored,
 // reloaded and cleared; checked against what the window shows and the database holds.
 
+#include "gui/Application.h"
 #include "support/ScriptedDialogs.h"
 #include "core/Dialogs.h"
 #include "programs/ExerciseTileGrid.h"
@@ -833,7 +834,7 @@ void tst_ExerciseSelection::firstOpeningChoosesNoProviderOrUsage()
 int main(int argc, char **argv)
 {
     TestEnvironment::prepareProcess();
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     tst_ExerciseSelection t;
     return QTest::qExec(&t, argc, argv);
 }

@@ -18,6 +18,7 @@
 #include "core/modDatabases.h"
 #include "core/modGlobals.h"
 #include "programs/frmExerciseSelection.h"
+#include "programs/frmEditPatient.h"
 #include "programs/frmListPrograms.h"
 #include "programs/frmSelectPatient.h"
 
@@ -344,6 +345,27 @@ private slots:
             QVERIFY(!m_main->isClosed());
         }
         QTRY_VERIFY(m_main->isClosed());
+    }
+
+    // Designed windows keep their frame: dragging a corner changes nothing. They use the
+    // font the designs were made for.
+    void designedWindowsHaveFixedFramesAndTheDesignedFont()
+    {
+        if (QFile::exists(QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf"))) {
+            QCOMPARE(QApplication::font().family(), QStringLiteral("MS Sans Serif"));
+            QCOMPARE(QApplication::font().pointSize(), 8);
+        }
+        const QList<Form *> forms{WindowRegistry::show<frmSelectPatient>(), WindowRegistry::show<frmEditPatient>(),
+                                  WindowRegistry::show<frmListPrograms>(), WindowRegistry::show<frmPreferences>(),
+                                  WindowRegistry::show<frmExerciseSelection>()};
+        for (Form *f : forms) {
+            QWidget *frame = f->frame();
+            QVERIFY2(frame->minimumSize() == frame->maximumSize(), qPrintable(f->caption()));
+            const QSize before = frame->size();
+            frame->resize(before + QSize(40, 30));
+            QCOMPARE(frame->size(), before);
+            QCOMPARE(f->font().family(), QApplication::font().family());
+        }
     }
 
     void captionFollowsThePatient()
