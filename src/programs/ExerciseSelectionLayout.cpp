@@ -25,6 +25,7 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, con
     auto *l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText); // library texts are shown as they stand
+    l->setWordWrap(true);            // a caption wider than its label breaks between words
     l->setGeometry(geometry);
     return l;
 }
@@ -163,6 +164,11 @@ void frmExerciseSelection::buildProgramPanel()
     Frame2 = new QGroupBox(QStringLiteral("Drag Mode"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(256, 424, 177, 29);
+    // The caption sits on the border, so the low frame keeps its options inside it.
+    Frame2->setStyleSheet(QStringLiteral(
+        "QGroupBox#Frame2 { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+        "QGroupBox#Frame2::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
+        " padding: 0 2px; background-color: palette(window); }"));
     auto *group = new QButtonGroup(this);
     const QString captions[2] = {QStringLiteral("Insert (def)"), QStringLiteral("Replace")};
     for (int k = 0; k < 2; ++k) {
@@ -212,6 +218,10 @@ void frmExerciseSelection::buildFilterLists()
         list->setProperty("tag", QString::fromLatin1(designs[i].tag));
         list->setGeometry(designs[i].list);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // A long entry ("Range of Motion") is cut at the edge, as the designed lists were.
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setTextElideMode(Qt::ElideNone);
+        list->setStyleSheet(QStringLiteral("QListWidget::item { padding: 0px 1px; }"));
         connect(list, &QListWidget::itemSelectionChanged, this, [this, i] { ViewList_Click(i); });
         ViewLabel.push_back(label);
         ViewList.push_back(list);

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -85,15 +86,25 @@ void frmExerciseSelection::InitExerciseSelection(bool RecallSelected)
         LoadProgram(gProgram.InvoiceID);
         // An empty field keeps the text left from the last opening.
         if (!gProgram.Provider.isEmpty())
-            cboProvider->setCurrentText(gProgram.Provider);
+            showComboText(cboProvider, gProgram.Provider);
         if (!gProgram.Usage.isEmpty())
-            cboUsage->setCurrentText(gProgram.Usage);
+            showComboText(cboUsage, gProgram.Usage);
     }
     LoadSelectedExs();
 }
 
+void frmExerciseSelection::showComboText(QComboBox *combo, const QString &text)
+{
+    combo->setCurrentText(text);
+    // A text longer than the box shows from its start, not scrolled to its end.
+    if (combo->lineEdit())
+        combo->lineEdit()->setCursorPosition(0);
+}
+
 void frmExerciseSelection::comboChosen(QComboBox *combo)
 {
+    if (combo->lineEdit())
+        combo->lineEdit()->setCursorPosition(0);
     gProgram.Modified = true;
     if (combo == cboProvider)
         gProgram.Provider = combo->currentText();

@@ -118,6 +118,7 @@ private:
     void cmdProtocol_Click();
     void cmdClear_Click();
     void comboChosen(QComboBox *combo);
+    void showComboText(QComboBox *combo, const QString &text);
     void showPatientFields(bool on);
 
     // Tile grid

@@ -61,6 +61,7 @@ private slots:
     void reloadedWindowStartsFresh();
     void statusFollowsThePointerAfterDrops();
     void firstOpeningChoosesNoProviderOrUsage();
+    void captionsShowWhole();
 
 private:
     frmExerciseSelection *open();
@@ -829,6 +830,40 @@ void tst_ExerciseSelection::firstOpeningChoosesNoProviderOrUsage()
     open();
     QCOMPARE(w->cboProvider->currentText(), QString());
     QCOMPARE(w->cboUsage->currentText(), QString());
+}
+
+void tst_ExerciseSelection::captionsShowWhole()
+{
+    choosePatient();
+    gProgram.Provider = QStringLiteral("Dr. A. Rivera, PT");
+    gProvider = gProgram.Provider;
+    open();
+    w->show();
+    QCoreApplication::processEvents();
+    // The combo shows the start of a text longer than itself.
+    QCOMPARE(w->cboProvider->currentText(), QStringLiteral("Dr. A. Rivera, PT"));
+    QCOMPARE(w->cboProvider->lineEdit()->cursorPosition(), 0);
+    // The "Drag Mode" options lie inside the frame's border, below its caption.
+    for (QRadioButton *op : w->DragModeOp) {
+        QVERIFY(op->y() >= w->Frame2->fontMetrics().height() / 2 + 1);
+        QVERIFY(op->geometry().bottom() < w->Frame2->height() - 1);
+    }
+    // No horizontal scroll bar in the lists; "Range of Motion" fits the type list.
+    QListWidget *types = w->ViewList[2];
+    const auto rom = types->findItems(QStringLiteral("Range of Motion"), Qt::MatchExactly);
+    QVERIFY(!rom.isEmpty());
+    for (QListWidget *l : w->ViewList)
+        QCOMPARE(l->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(types->fontMetrics().horizontalAdvance(rom.first()->text()) <= types->visualItemRect(rom.first()).width());
+    // A slot caption wider than its label breaks between words instead of being cut at both ends.
+    gTmpExercise = gLibrary[0];
+    gTmpExercise.AbbrevDesc = QStringLiteral("Adductor Squeeze");
+    QVERIFY(w->SetSelExFromTmp(0));
+    QLabel *caption = w->DescLabel[0];
+    QVERIFY(caption->wordWrap());
+    const QRect needed = caption->fontMetrics().boundingRect(QRect(0, 0, caption->width(), 1000),
+                                                             Qt::TextWordWrap | Qt::AlignHCenter, QStringLiteral("Adductor Squeeze"));
+    QVERIFY(needed.width() <= caption->width());
 }
 
 int main(int argc, char **argv)

@@ -22,7 +22,10 @@
 #include "programs/frmListPrograms.h"
 #include "programs/frmSelectPatient.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
@@ -365,6 +368,14 @@ private slots:
             frame->resize(before + QSize(40, 30));
             QCOMPARE(frame->size(), before);
             QCOMPARE(f->font().family(), QApplication::font().family());
+        }
+        // Captions show whole at the designed sizes ("Print Patient's Cover Sheet").
+        for (QCheckBox *b : WindowRegistry::find<frmPreferences>()->findChildren<QCheckBox *>()) {
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            const int textLeft = b->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, b).left();
+            const int needed = textLeft + b->fontMetrics().horizontalAdvance(b->text());
+            QVERIFY2(needed <= b->width(), qPrintable(QStringLiteral("%1: %2 > %3").arg(b->text()).arg(needed).arg(b->width())));
         }
     }
 
