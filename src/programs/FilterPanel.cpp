@@ -208,10 +208,29 @@ void frmExerciseSelection::applyFilter()
     const LibraryFilter::Condition c = LibraryFilter::condition(m_selections[0], m_selections[1], m_selections[2]);
     if (gLibraryRs)
         gLibraryRs->setFilter(c.sql, c.params);
-    ReloadLibraryArrayFiltered();
+    if (!c.sql.isEmpty() || !restoreWholeLibrary())
+        ReloadLibraryArrayFiltered();
     ++m_filterReloads;
     UpdateExChoiceGrid();
     LoadPictsInSight();
+}
+
+void frmExerciseSelection::keepWholeLibrary()
+{
+    m_wholeLibrary = gLibrary;
+    m_wholeSource = gLibraryRs.get();
+    m_wholeCount = gLibraryRs ? gLibraryRs->RecordCount() : -1;
+}
+
+bool frmExerciseSelection::restoreWholeLibrary()
+{
+    // Only while the snapshot is the one the copy was read from.
+    if (!gLibraryRs || gLibraryRs.get() != m_wholeSource || gLibraryRs->RecordCount() != m_wholeCount
+        || m_wholeLibrary.size() != size_t(m_wholeCount) + 1)
+        return false;
+    gLibrary = m_wholeLibrary;
+    gNumLibrary = qint16(m_wholeCount);
+    return true;
 }
 
 void frmExerciseSelection::ViewList_Click(int list)

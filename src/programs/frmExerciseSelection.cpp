@@ -38,6 +38,7 @@ frmExerciseSelection::frmExerciseSelection(QWidget *parent) : Form(Kind::MdiChil
     buildLayout();
 
     LoadLibraryArray();
+    keepWholeLibrary();
     CreateExChoiceControls();
     FillComboFromPicklist(cboProvider);
     FillComboFromPicklist(cboUsage);

@@ -149,6 +149,10 @@ private:
     void runListClick(int list);
     void fillList(int list);
     void applyFilter();
+    // The cache as loaded (the whole snapshot): "(All)" in every list takes it back
+    // without reading the snapshot again.
+    void keepWholeLibrary();
+    bool restoreWholeLibrary();
     LibraryFilter::Selection selection(int list) const;
     QStringList columnTexts(int list) const;
 
@@ -184,4 +188,7 @@ private:
     bool m_showAllBusy = false;
     bool m_commandBusy = false;
     int m_filterReloads = 0;
+    std::vector<ExerciseRecord> m_wholeLibrary;
+    const void *m_wholeSource = nullptr; // the snapshot it was read from
+    int m_wholeCount = -1;
 };
