@@ -102,8 +102,9 @@ bool frmExerciseSelection::eventFilter(QObject *watched, QEvent *event)
                 return true;
         } else if (type == QEvent::MouseButtonRelease) {
             if (m_drag.started) {
-                // The release goes on to the widget that took the press, so that the
-                // pointer's next moves reach whatever lies under it.
+                // The release goes on (to the window and the widget that took the
+                // press): eaten here, Qt would keep routing every later pointer move to
+                // the widget the drag began on.
                 dragRelease(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
                 return false;
             }

@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 
 #include <memory>
@@ -775,17 +776,29 @@ void tst_ExerciseSelection::statusFollowsThePointerAfterDrops()
 {
     choosePatient();
     open();
+    // Real pointer events: through the window, as the window system delivers them, so
+    // that Qt's own press-and-release bookkeeping takes part.
+    QWindow *win = w->window()->windowHandle();
+    QVERIFY(win);
+    const auto at = [](QWidget *target, QPoint p) { return target->mapTo(target->window(), p); };
+    const auto drag = [&](QWidget *from, QPoint fromAt, QWidget *to) {
+        QTest::mousePress(win, Qt::LeftButton, {}, at(from, fromAt));
+        QTest::mouseMove(win, at(to, {30, 20}));
+        QVERIFY(w->isDragging());
+        QTest::mouseRelease(win, Qt::LeftButton, {}, at(to, {30, 20}));
+        QVERIFY(!w->isDragging());
+    };
     // The status texts seen while the pointer goes over two used slots, an empty one, a
     // tile and the first slot again.
-    const auto hoverTexts = [this] {
+    const auto hoverTexts = [&] {
         const std::pair<QWidget *, QPoint> path[] = {{w->TargetIm[0], {5, 5}},
                                                      {w->TargetIm[1], {6, 6}},
                                                      {w->TargetIm[4], {8, 8}},
                                                      {w->SrcFrame, w->SrcFrame->imageRect(3).center()},
                                                      {w->TargetIm[0], {7, 7}}};
         QStringList seen;
-        for (const auto &[target, at] : path) {
-            QTest::mouseMove(target, at);
+        for (const auto &[target, p] : path) {
+            QTest::mouseMove(win, at(target, p));
             QCoreApplication::processEvents();
             seen << m_fake->statusTexts.last();
         }
@@ -797,12 +810,12 @@ void tst_ExerciseSelection::statusFollowsThePointerAfterDrops()
                            QStringLiteral("Exercise: ") + gLibrary[3].Desc,
                            QStringLiteral("Exercise: ") + ExerciseSummaryText(0)};
     };
-    dragTile(0, w->TargetIm[0]);
-    dragTile(1, w->TargetIm[0]);
+    drag(w->SrcFrame, w->SrcFrame->imageRect(0).center(), w->TargetIm[0]);
+    drag(w->SrcFrame, w->SrcFrame->imageRect(1).center(), w->TargetIm[0]);
     QCOMPARE(gNumExercises, qint16(2));
     QCOMPARE(hoverTexts(), expected());
     w->DragModeOp[1]->click();
-    dragSlot(1, w->TargetIm[0]); // exchanged
+    drag(w->TargetIm[1], {35, 26}, w->TargetIm[0]); // exchanged
     QCOMPARE(gProgram.Exercises[0].ExerciseID, gLibrary[0].ExerciseID);
     QCOMPARE(hoverTexts(), expected());
 }
