@@ -62,8 +62,9 @@ void frmExerciseSelection::CreateExChoiceControls()
     progress->setCaption(QStringLiteral("Loading Exercise Library"));
     QCoreApplication::processEvents();
     SrcFrame->createTiles(gNumLibrary);
-    // The tiles are drawn, not created one by one; the bar still shows each step.
-    for (int i = 0; i < gNumLibrary; i += std::max(1, gNumLibrary / 100))
+    // The tiles are drawn, not created one by one; the bar still moves through the load,
+    // in steps of 4 % (each step repaints the bar at once).
+    for (int i = 0; i < gNumLibrary; i += std::max(1, gNumLibrary / 25))
         progress->UpdateProgress(i + 1);
     progress->UpdateProgress(gNumLibrary);
     progress->DestroyProgress();
