@@ -20,7 +20,7 @@ void runDeferred()
         auto action = std::move(g_deferred.begin()->second);
         g_deferred.erase(g_deferred.begin());
         if (action)
-            guarded(QStringLiteral("BusyGuard"), action);
+            guarded(QStringLiteral("deferred command"), action);
     }
 }
 

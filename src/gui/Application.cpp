@@ -35,16 +35,15 @@ void Application::applyDesignedFonts()
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
+    const auto operation = [receiver] {
+        return receiver && !receiver->objectName().isEmpty() ? receiver->objectName() : QStringLiteral("event handler");
+    };
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        const QString name = receiver && !receiver->objectName().isEmpty() ? receiver->objectName()
-                                                                            : QStringLiteral("event handler");
-        ReportError(name, e);
+        ReportError(operation(), e);
     } catch (...) {
-        const QString name = receiver && !receiver->objectName().isEmpty() ? receiver->objectName()
-                                                                            : QStringLiteral("event handler");
-        ReportError(name, AppError(5, QStringLiteral("Unexpected error")));
+        ReportError(operation(), AppError(5, QStringLiteral("Unexpected error")));
     }
     return false;
 }
