@@ -1,4 +1,5 @@
-// Times the exercise-selection window against a generated library of 5,000 exercises.
+// Times the exercise-selection window against a generated library of 5,000 exercises,
+// beside a bare QListView icon grid of the same icons as the yardstick.
 
 #include "support/ScriptedDialogs.h"
 #include "core/Dialogs.h"
@@ -8,7 +9,12 @@
 #include "core/modGlobals.h"
 #include "programs/frmExerciseSelection.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
+#include <QHash>
+#include <QImageReader>
+#include <QListView>
+#include <QSortFilterProxyModel>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -20,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -87,6 +94,57 @@ void print(const char *what, const Figure &f, double limit)
                 f.worst <= limit ? "" : "   OVER");
 }
 
+// goal 0: the ratio is shown for comparison only.
+void printBeside(const char *what, const Figure &window, const Figure &bare, double goal)
+{
+    const double ratio = bare.mean > 0 ? window.mean / bare.mean : 0;
+    std::printf("%-28s window %8.2f ms   bare grid %8.2f ms   ratio %5.2f", what, window.mean, bare.mean, ratio);
+    if (goal > 0)
+        std::printf(" (goal %g)%s", goal, ratio <= goal ? "" : "   OVER");
+    std::printf("\n");
+}
+
+// The yardstick: the library's rows read from the database into a plain list model whose
+// icons are decoded at tile size when first shown, in a QListView icon grid.
+class BareIconModel : public QAbstractListModel
+{
+public:
+    static constexpr int kJointRole = Qt::UserRole + 1;
+
+    BareIconModel()
+    {
+        auto rs = gLibraryDb->OpenRecordset(QStringLiteral("SELECT AbbrevDesc, Icon, Joint FROM ExerciseLibrary"));
+        for (; !rs->atEOF(); rs->MoveNext()) {
+            m_captions << rs->field(QStringLiteral("AbbrevDesc")).toText();
+            m_icons << gIconPath + rs->field(QStringLiteral("Icon")).toText();
+            m_joints << rs->field(QStringLiteral("Joint")).toText();
+        }
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_captions.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const int row = index.row();
+        if (role == Qt::DisplayRole)
+            return m_captions.at(row);
+        if (role == kJointRole)
+            return m_joints.at(row);
+        if (role == Qt::DecorationRole) {
+            auto it = m_decoded.find(row);
+            if (it == m_decoded.end()) {
+                QImageReader reader(m_icons.at(row));
+                reader.setScaledSize({68, 51});
+                it = m_decoded.insert(row, QPixmap::fromImage(reader.read()));
+            }
+            return *it;
+        }
+        return {};
+    }
+
+private:
+    QStringList m_captions, m_icons, m_joints;
+    mutable QHash<int, QPixmap> m_decoded;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -117,15 +175,43 @@ int main(int argc, char **argv)
     main.show();
     QCoreApplication::processEvents();
 
+    // The bare grid first, so that neither profits from the other's warmed file cache
+    // more than the other does.
+    std::unique_ptr<BareIconModel> bareModel;
+    QSortFilterProxyModel bareFilter;
+    std::unique_ptr<QListView> bare;
+    const QStringList bareJoints = {QString(), QStringLiteral("Knee"), QString(), QStringLiteral("Hip"),
+                                    QString(), QStringLiteral("Shoulder")};
+    const Figure bareLoad = measure(1, [&](int) {
+        bareModel = std::make_unique<BareIconModel>();
+        bareFilter.setSourceModel(bareModel.get());
+        bareFilter.setFilterRole(BareIconModel::kJointRole);
+        bare = std::make_unique<QListView>();
+        bare->setViewMode(QListView::IconMode);
+        bare->setIconSize({68, 51});
+        bare->setGridSize({89, 76});
+        bare->setUniformItemSizes(true);
+        bare->setModel(&bareFilter);
+        bare->resize(463, 141);
+        bare->show();
+        QCoreApplication::processEvents();
+    });
+    const Figure bareFilterChange = measure(20, [&](int r) {
+        bareFilter.setFilterFixedString(bareJoints[r % bareJoints.size()]);
+        bare->repaint();
+        QCoreApplication::processEvents();
+    });
+    bare.reset();
+
     frmExerciseSelection *w = nullptr;
+    gSelectionMode = 0;
     const Figure load = measure(1, [&](int) {
         w = WindowRegistry::get<frmExerciseSelection>();
         w->InitListBoxes();
         w->LoadPictsInSight();
+        w->showForm();
+        QCoreApplication::processEvents();
     });
-    gSelectionMode = 0;
-    w->showForm();
-    QCoreApplication::processEvents();
 
     QListWidget *joints = w->ViewList[0];
     const Figure filter = measure(20, [&](int r) {
@@ -152,9 +238,13 @@ int main(int argc, char **argv)
 
     std::printf("Library: %d exercises, each with an icon and a picture\n", kExercises);
     print("window load (cache, tiles, filter lists)", load, 500);
-    print("filter change", filter, 50);
+    print("filter change", filter, 16);
+    std::printf("filter change goal: mean under 10 ms, worst under 16 ms: %s\n",
+                filter.mean < 10 && filter.worst < 16 ? "met" : "NOT MET");
     print("scroll one screen of tiles, pictures loaded", scroll, 16);
     print("drop a tile into a program of 19", drop, 5);
+    printBeside("window load", load, bareLoad, 3);
+    printBeside("filter change", filter, bareFilterChange, 0);
     WindowRegistry::unloadAll();
     CloseDatabases();
     return 0;

@@ -31,7 +31,8 @@ void onTerminate(int)
 }
 } // namespace
 
-int main(int argc, char **argv)
+// No exception leaves main: one that escapes everything else is said and ends with status 1.
+int main(int argc, char **argv) try
 {
     // A second copy ends at once, silently, before anything is shown or read.
     InstanceLock lock(ProgramFolder());
@@ -94,4 +95,10 @@ int main(int argc, char **argv)
     setPrintService(nullptr);
     setDialogs(nullptr);
     return rc;
+} catch (const std::exception &e) {
+    std::fprintf(stderr, "corvane: %s\n", e.what());
+    return 1;
+} catch (...) {
+    std::fprintf(stderr, "corvane: unexpected error\n");
+    return 1;
 }

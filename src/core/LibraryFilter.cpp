@@ -133,8 +133,7 @@ QStringList listEntries(const QStringList &distinct, bool sorted)
     QStringList pieces;
     QSet<QString> seen;
     for (const QString &text : distinct) {
-        ParseCommaList(text);
-        for (const QString &piece : std::as_const(gLines)) {
+        for (const QString &piece : SplitCommaList(text)) {
             if (seen.contains(piece))
                 continue;
             seen.insert(piece);

@@ -192,23 +192,36 @@ QString ExerciseSummaryText(int i)
     return s;
 }
 
-void ParseCommaList(const QString &text)
+QStringList SplitCommaList(const QString &text)
 {
-    gLines.clear();
-    gNumLines = 0;
+    QStringList out;
     const QStringList pieces = text.split(QLatin1Char(','));
     for (QString piece : pieces) {
         while (piece.startsWith(QLatin1Char(' ')))
             piece.remove(0, 1);
         while (piece.endsWith(QLatin1Char(' ')))
             piece.chop(1);
-        if (piece.isEmpty())
-            continue;
-        if (gNumLines == 32767)
-            throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
-        gLines.append(piece);
-        ++gNumLines;
+        if (!piece.isEmpty())
+            out.append(piece);
     }
+    return out;
+}
+
+void ParseCommaList(const QString &text)
+{
+    QStringList pieces = SplitCommaList(text);
+    // The count is a 16-bit global.
+    if (pieces.size() > 32767)
+        throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
+    gLines = std::move(pieces);
+    gNumLines = qint16(gLines.size());
+}
+
+QDateTime NowToTheSecond()
+{
+    QDateTime dt = QDateTime::currentDateTime();
+    dt.setTime(QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
+    return dt;
 }
 
 void PrintPatientInstructions()

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,11 +30,17 @@ QString IconFileName(qint32 exerciseId);
 QString ExerciseTileCaption(int i);
 QString ExerciseSummaryText(int i);
 
-// Fills gLines and gNumLines with the trimmed, non-empty pieces of a comma list.
+// The trimmed, non-empty pieces of a comma list; touches no global.
+QStringList SplitCommaList(const QString &text);
+// Fills gLines and gNumLines with SplitCommaList's pieces.
 void ParseCommaList(const QString &text);
 
-// Prints "Patient Instructions.Doc" through the shell's office suite when one is
-// installed. Every failure is ignored.
+// The current date and time to the second, as dates are stored: every stored date takes
+// "now" from here, so a program reads back equal to what was kept in memory.
+QDateTime NowToTheSecond();
+
+// Prints "Patient Instructions.Doc" through the shell's office suite when one is installed.
+// Every failure is ignored.
 void PrintPatientInstructions();
 
 // Where a window goes: a child of the main window is centred in the main window's width

@@ -32,14 +32,6 @@ db::Value dateOrNull(const QDateTime &date)
     return date.isValid() ? db::Value(date) : db::Value();
 }
 
-// Dates are stored to the second; keep memory the same so a stored program reads back equal.
-QDateTime now()
-{
-    QDateTime dt = QDateTime::currentDateTime();
-    dt.setTime(QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
-    return dt;
-}
-
 void clearExercises(ProgramRecord &program)
 {
     program.Exercises.fill(ExerciseRecord());
@@ -56,7 +48,7 @@ void startNewProgram(ProgramRecord &program)
     program.InvoiceID.reset();
     program.Provider = gProvider;
     program.Usage.clear();
-    program.Date = now();
+    program.Date = NowToTheSecond();
     program.BillAddr = gClinic.BillAddr;
     program.PayMethod = gClinic.PayMethod;
     // The clinic's card goes with a card method only: never into a purchase-order number.

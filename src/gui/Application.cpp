@@ -1,5 +1,6 @@
 #include "gui/Application.h"
 
+#include "core/AppError.h"
 #include "core/ErrorGuard.h"
 
 #include <QFile>
@@ -13,23 +14,36 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 
 void Application::applyDesignedFonts()
 {
-    QFont font(QStringLiteral("Liberation Sans"));
+    // Both are installed outside fontconfig's folders, so they are registered by hand.
+    const auto registerFont = [](const char *file) {
+        for (const char *folder : {"/usr/share/wine/fonts/", "/usr/share/fonts/truetype/wine/"}) {
+            const QString path = QString::fromLatin1(folder) + QString::fromLatin1(file);
+            if (QFile::exists(path))
+                return QFontDatabase::addApplicationFont(path);
+        }
+        return -1;
+    };
+    registerFont("wingding.ttf");
+    // The designed layouts were made for the 8-point "MS Sans Serif"; a metric-compatible
+    // one keeps their captions whole. Printed documents choose their own fonts.
+    const int sans = registerFont("ms_sans_serif.ttf");
+    const QStringList families = sans >= 0 ? QFontDatabase::applicationFontFamilies(sans) : QStringList();
+    QFont font(families.isEmpty() ? QStringLiteral("Liberation Sans") : families.first());
     font.setPointSize(8);
     QApplication::setFont(font);
-    // Installed outside fontconfig's folders, so it is registered by hand.
-    for (const char *path : {"/usr/share/wine/fonts/wingding.ttf", "/usr/share/fonts/truetype/wine/wingding.ttf"})
-        if (QFile::exists(QString::fromLatin1(path)))
-            QFontDatabase::addApplicationFont(QString::fromLatin1(path));
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
+    const auto operation = [receiver] {
+        return receiver && !receiver->objectName().isEmpty() ? receiver->objectName() : QStringLiteral("event handler");
+    };
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        const QString name = receiver && !receiver->objectName().isEmpty() ? receiver->objectName()
-                                                                            : QStringLiteral("event handler");
-        ReportError(name, e);
+        ReportError(operation(), e);
+    } catch (...) {
+        ReportError(operation(), AppError(5, QStringLiteral("Unexpected error")));
     }
     return false;
 }

@@ -11,6 +11,6 @@ public:
     Application(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // Liberation Sans 8 pt, and the Wingdings-compatible font registered.
+    // "MS Sans Serif" 8 pt, and the Wingdings-compatible font registered.
     static void applyDesignedFonts();
 };

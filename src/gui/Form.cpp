@@ -32,6 +32,11 @@ void Form::attachSubWindow(QMdiSubWindow *sub)
     sub->setWindowTitle(windowTitle());
     sub->setAttribute(Qt::WA_DeleteOnClose);
     setCloseBox(m_closeBox);
+    // A designed client area keeps its frame fixed: no corner to drag it by.
+    if (minimumSize() == maximumSize()) {
+        sub->adjustSize();
+        sub->setFixedSize(sub->sizeHint());
+    }
     if (m_centerPending) {
         m_centerPending = false;
         sub->adjustSize();

@@ -8,7 +8,8 @@
 #include <QTreeWidget>
 
 
-// Fills the combo or list with the entries of the pick list named by its "tag" property.
+// Fills the combo or list with the entries of the pick list named by its "tag" property,
+// choosing none of them (a combo would otherwise select its first entry).
 template<class List>
 void FillComboFromPicklist(List *list)
 {
@@ -16,6 +17,9 @@ void FillComboFromPicklist(List *list)
     const QSignalBlocker block(list);
     list->clear();
     list->addItems(entries);
+    list->setCurrentIndex(-1);
+    if constexpr (requires { list->clearEditText(); })
+        list->clearEditText();
 }
 
 // A tree view that mirrors a PicklistTree: the root, the lists, their entries.

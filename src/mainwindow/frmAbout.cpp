@@ -34,6 +34,7 @@ frmAbout::frmAbout(QWidget *parent) : Form(Kind::TopLevel, parent)
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(r);
         l->setWordWrap(true);
+        l->setTextFormat(Qt::PlainText);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return l;
     };

@@ -5,6 +5,8 @@
 #include "gui/Twips.h"
 
 #include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
@@ -38,6 +40,7 @@ frmSplash::frmSplash(QWidget *parent) : QDialog(parent, Qt::SplashScreen | Qt::F
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(r);
         l->setWordWrap(true);
+        l->setTextFormat(Qt::PlainText);
         QFont f = l->font();
         f.setPointSize(pointSize);
         f.setBold(bold);
@@ -75,6 +78,15 @@ void frmSplash::Timer1_Timer()
         Timer1->stop();
         accept();
     }
+}
+
+void frmSplash::showEvent(QShowEvent *event)
+{
+    QWidget *owner = parentWidget();
+    const QScreen *screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
+    QDialog::showEvent(event);
 }
 
 void frmSplash::keyPressEvent(QKeyEvent *event)

@@ -30,6 +30,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Centred on the screen, whatever its owner's place.
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

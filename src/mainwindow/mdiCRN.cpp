@@ -8,6 +8,7 @@
 #include "core/PrintService.h"
 #include "core/printing/Documents.h"
 #include "core/ProgramFolder.h"
+#include "core/Schema.h"
 #include "core/Shell.h"
 #include "gui/Twips.h"
 #include "gui/WindowRegistry.h"
@@ -214,11 +215,13 @@ void mdiCRN::createStatusBar()
     // Panel widths in inches at 96 dots per inch.
     m_panelStatus = new QLabel(StatusBar1);
     m_panelStatus->setObjectName(QStringLiteral("status"));
+    m_panelStatus->setTextFormat(Qt::PlainText); // it shows patient names and exercise texts
     m_panelStatus->setMinimumWidth(96);
     m_panelStatus->setFixedWidth(qRound(5.375 * 96));
     m_panelStatus->setFrameShape(QFrame::StyledPanel);
     m_panelDirty = new QLabel(StatusBar1);
     m_panelDirty->setObjectName(QStringLiteral("dirty"));
+    m_panelDirty->setTextFormat(Qt::PlainText);
     m_panelDirty->setFixedWidth(96);
     m_panelDirty->setFrameShape(QFrame::StyledPanel);
     StatusBar1->addWidget(m_panelStatus);
@@ -311,6 +314,8 @@ mdiCRN::StartResult mdiCRN::startUp()
     UpdateToolbar(0);
     // The single-instance rule is applied before the window exists (see main).
     frmSplash::showSplash(this);
+    // The file the running step reads, named by the message when the step fails.
+    QString reading;
     try {
         LoadSettings();
         const QStringList created = PrepareDatabaseFiles(ProgramFolder());
@@ -320,29 +325,39 @@ mdiCRN::StartResult mdiCRN::startUp()
                        .arg(created.join(QStringLiteral(", ")), ProgramFolder()),
                    MsgButtons::OK, MsgIcon::Exclamation);
         InitGlobals();
+        show();
+        move(Twips::px(1), Twips::px(1));
+        gSelectionMode = 0;
+        {
+            reading = AppPathAndFName(Schema::kLibraryFile);
+            frmExerciseSelection *selection = WindowRegistry::show<frmExerciseSelection>();
+            growToHold(selection->frame()->frameGeometry().size());
+            selection->hideForm();
+            reading.clear();
+        }
+        if (gShowTips) {
+            reading = AppPathAndFName(QStringLiteral("TIPOFDAY.TXT"));
+            frmTip::showTips(this);
+            reading.clear();
+        }
+        UpdateToolbar(1);
+        gProgram.PatientID.reset();
+        gProgram.InvoiceID.reset();
+        // The pictures-not-found window comes with the media windows; until then a missing
+        // probe picture only leaves the tiles without pictures.
+        CheckPreviousDatabase();
+        UpdateMenu(2);
     } catch (const std::exception &e) {
-        MsgBox(ErrorBoxText(e) + QStringLiteral("\n\nThe program cannot start."), MsgButtons::OK, MsgIcon::Critical);
+        QString text = ErrorBoxText(e);
+        if (!reading.isEmpty() && !text.contains(reading))
+            text = reading + QStringLiteral(": ") + text;
+        MsgBox(text + QStringLiteral("\n\nThe program cannot start."), MsgButtons::OK, MsgIcon::Critical);
+        WindowRegistry::unloadAll();
         CloseDatabases();
+        hide();
         m_closed = true;
         return StartResult::Failed;
     }
-    show();
-    move(Twips::px(1), Twips::px(1));
-    gSelectionMode = 0;
-    {
-        frmExerciseSelection *selection = WindowRegistry::show<frmExerciseSelection>();
-        growToHold(selection->frame()->frameGeometry().size());
-        selection->hideForm();
-    }
-    if (gShowTips)
-        frmTip::showTips(this);
-    UpdateToolbar(1);
-    gProgram.PatientID.reset();
-    gProgram.InvoiceID.reset();
-    // The pictures-not-found window comes with the media windows; until then a missing
-    // probe picture only leaves the tiles without pictures.
-    CheckPreviousDatabase();
-    UpdateMenu(2);
     return StartResult::Running;
 }
 

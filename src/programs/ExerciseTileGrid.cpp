@@ -68,14 +68,20 @@ int ExerciseTileFrame::captionAt(const QPoint &pos) const
     return -1;
 }
 
+void ExerciseTileFrame::clearTiles()
+{
+    for (Tile &t : m_tiles)
+        t = Tile();
+    update();
+}
+
 void ExerciseTileFrame::setTilePicture(int i, const QPixmap &picture)
 {
     if (i < 0 || i >= tileCount())
         return;
-    m_tiles[size_t(i)].picture = picture.isNull() || picture.size() == QSize(kImageWidth - 2, kImageHeight - 2)
+    m_tiles[size_t(i)].picture = picture.isNull() || picture.size() == pictureSize()
                                      ? picture
-                                     : picture.scaled(kImageWidth - 2, kImageHeight - 2, Qt::IgnoreAspectRatio,
-                                                      Qt::SmoothTransformation);
+                                     : picture.scaled(pictureSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     updateTile(i);
 }
 

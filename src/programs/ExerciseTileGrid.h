@@ -28,6 +28,8 @@ public:
     static constexpr int kColumnPitch = kImageLeft + kImageWidth + 1;   // 89
     static constexpr int kRowPitch = 76;                                 // 53 + 21.6 + 1
     static constexpr int kCaptionOffset = kImageTop + kImageHeight;      // 57
+    // A tile's picture inside its one-pixel border.
+    static constexpr QSize pictureSize() { return {kImageWidth - 2, kImageHeight - 2}; }
 
     explicit ExerciseTileFrame(QWidget *parent = nullptr);
 
@@ -45,6 +47,8 @@ public:
     int imageAt(const QPoint &pos) const;
     int captionAt(const QPoint &pos) const;
 
+    // Every tile loses its picture and caption (the grid shows another set of exercises).
+    void clearTiles();
     void setTilePicture(int i, const QPixmap &picture);
     void setTileCaption(int i, const QString &caption, const QColor &color);
     QPixmap tilePicture(int i) const;

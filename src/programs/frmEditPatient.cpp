@@ -26,6 +26,7 @@ frmEditPatient::frmEditPatient(QWidget *parent) : Form(Kind::MdiChild, parent)
     auto addField = [this](QLabel *&label, QLineEdit *&box, const char *name, const QString &caption, int top) {
         label = new QLabel(caption, this);
         label->setObjectName(QStringLiteral("lbl%1").arg(QLatin1String(name)));
+        label->setWordWrap(true);
         label->setGeometry(Twips::rect(120, top, 975, 315));
         box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("txt%1").arg(QLatin1String(name)));

@@ -10,6 +10,7 @@
 #include "core/LibraryFilter.h"
 #include "core/ProgramSlots.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
@@ -117,6 +118,7 @@ private:
     void cmdProtocol_Click();
     void cmdClear_Click();
     void comboChosen(QComboBox *combo);
+    void showComboText(QComboBox *combo, const QString &text);
     void showPatientFields(bool on);
 
     // Tile grid
@@ -147,6 +149,10 @@ private:
     void runListClick(int list);
     void fillList(int list);
     void applyFilter();
+    // The cache as loaded (the whole snapshot): "(All)" in every list takes it back
+    // without reading the snapshot again.
+    void keepWholeLibrary();
+    bool restoreWholeLibrary();
     LibraryFilter::Selection selection(int list) const;
     QStringList columnTexts(int list) const;
 
@@ -157,7 +163,15 @@ private:
     void endDrag();
     QPixmap sourcePicture(const DragSource &source) const;
 
-    QPixmap iconPicture(const QString &iconName, QString *error) const;
+    // The icon at tile size, from the cache when its file was read before.
+    QPixmap iconPicture(const QString &iconName, QString *error);
+
+    struct CachedIcon
+    {
+        QDateTime written;
+        QPixmap picture; // null for a file that cannot be read
+    };
+    QHash<QString, CachedIcon> m_icons;
 
     struct DragState
     {
@@ -174,4 +188,7 @@ private:
     bool m_showAllBusy = false;
     bool m_commandBusy = false;
     int m_filterReloads = 0;
+    std::vector<ExerciseRecord> m_wholeLibrary;
+    const void *m_wholeSource = nullptr; // the snapshot it was read from
+    int m_wholeCount = -1;
 };

@@ -265,9 +265,36 @@ private slots:
             QCOMPARE(closes, 0);
         }
         QVERIFY(!BusyGuard::isBusy());
-        QCOMPARE(closes, 1);
+        // Taken up from the event loop, not from the guard's destructor.
+        QCOMPARE(closes, 0);
+        QTRY_COMPARE(closes, 1);
         BusyGuard::runWhenIdle(1, [&] { ++closes; });
         QCOMPARE(closes, 2);
+    }
+
+    void deferredActionThatFailsIsReportedAndTheNextStillRuns()
+    {
+        ScriptedDialogs dialogs;
+        bool secondRan = false;
+        {
+            BusyGuard busy;
+            BusyGuard::runWhenIdle(1, [] { throw AppError(3021, QStringLiteral("No current record.")); });
+            BusyGuard::runWhenIdle(2, [&] { secondRan = true; });
+        }
+        QTRY_VERIFY(secondRan);
+        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Error: 3021 No current record.")});
+        // Work that starts again before the loop takes them up keeps them waiting.
+        int runs = 0;
+        {
+            BusyGuard first;
+            BusyGuard::runWhenIdle(1, [&] { ++runs; });
+        }
+        {
+            BusyGuard again;
+            QCoreApplication::processEvents();
+            QCOMPARE(runs, 0);
+        }
+        QTRY_COMPARE(runs, 1);
     }
 };
 

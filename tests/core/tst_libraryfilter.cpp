@@ -3,6 +3,8 @@
 
 #include "core/LibraryFilter.h"
 #include "core/db/Engine.h"
+#include "core/modGlobals.h"
+#include "core/modHelpers.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,7 +149,11 @@ void tst_LibraryFilter::listEntries()
     QFETCH(QStringList, distinct);
     QFETCH(bool, sorted);
     QFETCH(QStringList, entries);
+    // The lines another routine parsed last stay as they were.
+    ParseCommaList(QStringLiteral("kept, lines"));
     QCOMPARE(LibraryFilter::listEntries(distinct, sorted), entries);
+    QCOMPARE(gLines, (QStringList{"kept", "lines"}));
+    QCOMPARE(gNumLines, qint16(2));
 }
 
 void tst_LibraryFilter::distinctTextsKeepCaseVariantsAndSortWithoutCase()

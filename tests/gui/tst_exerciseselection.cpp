@@ -2,6 +2,7 @@
 // slots moved, exchanged and deleted, the library filtered, the program stored,
 // reloaded and cleared; checked against what the window shows and the database holds.
 
+#include "gui/Application.h"
 #include "support/ScriptedDialogs.h"
 #include "core/Dialogs.h"
 #include "programs/ExerciseTileGrid.h"
@@ -11,6 +12,7 @@
 #include "gui/WindowRegistry.h"
 #include "core/modGlobals.h"
 #include "core/modHelpers.h"
+#include "core/modSettings.h"
 #include "programs/frmExerciseSelection.h"
 
 #include <QApplication>
@@ -25,9 +27,11 @@
 #include <QMdiArea>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 
 #include <memory>
@@ -56,6 +60,9 @@ private slots:
     void protocolModesHidePatientFieldsAndStoreNothing();
     void usageCarriesOverToANewProgram();
     void reloadedWindowStartsFresh();
+    void statusFollowsThePointerAfterDrops();
+    void firstOpeningChoosesNoProviderOrUsage();
+    void captionsShowWhole();
 
 private:
     frmExerciseSelection *open();
@@ -627,6 +634,23 @@ void tst_ExerciseSelection::tilesLoadPicturesOnlyInSight()
     w->VScroll1->setSliderDown(false);
     QVERIFY(w->PictLoaded[20]);
 
+    // A filter change clears every tile at once: held at a row the old filter loaded,
+    // the thumb shows nothing of it. The corrupt picture comes into sight again unreported.
+    m_dialogs->clear();
+    w->VScroll1->setValue(0);
+    clickListEntry(0, w->ViewList[0]->item(1)->text());
+    clickListEntry(0, QStringLiteral("(All)"));
+    QCOMPARE(w->SrcFrame->tileCaption(corrupt), gLibrary[corrupt].AbbrevDesc);
+    w->VScroll1->setSliderDown(true);
+    w->VScroll1->setSliderPosition(4);
+    for (int i = 10; i < w->SrcFrame->shownCount(); ++i) {
+        QVERIFY2(w->SrcFrame->tileCaption(i).isEmpty(), qPrintable(QString::number(i)));
+        QVERIFY(w->SrcFrame->tilePicture(i).isNull());
+    }
+    w->VScroll1->setSliderDown(false);
+    QCOMPARE(w->SrcFrame->tileCaption(20), gLibrary[20].AbbrevDesc);
+    QCOMPARE(m_dialogs->count(QStringLiteral("message")), 0);
+
     // A tile dropped onto the library changes nothing.
     QTest::mouseClick(w->SrcFrame, Qt::LeftButton, {}, w->SrcFrame->imageRect(20).center());
     QTest::mousePress(w->SrcFrame, Qt::LeftButton, {}, w->SrcFrame->imageRect(20).center());
@@ -641,9 +665,12 @@ void tst_ExerciseSelection::settersFromOutsideDrawTheirSlot()
     choosePatient();
     open();
     gTmpExercise = gLibrary[4];
+    gTmpExercise.AbbrevDesc = QStringLiteral("<b>Knee</b> lift");
     QVERIFY(w->SetSelExFromTmp(gNumExercises));
     ++gNumExercises;
     QCOMPARE(w->DescLabel[0]->text(), ExerciseTileCaption(0));
+    QVERIFY(w->DescLabel[0]->text().contains(QLatin1String("<b>")));
+    QCOMPARE(w->DescLabel[0]->textFormat(), Qt::PlainText); // shown as it stands
     QVERIFY(!w->TargetIm[0]->pixmap().isNull());
     w->SetSelExFromAnother(1, 0);
     QCOMPARE(w->DescLabel[1]->text(), ExerciseTileCaption(0));
@@ -743,10 +770,119 @@ void tst_ExerciseSelection::reloadedWindowStartsFresh()
     QVERIFY(w->JointCriteria.isEmpty());
 }
 
+// ---------------------------------------------------------------- after a drop
+
+void tst_ExerciseSelection::statusFollowsThePointerAfterDrops()
+{
+    choosePatient();
+    open();
+    // Real pointer events: through the window, as the window system delivers them, so
+    // that Qt's own press-and-release bookkeeping takes part.
+    QWindow *win = w->window()->windowHandle();
+    QVERIFY(win);
+    const auto at = [](QWidget *target, QPoint p) { return target->mapTo(target->window(), p); };
+    const auto drag = [&](QWidget *from, QPoint fromAt, QWidget *to) {
+        QTest::mousePress(win, Qt::LeftButton, {}, at(from, fromAt));
+        QTest::mouseMove(win, at(to, {30, 20}));
+        QVERIFY(w->isDragging());
+        QTest::mouseRelease(win, Qt::LeftButton, {}, at(to, {30, 20}));
+        QVERIFY(!w->isDragging());
+    };
+    // The status texts seen while the pointer goes over two used slots, an empty one, a
+    // tile and the first slot again.
+    const auto hoverTexts = [&] {
+        const std::pair<QWidget *, QPoint> path[] = {{w->TargetIm[0], {5, 5}},
+                                                     {w->TargetIm[1], {6, 6}},
+                                                     {w->TargetIm[4], {8, 8}},
+                                                     {w->SrcFrame, w->SrcFrame->imageRect(3).center()},
+                                                     {w->TargetIm[0], {7, 7}}};
+        QStringList seen;
+        for (const auto &[target, p] : path) {
+            QTest::mouseMove(win, at(target, p));
+            QCoreApplication::processEvents();
+            seen << m_fake->statusTexts.last();
+        }
+        return seen;
+    };
+    const auto expected = [] {
+        return QStringList{QStringLiteral("Exercise: ") + ExerciseSummaryText(0),
+                           QStringLiteral("Exercise: ") + ExerciseSummaryText(1), QStringLiteral("Status: Ready"),
+                           QStringLiteral("Exercise: ") + gLibrary[3].Desc,
+                           QStringLiteral("Exercise: ") + ExerciseSummaryText(0)};
+    };
+    drag(w->SrcFrame, w->SrcFrame->imageRect(0).center(), w->TargetIm[0]);
+    drag(w->SrcFrame, w->SrcFrame->imageRect(1).center(), w->TargetIm[0]);
+    QCOMPARE(gNumExercises, qint16(2));
+    QCOMPARE(hoverTexts(), expected());
+    w->DragModeOp[1]->click();
+    drag(w->TargetIm[1], {35, 26}, w->TargetIm[0]); // exchanged
+    QCOMPARE(gProgram.Exercises[0].ExerciseID, gLibrary[0].ExerciseID);
+    QCOMPARE(hoverTexts(), expected());
+}
+
+void tst_ExerciseSelection::firstOpeningChoosesNoProviderOrUsage()
+{
+    choosePatient();
+    open();
+    QVERIFY(w->cboProvider->count() > 0 && w->cboUsage->count() > 0);
+    QCOMPARE(w->cboProvider->currentText(), QString());
+    QCOMPARE(w->cboUsage->currentText(), QString());
+    QCOMPARE(w->cboProvider->currentIndex(), -1);
+    dragTile(0, w->TargetIm[0]);
+    QTest::mouseClick(w->cmdOKCancel[0], Qt::LeftButton);
+    QVERIFY(gProgram.InvoiceID);
+    auto inv = gMainDb->OpenRecordset(QStringLiteral("SELECT Provider, Usage FROM Invoice WHERE InvoiceID = ?"),
+                                      {*gProgram.InvoiceID});
+    QCOMPARE(inv->field(QStringLiteral("Provider")).toText(), QString());
+    QCOMPARE(inv->field(QStringLiteral("Usage")).toText(), QString());
+    QVERIFY(SaveSettings());
+    QSettings settings(QStringLiteral("Corvane"), QStringLiteral("Corvane"));
+    QCOMPARE(settings.value(QStringLiteral("Options/Provider")).toString(), QString());
+
+    // Reopened, the stored program without a choice leaves both empty.
+    open();
+    QCOMPARE(w->cboProvider->currentText(), QString());
+    QCOMPARE(w->cboUsage->currentText(), QString());
+}
+
+void tst_ExerciseSelection::captionsShowWhole()
+{
+    choosePatient();
+    gProgram.Provider = QStringLiteral("Dr. A. Rivera, PT");
+    gProvider = gProgram.Provider;
+    open();
+    w->show();
+    QCoreApplication::processEvents();
+    // The combo shows the start of a text longer than itself.
+    QCOMPARE(w->cboProvider->currentText(), QStringLiteral("Dr. A. Rivera, PT"));
+    QCOMPARE(w->cboProvider->lineEdit()->cursorPosition(), 0);
+    // The "Drag Mode" options lie inside the frame's border, below its caption.
+    for (QRadioButton *op : w->DragModeOp) {
+        QVERIFY(op->y() >= w->Frame2->fontMetrics().height() / 2 + 1);
+        QVERIFY(op->geometry().bottom() < w->Frame2->height() - 1);
+    }
+    // No horizontal scroll bar in the lists; "Range of Motion" fits the type list.
+    QListWidget *types = w->ViewList[2];
+    const auto rom = types->findItems(QStringLiteral("Range of Motion"), Qt::MatchExactly);
+    QVERIFY(!rom.isEmpty());
+    for (QListWidget *l : w->ViewList)
+        QCOMPARE(l->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(types->fontMetrics().horizontalAdvance(rom.first()->text()) <= types->visualItemRect(rom.first()).width());
+    // A slot caption wider than its label breaks between words instead of being cut at both ends.
+    gTmpExercise = gLibrary[0];
+    gTmpExercise.AbbrevDesc = QStringLiteral("Adductor Squeeze");
+    QVERIFY(w->SetSelExFromTmp(0));
+    QLabel *caption = w->DescLabel[0];
+    QVERIFY(caption->wordWrap());
+    const QRect needed = caption->fontMetrics().boundingRect(QRect(0, 0, caption->width(), 1000),
+                                                             Qt::TextWordWrap | Qt::AlignHCenter, QStringLiteral("Adductor Squeeze"));
+    QVERIFY(needed.width() <= caption->width());
+}
+
 int main(int argc, char **argv)
 {
     TestEnvironment::prepareProcess();
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     tst_ExerciseSelection t;
     return QTest::qExec(&t, argc, argv);
 }

@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -104,8 +105,10 @@ private slots:
         }
         frmSplash::setTickInterval(60000);
         {
-            frmSplash s;
+            frmSplash s(m_main.get());
             s.show();
+            // Centred on the screen, not on its owner.
+            QCOMPARE(s.frameGeometry().center(), s.screen()->geometry().center());
             QTest::keyClick(&s, Qt::Key_A);
             QVERIFY(!s.isVisible());
             QCOMPARE(s.result(), int(QDialog::Accepted));

@@ -14,15 +14,20 @@
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/frmTip.h"
 #include "mainwindow/mdiCRN.h"
+#include "core/db/Engine.h"
 #include "core/modDatabases.h"
 #include "core/modGlobals.h"
 #include "orders/frmClinic.h"
 #include "orders/frmItems.h"
 #include "programs/frmExerciseSelection.h"
+#include "programs/frmEditPatient.h"
 #include "programs/frmListPrograms.h"
 #include "programs/frmSelectPatient.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
@@ -182,6 +187,9 @@ private slots:
         m_main->SetStatusBar(QStringLiteral("Printing"));
         QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Printing"));
         QCOMPARE(m_main->statusPanel(2)->text(), dirty);
+        // Exercise texts and patient names show as they stand, markup included.
+        for (int panel : {1, 2})
+            QCOMPARE(m_main->statusPanel(panel)->textFormat(), Qt::PlainText);
     }
 
     void repeatedStatusReturnsEarlyExceptReady()
@@ -376,7 +384,36 @@ private slots:
             m_main->close(); // deferred, not dropped
             QVERIFY(!m_main->isClosed());
         }
-        QVERIFY(m_main->isClosed());
+        QTRY_VERIFY(m_main->isClosed());
+    }
+
+    // Designed windows keep their frame: dragging a corner changes nothing. They use the
+    // font the designs were made for.
+    void designedWindowsHaveFixedFramesAndTheDesignedFont()
+    {
+        if (QFile::exists(QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf"))) {
+            QCOMPARE(QApplication::font().family(), QStringLiteral("MS Sans Serif"));
+            QCOMPARE(QApplication::font().pointSize(), 8);
+        }
+        const QList<Form *> forms{WindowRegistry::show<frmSelectPatient>(), WindowRegistry::show<frmEditPatient>(),
+                                  WindowRegistry::show<frmListPrograms>(), WindowRegistry::show<frmPreferences>(),
+                                  WindowRegistry::show<frmExerciseSelection>()};
+        for (Form *f : forms) {
+            QWidget *frame = f->frame();
+            QVERIFY2(frame->minimumSize() == frame->maximumSize(), qPrintable(f->caption()));
+            const QSize before = frame->size();
+            frame->resize(before + QSize(40, 30));
+            QCOMPARE(frame->size(), before);
+            QCOMPARE(f->font().family(), QApplication::font().family());
+        }
+        // Captions show whole at the designed sizes ("Print Patient's Cover Sheet").
+        for (QCheckBox *b : WindowRegistry::find<frmPreferences>()->findChildren<QCheckBox *>()) {
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            const int textLeft = b->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, b).left();
+            const int needed = textLeft + b->fontMetrics().horizontalAdvance(b->text());
+            QVERIFY2(needed <= b->width(), qPrintable(QStringLiteral("%1: %2 > %3").arg(b->text()).arg(needed).arg(b->width())));
+        }
     }
 
     void captionFollowsThePatient()
@@ -530,6 +567,37 @@ private slots:
         m_main->close();
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), garbage);
+    }
+
+    // A library value the program cannot hold ends the start-up with a message naming the
+    // library file, never with an abort.
+    void startUpEndsOnALibraryValueOutOfItsRange_data()
+    {
+        QTest::addColumn<QString>("update");
+        QTest::newRow("VideoReps beyond 16 bits") << QStringLiteral("UPDATE ExerciseLibrary SET VideoReps = 40000");
+        QTest::newRow("Reps holding text") << QStringLiteral("UPDATE ExerciseLibrary SET Reps = 'ten'");
+    }
+    void startUpEndsOnALibraryValueOutOfItsRange()
+    {
+        QFETCH(QString, update);
+        CloseDatabases();
+        const QString library = m_env->path(QStringLiteral("Exercise Library.MDB"));
+        {
+            // Files made before the columns checked their ranges can hold such values.
+            db::Workspace ws;
+            auto file = ws.OpenDatabase(library);
+            file->Execute(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+            file->Execute(update);
+        }
+        ScriptedDialogs seam;
+        QCOMPARE(m_main->startUp(), mdiCRN::StartResult::Failed);
+        QCOMPARE(seam.messages().size(), 1);
+        QVERIFY2(seam.messages().first().contains(library), qPrintable(seam.messages().first()));
+        QVERIFY(!gMainDb);
+        QVERIFY(!WindowRegistry::find<frmExerciseSelection>());
+        m_main->close();
+        QSettings s(QStringLiteral("Corvane"), QStringLiteral("Corvane"));
+        QVERIFY(s.childGroups().isEmpty()); // nothing was written
     }
 
     void failedShutDownStepIsReportedAndTheSettingsStillWritten()

@@ -2,6 +2,7 @@
 // would: what the list shows, the current patient and the program in memory, the main
 // window's states, and what the database holds afterwards.
 
+#include "gui/Application.h"
 #include "support/ScriptedDialogs.h"
 #include "core/Dialogs.h"
 #include "support/FakeMainWindow.h"
@@ -435,7 +436,7 @@ private:
 int main(int argc, char **argv)
 {
     TestEnvironment::prepareProcess();
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     tst_Patients t;
     return QTest::qExec(&t, argc, argv);
 }

@@ -11,7 +11,6 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <csignal>
@@ -52,16 +51,41 @@ class ProcessTest : public QObject
         return env;
     }
 
-    static bool waitFor(const std::function<bool()> &done, int ms)
+    // Waits until the state is reached or the process ends, whichever comes first.
+    static bool waitFor(QProcess &p, const std::function<bool()> &done, int ms)
     {
         QElapsedTimer t;
         t.start();
         while (!done()) {
-            if (t.elapsed() > ms)
+            if (t.elapsed() > ms || p.state() == QProcess::NotRunning)
                 return false;
-            QThread::msleep(50);
+            p.waitForFinished(20);
         }
         return true;
+    }
+
+    // The start-up has written its files: the three databases exist whole, with no
+    // transaction left open on any of them.
+    static bool filesWritten(const QString &home)
+    {
+        for (Schema::File f : {Schema::File::Main, Schema::File::Library, Schema::File::Picklist}) {
+            const QString path = QDir(home).filePath(Schema::fileName(f));
+            if (!db::Engine::isSqliteFile(path) || QFile::exists(path + QStringLiteral("-journal")))
+                return false;
+        }
+        return true;
+    }
+
+    // The copy has taken its lock and handles a session end: it catches SIGTERM.
+    static bool catchesSessionEnd(const QProcess &p)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(p.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("SigCgt:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+        return false;
     }
 
     // Starts a copy and waits until its start-up has created the files.
@@ -70,8 +94,8 @@ class ProcessTest : public QObject
         p.setProcessEnvironment(environment(home, withRuntime));
         p.start(QStringLiteral(CORVANE_TEST_BINARY), {});
         QVERIFY(p.waitForStarted());
-        QVERIFY(waitFor([&] { return QFile::exists(QDir(home).filePath(Schema::kPicklistFile)); }, 20000));
-        QThread::msleep(500);
+        QVERIFY2(waitFor(p, [&] { return catchesSessionEnd(p) && filesWritten(home); }, 20000),
+                 p.readAllStandardError().constData());
         QCOMPARE(p.state(), QProcess::Running);
     }
 

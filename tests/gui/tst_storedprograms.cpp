@@ -2,6 +2,7 @@
 // recalling one, deleting one, and staying out of the way while something depends on
 // the program in memory.
 
+#include "gui/Application.h"
 #include "support/ScriptedDialogs.h"
 #include "core/Dialogs.h"
 #include "support/FakeMainWindow.h"
@@ -312,7 +313,7 @@ private:
 int main(int argc, char **argv)
 {
     TestEnvironment::prepareProcess();
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     tst_StoredPrograms t;
     return QTest::qExec(&t, argc, argv);
 }
