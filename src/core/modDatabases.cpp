@@ -46,6 +46,21 @@ void CloseDatabases()
         gWorkspace->Close();
 }
 
+void CloseDatabasesForMaintenance()
+{
+    // The handles stay, closed: a window that uses one while the files are closed gets
+    // an error that names the file, never a null handle. The library recordset keeps
+    // its copied rows.
+    if (gMainDb)
+        gMainDb->Close();
+    if (gPicklistDb)
+        gPicklistDb->Close();
+    if (gLibraryDb)
+        gLibraryDb->Close();
+    if (gWorkspace)
+        gWorkspace->Close();
+}
+
 QStringList PrepareDatabaseFiles(const QString &folder)
 {
     const QDir dir(folder);

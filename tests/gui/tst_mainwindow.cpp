@@ -9,6 +9,7 @@
 #include "platform/ShellOpen.h"
 #include "support/TestEnvironment.h"
 #include "gui/WindowRegistry.h"
+#include "maintenance/frmBackup.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmPreferences.h"
 #include "mainwindow/frmSplash.h"
@@ -308,9 +309,9 @@ private slots:
         click(QStringLiteral("Programs"));
         QVERIFY(WindowRegistry::isShown<frmListPrograms>());
         QCOMPARE(seam.count(QStringLiteral("message")), 0);
-        // Windows of later subsystems say so instead of doing nothing.
         menu(QStringLiteral("mnuBackup"));
-        QCOMPARE(seam.count(QStringLiteral("message")), 1);
+        QVERIFY(WindowRegistry::isShown<frmBackup>());
+        QCOMPARE(seam.count(QStringLiteral("message")), 0);
     }
 
     void exercisesShowsTheSelectionForThePatient()
