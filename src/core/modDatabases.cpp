@@ -2,6 +2,7 @@
 
 #include "core/ProgramFolder.h"
 #include "core/Schema.h"
+#include "core/modUpgradeDB.h"
 #include "core/modGlobals.h"
 
 #include <QDir>
@@ -20,8 +21,7 @@ void OpenDatabases()
     gMainDbPath = folder.filePath(Schema::kMainFile);
     gLibraryDbPath = folder.filePath(Schema::kLibraryFile);
     gPicklistDbPath = folder.filePath(Schema::kPicklistFile);
-    // Files of older schemas are not read: the start-up has checked that each file holds
-    // the tables of the current one.
+    UpgradeDatabases();
     gMainDb = gWorkspace->OpenDatabase(gMainDbPath);
     gLibraryDb = gWorkspace->OpenDatabase(gLibraryDbPath);
     gLibraryRs = gLibraryDb->OpenRecordset(LibrarySql());

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// Opens the three databases and the library recordset; empties the current patient's
+// Brings older files to the current schema (UpgradeDatabases), then opens the three
+// databases and the library recordset; empties the current patient's
 // and program's keys. Never creates a file.
 void OpenDatabases();
 // Closes the three databases and the workspace.
