@@ -202,6 +202,42 @@ private slots:
         QVERIFY(gMainDb->isOpen() && gLibraryDb->isOpen() && gPicklistDb->isOpen());
     }
 
+    // Abort takes input while the archive is written, asks, and stops the writer.
+    void abortAsksThenStops()
+    {
+        setOption(QStringLiteral("Backup Volume Size"), 4096);
+        auto *form = openBackup();
+        m_dialogs->hookText = QStringLiteral("Please insert disk #2 of the set.");
+        m_dialogs->hook = [&] {
+            QVERIFY(form->cmdAbort->isEnabled() && !form->cmdBackup->isEnabled() && !form->cmdOK->isEnabled());
+            click(form->cmdAbort);
+        };
+        m_dialogs->answer(MsgResult::Yes); // the abort question
+        m_dialogs->answer(MsgResult::OK);  // the volume request
+        click(form->cmdBackup);
+        QCOMPARE(m_dialogs->messages(),
+                 (QStringList{"Are you sure you want to abort the current operation?", "Please insert disk #2 of the set.",
+                              "An error occurred during the backup procedure"}));
+        QCOMPARE(m_dialogs->asked().first().request.title, QStringLiteral("Abort"));
+        QCOMPARE(m_dialogs->asked().last().request.title, QStringLiteral("Backup Error: %1").arg(int(ZipWriter::Aborted)));
+        QVERIFY(gMainDb->isOpen());
+    }
+
+    // A database that cannot be opened again: a message naming it, no patient, and only
+    // "E&xit" left.
+    void failedReopenLeavesOnlyExit()
+    {
+        gProgram.PatientID = 2;
+        CloseDatabasesForMaintenance();
+        QVERIFY(QFile::remove(m_harness->env.path(Schema::kPicklistFile)));
+        QVERIFY(!ReopenDatabases());
+        QCOMPARE(m_dialogs->messages().size(), 1);
+        QVERIFY(m_dialogs->messages().first().contains(m_harness->env.path(Schema::kPicklistFile)));
+        QVERIFY(!gProgram.PatientID);
+        QCOMPARE(m_harness->main.toolbarStates.last(), 0);
+        QCOMPARE(m_harness->main.menuStates.last(), 0);
+    }
+
     void missingVolumeAsksForDiskette()
     {
         setOption(QStringLiteral("Backup Folder"), m_volume->filePath("not-mounted"));
