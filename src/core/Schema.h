@@ -32,6 +32,9 @@ void checkFile(File f, const QString &path);
 // current schema; run after the upgrade.
 void checkCurrent(File f, db::Database &db);
 
+// Creates the indexes of the current schema that a file made by an older version lacks.
+void addMissingIndexes(File f, const QString &path);
+
 // The sample library and pick lists shipped with the program.
 void insertSampleLibrary(db::Database &db);
 void insertSamplePicklists(db::Database &db);
