@@ -1,5 +1,6 @@
 // Corvane: composes and prints home-exercise programs for a physical-therapy clinic.
 
+#include "core/ArchiveWriter.h"
 #include "core/CardSealer.h"
 #include "core/ProgramFolder.h"
 #include "core/Registry.h"
@@ -11,6 +12,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/RegistryFile.h"
 #include "platform/ShellOpen.h"
+#include "platform/ZipWriter.h"
 
 #include <QSocketNotifier>
 
@@ -46,10 +48,12 @@ int main(int argc, char **argv)
     setShell(&desktop);
     RegistryFile::Reader registryFile;
     setRegistry(&registryFile);
+    setArchiveWriterFactory([] { return std::make_unique<ZipWriter>(); });
     struct Uninstall
     {
         ~Uninstall()
         {
+            setArchiveWriterFactory({});
             setRegistry(nullptr);
             setShell(nullptr);
             setCardSealer(nullptr);

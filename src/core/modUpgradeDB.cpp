@@ -64,45 +64,20 @@ db::TableDef currentDef(const QString &table)
     throw db::Error(ErrorNumber::ItemNotFound, QStringLiteral("No definition of the table %1").arg(table));
 }
 
-// The indexes on child keys, so loads, stores and cascades never scan a table.
-struct ChildKeyIndex
-{
-    const char *table;
-    const char *name;
-    const char *columns;
-};
-constexpr ChildKeyIndex kChildKeyIndexes[] = {
-    {"Exercise", "ExerciseInvoice", "\"InvoiceID\", \"RankOnTape\""},
-    {"Items", "ItemsInvoice", "\"InvoiceID\""},
-    {"Invoice", "InvoicePatient", "\"PatientID\""},
-    {"ProtocolExercise", "ProtocolExerciseProtocol", "\"ProtocolID\""},
-    {"Level1", "Level1Label", "\"LabelID\""},
-};
-
-// Creates the indexes of our schema that a file lacks: those the definitions name and
-// one on every child key (unless an index already starts with that column).
+// Creates the indexes of our schema (those on child keys among them, so loads, stores
+// and cascades never scan a table) that a file lacks.
 void ensureIndexes(db::Database &db, Schema::File file)
 {
     for (const db::TableDef &t : Schema::tables(file)) {
         if (!db.hasTable(t.name()))
             continue;
-        for (const db::Index &ix : t.indexes())
-            if (hasColumn(db, t.name(), ix.field))
-                db.Execute(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3(%4)")
-                               .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), q(ix.name), q(t.name()), q(ix.field)));
-    }
-    for (const ChildKeyIndex &c : kChildKeyIndexes) {
-        const QString table = QString::fromLatin1(c.table);
-        if (!db.hasTable(table))
-            continue;
-        const QString first = QString::fromLatin1(c.columns).section(QLatin1Char(','), 0, 0).remove(QLatin1Char('"')).trimmed();
-        const bool covered = !db.scalar(QStringLiteral("SELECT 1 FROM pragma_index_list(?1) il, pragma_index_info(il.name) ii "
-                                                       "WHERE ii.seqno = 0 AND ii.name = ?2 COLLATE NOCASE"),
-                                        {table, first})
-                                  .isNull();
-        if (!covered)
-            db.Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
-                           .arg(q(QString::fromLatin1(c.name)), q(table), QString::fromLatin1(c.columns)));
+        for (const db::Index &ix : t.indexes()) {
+            bool present = true;
+            for (const QString &f : ix.fields)
+                present = present && hasColumn(db, t.name(), f);
+            if (present)
+                db.Execute(db::TableDef::indexSql(t.name(), ix, true));
+        }
     }
 }
 

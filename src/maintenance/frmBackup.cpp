@@ -73,8 +73,11 @@ frmBackup::frmBackup(QWidget *parent) : Form(Kind::MdiChild, parent)
     connect(cmdAbort, &QPushButton::clicked, this, &frmBackup::cmdAbort_Click);
     setEscapeButton(cmdOK);
 
-    m_zip.setArchiveName(kArchiveName);
-    m_zip.setObserver(this);
+    m_zip = makeArchiveWriter();
+    if (m_zip) {
+        m_zip->setArchiveName(kArchiveName);
+        m_zip->setObserver(this);
+    }
     CenterForm(this);
 }
 
@@ -163,6 +166,11 @@ bool frmBackup::clearVolume(const QString &archivePath)
 void frmBackup::cmdBackup_Click()
 {
     lstMain->clear();
+    if (!m_zip) {
+        MsgBox(QStringLiteral("This installation has no archive writer, so it cannot make a backup."), MsgButtons::OK,
+               MsgIcon::Exclamation);
+        return;
+    }
     const QString folder = backupFolder();
     const QString archivePath = QDir(folder).filePath(kArchiveName);
     if (!clearVolume(archivePath))
@@ -178,17 +186,17 @@ void frmBackup::cmdBackup_Click()
         InputGate gate(this);
         CloseDatabasesForMaintenance();
 
-        QList<ZipWriter::Source> files;
+        QList<ArchiveWriter::Source> files;
         for (const QString &name : {Schema::kMainFile, Schema::kLibraryFile, Schema::kPicklistFile}) {
-            files << ZipWriter::Source{AppPathAndFName(name), name, [name](const QString &target, QString *why) {
+            files << ArchiveWriter::Source{AppPathAndFName(name), name, [name](const QString &target, QString *why) {
                                            return Maintenance::snapshotDatabase(AppPathAndFName(name), target, why);
                                        }};
         }
-        m_zip.setFiles(files);
-        m_zip.setVolume(folder, [folder] { return volumeCapacity(folder); });
+        m_zip->setFiles(files);
+        m_zip->setVolume(folder, [folder] { return volumeCapacity(folder); });
 
         SetBusy(true);
-        result = m_zip.zip();
+        result = m_zip->zip();
         SetBusy(false);
 
         reopened = ReopenDatabases();
@@ -205,11 +213,13 @@ void frmBackup::cmdBackup_Click()
 
 void frmBackup::cmdAbort_Click()
 {
-    if (m_zip.useTempFile()) {
+    if (!m_zip)
+        return;
+    if (m_zip->useTempFile()) {
         if (MsgBox(QStringLiteral("Are you sure you want to abort the current operation?"), MsgButtons::YesNo,
                    MsgIcon::Question, QStringLiteral("Abort"), 0)
             == MsgResult::Yes)
-            m_zip.requestAbort();
+            m_zip->requestAbort();
     } else {
         MsgBox(QStringLiteral("You cannot abort an operation when you are not using a temporary file."), MsgButtons::OK,
                MsgIcon::Exclamation);
@@ -265,7 +275,7 @@ void frmBackup::insertDisk(int n)
     const QString text = n == 0 ? QStringLiteral("Please insert the last disk of the set.")
                                 : QStringLiteral("Please insert disk #%1 of the set.").arg(n);
     if (MsgBox(text, MsgButtons::OKCancel, MsgIcon::None, QString(), 0) != MsgResult::OK)
-        m_zip.requestAbort();
+        m_zip->requestAbort();
 }
 
 void frmBackup::replaceFile(const QString &name, int &reply)
@@ -277,7 +287,7 @@ void frmBackup::replaceFile(const QString &name, int &reply)
     else if (r == MsgResult::No)
         reply = 0;
     else
-        m_zip.requestAbort();
+        m_zip->requestAbort();
 }
 
 void frmBackup::skippingFile(const QString &name, int reason)

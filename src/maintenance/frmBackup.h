@@ -1,7 +1,9 @@
 #pragma once
 
 #include "gui/Form.h"
-#include "platform/ZipWriter.h"
+#include "core/ArchiveWriter.h"
+
+#include <memory>
 
 class QProgressBar;
 class QPushButton;
@@ -9,7 +11,7 @@ class QTreeWidget;
 
 // The backup window: the three database files into "Corvane Backup.ZIP" on the backup
 // volume (the folder of the "Backup Folder" setting), across as many volumes as it takes.
-class frmBackup : public Form, private ZipWriter::Observer
+class frmBackup : public Form, private ArchiveWriter::Observer
 {
     Q_OBJECT
 public:
@@ -51,7 +53,7 @@ private:
     void replaceFile(const QString &name, int &reply) override;
     void skippingFile(const QString &name, int reason) override;
 
-    ZipWriter m_zip;
+    std::unique_ptr<ArchiveWriter> m_zip;
     QString m_status;
     bool m_busy = false;
 };

@@ -10,6 +10,7 @@
 #include "core/modSettings.h"
 #include "maintenance/DatabaseTasks.h"
 #include "maintenance/frmBackup.h"
+#include "platform/ZipWriter.h"
 #include "programs/frmListPrograms.h"
 #include "support/GuiActions.h"
 #include "support/GuiHarness.h"
@@ -92,6 +93,7 @@ class tst_Maintenance : public QObject
 private slots:
     void init()
     {
+        setArchiveWriterFactory([] { return std::make_unique<ZipWriter>(); });
         m_harness = std::make_unique<GuiHarness>(QSize(1000, 700));
         m_dialogs = std::make_unique<HookedDialogs>();
         m_volume = std::make_unique<QTemporaryDir>();
@@ -104,6 +106,7 @@ private slots:
     {
         m_dialogs.reset();
         m_harness.reset();
+        setArchiveWriterFactory({});
     }
 
     void calculateK_data()
