@@ -1,5 +1,7 @@
 #include "core/DatabaseMaintenance.h"
 
+#include "core/db/Engine.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -217,20 +219,7 @@ void compactDatabase(const QString &mainPath, const QString &tempPath)
 {
     removeOrRaise(tempPath, QStringLiteral("'%1' could not be deleted").arg(tempPath));
     try {
-        {
-            Connection c(mainPath, SQLITE_OPEN_READWRITE);
-            if (c.rc != SQLITE_OK)
-                raiseSqlite(c.h, c.rc, QStringLiteral("Opening '%1'").arg(mainPath));
-            PrivateFiles privateFiles;
-            Stmt vacuum(c.h, QStringLiteral("VACUUM INTO ?1"));
-            if (vacuum.rc != SQLITE_OK)
-                raiseSqlite(c.h, vacuum.rc, QStringLiteral("Compacting '%1'").arg(mainPath));
-            const QByteArray target = QFileInfo(tempPath).absoluteFilePath().toUtf8();
-            sqlite3_bind_text(vacuum.s, 1, target.constData(), int(target.size()), SQLITE_TRANSIENT);
-            const int rc = sqlite3_step(vacuum.s);
-            if (rc != SQLITE_DONE)
-                raiseSqlite(c.h, rc, QStringLiteral("Compacting '%1'").arg(mainPath));
-        }
+        db::Engine::CompactDatabase(mainPath, tempPath);
         QString report;
         if (!integrityOk(tempPath, &report))
             throw AppError(SQLITE_CORRUPT, QStringLiteral("The compacted copy '%1' does not check out: %2").arg(tempPath, report));
