@@ -271,6 +271,7 @@ RepairReport repairDatabase(const QString &path, Schema::File kind)
             char *err = nullptr;
             sqlite3_exec(to.h, "PRAGMA foreign_keys = OFF; BEGIN;", nullptr, nullptr, &err);
             sqlite3_free(err);
+            int readableTables = 0;
             // The sample rows of a fresh file give way to what the damaged one held.
             for (const db::TableDef &t : Schema::tables(kind)) {
                 if (t.name() == QLatin1String("Version"))
@@ -298,8 +299,11 @@ RepairReport repairDatabase(const QString &path, Schema::File kind)
                         columns << f.name;
                 if (columns.isEmpty())
                     continue;
+                ++readableTables;
                 report.rowsRecovered += copyReadableRows(from.h, to.h, t.name(), columns, &report.rowsLost);
             }
+            if (readableTables == 0)
+                throw AppError(SQLITE_CORRUPT, QStringLiteral("No table of '%1' can be read any more; the file is kept as it is.").arg(path));
             // No key that the damaged file gave out is given out again: each sequence is
             // the greater of the stored one and the largest key read.
             std::map<QString, qint64> stored;
@@ -365,7 +369,9 @@ RepairReport repairDatabase(const QString &path, Schema::File kind)
         QFile::setPermissions(rebuilt, QFile::ReadOwner | QFile::WriteOwner);
         renameOrRaise(rebuilt, path);
     } catch (...) {
+        // The main file is as it was; the copy of it is not needed.
         QFile::remove(rebuilt);
+        QFile::remove(report.damagedCopy);
         throw;
     }
     return report;

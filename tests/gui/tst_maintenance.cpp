@@ -389,6 +389,31 @@ private slots:
         QVERIFY(fresh > sequence);
         QVERIFY(!gProgram.PatientID);
     }
+
+    // Nothing readable at all: "Repair unsuccessful!" and the file as it was.
+    void repairOfAnUnreadableFileFails()
+    {
+        const QString mainPath = AppPathAndFName("Corvane.MDB");
+        CloseDatabases();
+        {
+            QFile f(mainPath);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(100);
+            f.write(QByteArray(3900, '\x5a')); // the schema on the first page
+        }
+        QFile before(mainPath);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        RepairMainDatabase();
+        const QStringList boxes = m_dialogs->messages();
+        QVERIFY2(boxes.size() >= 2 && boxes[1].startsWith(QStringLiteral("Repair unsuccessful!\rError number: ")),
+                 qPrintable(boxes.join('|')));
+        QFile after(mainPath);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QVERIFY(after.readAll() == bytes);
+        QVERIFY(!QFileInfo::exists(mainPath + QStringLiteral(".damaged")));
+    }
 };
 
 QTEST_MAIN(tst_Maintenance)
