@@ -368,6 +368,7 @@ private slots:
             readOnly->requireWritable();
             QFAIL("accepted");
         } catch (const Error &e) {
+            QCOMPARE(e.number(), ErrorNumber::ReadOnlyDatabase);
             QVERIFY(e.description().contains(path(QStringLiteral("main.db"))));
             QVERIFY(e.description().contains(QLatin1String("cannot be written")));
         }
