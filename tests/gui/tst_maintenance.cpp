@@ -99,8 +99,10 @@ private slots:
         m_volume = std::make_unique<QTemporaryDir>();
         setOption(QStringLiteral("Backup Folder"), m_volume->path());
         setOption(QStringLiteral("Backup Volume Size"), QVariant());
+        db::Transaction tx(*gMainDb);
         for (int i = 0; i < 30; ++i)
             addProgram(addPatient(QStringLiteral("Patient %1").arg(i)), QDateTime(QDate(2024, 1, 1 + i % 28), QTime(9, 0)), 3);
+        tx.commit();
     }
     void cleanup()
     {
@@ -356,8 +358,12 @@ private slots:
         QVERIFY(!QFileInfo::exists(AppPathAndFName("Corvane.MDB.damaged")));
 
         // A damaged one: a page in the middle of the patient rows overwritten.
-        for (int i = 0; i < 400; ++i)
-            addPatient(QStringLiteral("Many %1 ").arg(i) + QString(120, QLatin1Char('x')));
+        {
+            db::Transaction tx(*gMainDb);
+            for (int i = 0; i < 400; ++i)
+                addPatient(QStringLiteral("Many %1 ").arg(i) + QString(120, QLatin1Char('x')));
+            tx.commit();
+        }
         const qint64 before = integer("SELECT count(*) FROM Patient");
         const qint64 maxKey = integer("SELECT max(PatientID) FROM Patient");
         const qint64 sequence = integer("SELECT seq FROM sqlite_sequence WHERE name = 'Patient'");

@@ -89,6 +89,7 @@ void makeOldDatabaseFiles(const QString &dir, double version)
     db::Workspace ws;
     auto create = [&](Schema::File f) {
         auto db = ws.CreateDatabase(QDir(dir).filePath(Schema::fileName(f)));
+        db->Execute(QStringLiteral("PRAGMA synchronous = OFF")); // fixtures need no durability
         for (const db::TableDef &t : tablesAt(f, version))
             db->Append(t);
         if (version >= 3.2 && f != Schema::File::Picklist)
@@ -121,10 +122,12 @@ void makeOldDatabaseFiles(const QString &dir, double version)
 
     // The two upgrade sources beside the program.
     auto video = ws.CreateDatabase(QDir(dir).filePath(QStringLiteral("Video.MDB")));
+    video->Execute(QStringLiteral("PRAGMA synchronous = OFF"));
     exec(*video, QStringLiteral("CREATE TABLE Video (ExerciseID INTEGER, HasVideo INTEGER, VideoReps INTEGER, VideoHold "
                                 "INTEGER, VideoSets INTEGER)"));
     exec(*video, QStringLiteral("INSERT INTO Video VALUES (12, -1, 5, 6, 7), (12, 0, 1, 1, 1), (385, 0, 2, 2, 2)"));
     auto fresh = ws.CreateDatabase(QDir(dir).filePath(QStringLiteral("CRN Exercise Library.MDB")));
+    fresh->Execute(QStringLiteral("PRAGMA synchronous = OFF"));
     exec(*fresh, QStringLiteral("CREATE TABLE ExerciseLibrary (ExerciseID INTEGER, code TEXT, \"Desc\" TEXT, AbbrevDesc TEXT, "
                                 "Reps INTEGER, Hold INTEGER, Sets INTEGER, Icon TEXT, Movie TEXT, Picture0 TEXT, "
                                 "Instruct0 TEXT, Picture1 TEXT, Instruct1 TEXT, Picture2 TEXT, Instruct2 TEXT, "
