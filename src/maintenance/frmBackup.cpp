@@ -268,6 +268,9 @@ void frmBackup::testingFile(const QString &name, qint64 size)
 void frmBackup::globalProgress(int percent)
 {
     SetProgress(percent);
+    // Abort stays at hand while pieces are copied and read back, not only when the
+    // status text changes.
+    QCoreApplication::processEvents();
 }
 
 void frmBackup::insertDisk(int n)
