@@ -1,5 +1,6 @@
 // Corvane: composes and prints home-exercise programs for a physical-therapy clinic.
 
+#include "core/ArchiveWriter.h"
 #include "core/CardSealer.h"
 #include "core/Dialogs.h"
 #include "core/ProgramFolder.h"
@@ -12,6 +13,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/RegistryFile.h"
 #include "platform/ShellOpen.h"
+#include "platform/ZipWriter.h"
 #include "printing/PrintDocument.h"
 
 #include <QSocketNotifier>
@@ -58,10 +60,12 @@ int main(int argc, char **argv) try
     setShell(&desktop);
     RegistryFile::Reader registryFile;
     setRegistry(&registryFile);
+    setArchiveWriterFactory([] { return std::make_unique<ZipWriter>(); });
     struct Uninstall
     {
         ~Uninstall()
         {
+            setArchiveWriterFactory({});
             setRegistry(nullptr);
             setShell(nullptr);
             setCardSealer(nullptr);

@@ -266,14 +266,31 @@ void checkFile(File f, const QString &path)
     std::shared_ptr<db::Database> db;
     try {
         db = ws.OpenDatabase(path);
+        // A file of an older schema has the same tables; the version table came later.
         for (const TableDef &t : tables(f)) {
-            if (!db->hasTable(t.name()))
+            if (t.name() != QLatin1String("Version") && !db->hasTable(t.name()))
                 throw notOurs(QStringLiteral("the table %1 is missing").arg(t.name()));
         }
     } catch (const db::Error &e) {
         if (e.number() == ErrorNumber::NotOurDatabase || e.number() == ErrorNumber::ReadOnlyDatabase)
             throw;
         throw notOurs(e.description());
+    }
+}
+
+void checkCurrent(File f, db::Database &db)
+{
+    for (const TableDef &t : tables(f)) {
+        if (!db.hasTable(t.name()))
+            throw db::Error(ErrorNumber::NotOurDatabase,
+                            QStringLiteral("The file '%1' is not a database of this program (the table %2 is missing).")
+                                .arg(db.path(), t.name()));
+        const TableDef stored = db.tableDef(t.name());
+        for (const Field &field : t.fields())
+            if (!stored.findField(field.name))
+                throw db::Error(ErrorNumber::NotOurDatabase,
+                                QStringLiteral("The file '%1' is not a database of this program (the column %2.%3 is missing).")
+                                    .arg(db.path(), t.name(), field.name));
     }
 }
 

@@ -26,7 +26,11 @@ db::TableDef versionTable();
 void createFile(File f, const QString &path);
 // Throws an error naming the file when it is not one of ours (not SQLite, or without
 // the tables this program reads).
+// A file of an older schema passes (the upgrade brings it to the current one).
 void checkFile(File f, const QString &path);
+// Throws an error naming the file when an open one lacks a table or column of the
+// current schema; run after the upgrade.
+void checkCurrent(File f, db::Database &db);
 
 // Creates the indexes of the current schema that a file made by an older version lacks.
 void addMissingIndexes(File f, const QString &path);

@@ -2,6 +2,7 @@
 
 #include "core/ProgramFolder.h"
 #include "core/Schema.h"
+#include "core/modUpgradeDB.h"
 #include "core/modGlobals.h"
 
 #include <QDir>
@@ -20,8 +21,7 @@ void OpenDatabases()
     gMainDbPath = folder.filePath(Schema::kMainFile);
     gLibraryDbPath = folder.filePath(Schema::kLibraryFile);
     gPicklistDbPath = folder.filePath(Schema::kPicklistFile);
-    // Files of older schemas are not read: the start-up has checked that each file holds
-    // the tables of the current one.
+    UpgradeDatabases();
     gMainDb = gWorkspace->OpenDatabase(gMainDbPath);
     gLibraryDb = gWorkspace->OpenDatabase(gLibraryDbPath);
     gLibraryRs = gLibraryDb->OpenRecordset(LibrarySql());
@@ -42,6 +42,21 @@ void CloseDatabases()
     if (gLibraryDb)
         gLibraryDb->Close();
     gLibraryDb.reset();
+    if (gWorkspace)
+        gWorkspace->Close();
+}
+
+void CloseDatabasesForMaintenance()
+{
+    // The handles stay, closed: a window that uses one while the files are closed gets
+    // an error that names the file, never a null handle. The library recordset keeps
+    // its copied rows.
+    if (gMainDb)
+        gMainDb->Close();
+    if (gPicklistDb)
+        gPicklistDb->Close();
+    if (gLibraryDb)
+        gLibraryDb->Close();
     if (gWorkspace)
         gWorkspace->Close();
 }

@@ -3,11 +3,16 @@
 #include <QString>
 #include <QStringList>
 
-// Opens the three databases and the library recordset; empties the current patient's
+// Brings older files to the current schema (UpgradeDatabases), then opens the three
+// databases and the library recordset; empties the current patient's
 // and program's keys. Never creates a file.
 void OpenDatabases();
 // Closes the three databases and the workspace.
 void CloseDatabases();
+// Closes them for a task that works on the files (backup, compacting, repairing), which
+// opens them again with OpenDatabases: the handles stay, closed, and any use of one in
+// between raises an error that names its file.
+void CloseDatabasesForMaintenance();
 
 // The start-up's look at the files before anything opens them: creates the missing ones
 // (with their schema, the library with the sample library) and checks that the present

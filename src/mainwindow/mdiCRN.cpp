@@ -12,6 +12,8 @@
 #include "core/Shell.h"
 #include "gui/Twips.h"
 #include "gui/WindowRegistry.h"
+#include "maintenance/DatabaseTasks.h"
+#include "maintenance/frmBackup.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmPreferences.h"
 #include "mainwindow/frmSplash.h"
@@ -527,9 +529,9 @@ void mdiCRN::mnuSetMedia_Click() { notAvailable(QStringLiteral("The media locati
 void mdiCRN::mnuCopyPictures_Click() { notAvailable(QStringLiteral("Copying pictures from the CD")); }
 void mdiCRN::mnuPreferences_Click() { WindowRegistry::show<frmPreferences>(); }
 void mdiCRN::mnuExit_Click() { close(); }
-void mdiCRN::mnuBackup_Click() { notAvailable(QStringLiteral("The backup")); }
-void mdiCRN::mnuCompress_Click() { notAvailable(QStringLiteral("Compacting the database")); }
-void mdiCRN::mnuRebuild_Click() { notAvailable(QStringLiteral("Repairing the database")); }
+void mdiCRN::mnuBackup_Click() { WindowRegistry::show<frmBackup>(); }
+void mdiCRN::mnuCompress_Click() { CompressMainDatabase(); }
+void mdiCRN::mnuRebuild_Click() { RepairMainDatabase(); }
 void mdiCRN::mnuEditPicklist_Click() { notAvailable(QStringLiteral("The pick-list editor")); }
 void mdiCRN::mnuProtocolEditor_Click() { notAvailable(QStringLiteral("The protocol editor")); }
 void mdiCRN::mnuLibrary_Click() { notAvailable(QStringLiteral("The exercise library window")); }

@@ -9,6 +9,7 @@
 #include "support/FakePlatform.h"
 #include "support/TestEnvironment.h"
 #include "gui/WindowRegistry.h"
+#include "maintenance/frmBackup.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmPreferences.h"
 #include "mainwindow/frmSplash.h"
@@ -328,9 +329,9 @@ private slots:
         click(QStringLiteral("Programs"));
         QVERIFY(WindowRegistry::isShown<frmListPrograms>());
         QCOMPARE(seam.count(QStringLiteral("message")), 0);
-        // Windows of later subsystems say so instead of doing nothing.
         menu(QStringLiteral("mnuBackup"));
-        QCOMPARE(seam.count(QStringLiteral("message")), 1);
+        QVERIFY(WindowRegistry::isShown<frmBackup>());
+        QCOMPARE(seam.count(QStringLiteral("message")), 0);
     }
 
     // "Video" opens the order of the current patient's program, "&Clinic Info" the

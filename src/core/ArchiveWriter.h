@@ -1,0 +1,79 @@
+#pragma once
+
+// What the backup asks of an archive writer: the files to store, the volume to write
+// to, the events it answers while the archive is written, and the result code.
+// src/app/main.cpp installs the platform's zip writer; without one, no archive is made.
+
+#include <QString>
+#include <QList>
+
+#include <functional>
+#include <memory>
+
+class ArchiveWriter
+{
+public:
+    // Result codes of zip().
+    enum Result {
+        Ok = 0,
+        Aborted = 1,        // the abort flag was set (also Cancel at a volume request)
+        NothingToDo = 2,    // every file was skipped
+        SkippedFiles = 3,   // the archive was written without the files reported skipped
+        StagingFailed = 4,  // the temporary archive could not be built
+        WriteFailed = 5,    // a piece could not be written to the volume
+        VerifyFailed = 6,   // a piece read back from the volume does not check out
+        VolumeTooSmall = 7, // a volume offers too little room for one piece
+        PieceKept = 8,      // the volume's file of the piece's name was kept
+        FileTooLarge = 9,   // a member of 4 GiB or more
+    };
+
+    // Reasons of skippingFile, as the backup window words them.
+    enum SkipReason { FileNotFound = 0, UnableToOpen = 4 };
+
+    // The window's answers to the writer's events; all arrive on the caller's thread
+    // inside zip(). An observer may call requestAbort() from any of them.
+    class Observer
+    {
+    public:
+        virtual ~Observer() = default;
+        virtual void addingFile(QString &name, qint64 size, const QString &dateTimeText) = 0;
+        virtual void fileProgress(int percent) = 0;
+        virtual void testingFile(const QString &name, qint64 size) = 0;
+        virtual void globalProgress(int percent) = 0;
+        // Volume number n (0 = the last one) is needed.
+        virtual void insertDisk(int n) = 0;
+        // The volume already holds a file of this name: reply 1 replaces it, 0 keeps it.
+        virtual void replaceFile(const QString &name, int &reply) = 0;
+        virtual void skippingFile(const QString &name, int reason) = 0;
+    };
+
+    // One file to store. When stage is set, it writes the copy to store into the given
+    // path (for instance a consistent copy of a database) and returns false with a
+    // reason on failure; otherwise the file at path is read as it stands.
+    struct Source
+    {
+        QString path;
+        QString storedName;
+        std::function<bool(const QString &target, QString *error)> stage;
+    };
+
+    virtual ~ArchiveWriter() = default;
+
+    // The volume: a folder, and what it offers in bytes when asked (asked again after
+    // every volume request).
+    virtual void setVolume(const QString &folder, std::function<qint64()> capacity) = 0;
+    virtual void setArchiveName(const QString &name) = 0;
+    virtual void setFiles(const QList<Source> &files) = 0;
+    virtual void setObserver(Observer *observer) = 0;
+    // Whether the archive is built through a temporary file (only then can it be aborted).
+    virtual bool useTempFile() const = 0;
+    virtual void requestAbort() = 0;
+    // Writes the archive; returns a Result.
+    virtual int zip() = 0;
+};
+
+using ArchiveWriterFactory = std::function<std::unique_ptr<ArchiveWriter>()>;
+// The installed maker of archive writers; an empty one removes it.
+void setArchiveWriterFactory(ArchiveWriterFactory factory);
+// A new writer, or nullptr when none is installed.
+std::unique_ptr<ArchiveWriter> makeArchiveWriter();

@@ -1,0 +1,139 @@
+#include "maintenance/DatabaseTasks.h"
+
+#include "core/AppError.h"
+#include "core/BusyGuard.h"
+#include "core/DatabaseMaintenance.h"
+#include "core/Dialogs.h"
+#include "core/ErrorGuard.h"
+#include "core/MainServices.h"
+#include "core/ProgramFolder.h"
+#include "core/Schema.h"
+#include "core/modDatabases.h"
+#include "core/modProgram.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+bool ReopenDatabases()
+{
+    try {
+        OpenDatabases();
+        return true;
+    } catch (const std::exception &e) {
+        MsgBox(ErrorBoxText(e) + QStringLiteral("\r\n\r\nThe databases are closed. Use E&xit to end the program."),
+               MsgButtons::OK, MsgIcon::Critical);
+    }
+    ClearCurrentPatient();
+    // Nothing may use the closed databases; only "E&xit" stays.
+    mainWindow().UpdateToolbar(0);
+    mainWindow().UpdateMenu(0);
+    return false;
+}
+
+namespace {
+
+// One box per error of the failure, then the databases again and no current patient.
+void reportFailure(const QString &firstLine, const std::exception &error)
+{
+    QList<AppError::Item> items;
+    if (const auto *app = dynamic_cast<const AppError *>(&error))
+        items = app->items();
+    if (items.isEmpty())
+        items.append({0, QString::fromLocal8Bit(error.what())});
+    for (const AppError::Item &item : items)
+        MsgBox(firstLine + QStringLiteral("\rError number: ") + QString::number(item.number) + QLatin1Char('\r')
+                   + item.description,
+               MsgButtons::OK, MsgIcon::None);
+    if (ReopenDatabases())
+        ClearCurrentPatient();
+}
+
+} // namespace
+
+void CompressMainDatabase()
+{
+    if (MsgBox(QStringLiteral("Compress the CRN database?"), MsgButtons::YesNo, MsgIcon::None,
+               QStringLiteral("Compress Database"), 0)
+        != MsgResult::Yes)
+        return;
+    const QString tempPath = AppPathAndFName(QStringLiteral("~TEMP.MDB"));
+    const QString mainPath = AppPathAndFName(Schema::kMainFile);
+    {
+        BusyGuard busy;
+        try {
+            CloseDatabasesForMaintenance();
+            Maintenance::compactDatabase(mainPath, tempPath);
+        } catch (const std::exception &e) {
+            reportFailure(QStringLiteral("Compression unsuccessful!"), e);
+            return;
+        }
+        if (!ReopenDatabases())
+            return;
+    }
+    MsgBox(QStringLiteral("Compression completed!"), MsgButtons::OK, MsgIcon::None, QStringLiteral("Compress Database"));
+    ClearCurrentPatient();
+}
+
+void RepairMainDatabase()
+{
+    if (MsgBox(QStringLiteral("Repair the CRN database?"), MsgButtons::YesNo, MsgIcon::None,
+               QStringLiteral("Repair Database"), 0)
+        != MsgResult::Yes)
+        return;
+    {
+        BusyGuard busy;
+        try {
+            const QString mainPath = AppPathAndFName(Schema::kMainFile);
+            CloseDatabasesForMaintenance();
+            Maintenance::repairDatabase(mainPath, Schema::File::Main);
+        } catch (const std::exception &e) {
+            reportFailure(QStringLiteral("Repair unsuccessful!"), e);
+            return;
+        }
+        if (!ReopenDatabases())
+            return;
+    }
+    MsgBox(QStringLiteral("Repair completed!"), MsgButtons::OK, MsgIcon::None, QStringLiteral("Repair Database"));
+    ClearCurrentPatient();
+}
+
+// ---------------------------------------------------------------- InputGate
+
+InputGate::InputGate(QWidget *allowed) : m_allowed(allowed)
+{
+    qApp->installEventFilter(this);
+}
+
+InputGate::~InputGate()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool InputGate::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::TouchBegin:
+    case QEvent::ContextMenu:
+        break;
+    default:
+        return false;
+    }
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget)
+        return false;
+    // A dialog that the allowed window asks (a message box) is modal and takes input.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && (modal == widget || modal->isAncestorOf(widget)))
+        return false;
+    if (m_allowed && (m_allowed == widget || m_allowed->isAncestorOf(widget)))
+        return false;
+    return true;
+}

@@ -1,0 +1,714 @@
+#include "platform/ZipWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr quint32 kLocalSig = 0x04034b50;
+constexpr quint32 kCentralSig = 0x02014b50;
+constexpr quint32 kEndSig = 0x06054b50;
+constexpr quint32 kSplitSig = 0x08074b50;
+constexpr qint64 kChunk = 64 * 1024;
+constexpr qint64 kMinimumVolume = 1024;
+constexpr quint16 kVersionNeeded = 20;
+constexpr quint16 kVersionMadeBy = (3 << 8) | 30; // Unix, 3.0
+
+void put16(QByteArray &b, quint16 v)
+{
+    b.append(char(v & 0xff));
+    b.append(char(v >> 8));
+}
+
+void put32(QByteArray &b, quint32 v)
+{
+    put16(b, quint16(v & 0xffff));
+    put16(b, quint16(v >> 16));
+}
+
+quint16 get16(const char *p)
+{
+    return quint16(quint8(p[0]) | (quint8(p[1]) << 8));
+}
+
+quint32 get32(const char *p)
+{
+    return quint32(get16(p)) | (quint32(get16(p + 2)) << 16);
+}
+
+void dosDateTime(const QDateTime &when, quint16 &date, quint16 &time)
+{
+    const QDateTime t = when.isValid() ? when.toLocalTime() : QDateTime::currentDateTime();
+    const QDate d = t.date();
+    const QTime tm = t.time();
+    const int year = qBound(1980, d.year(), 2107);
+    date = quint16(((year - 1980) << 9) | (d.month() << 5) | d.day());
+    time = quint16((tm.hour() << 11) | (tm.minute() << 5) | (tm.second() / 2));
+}
+
+struct Member
+{
+    QString storedName;
+    QByteArray name; // as stored
+    QString dataPath; // deflated data in the staging folder
+    quint32 crc = 0;
+    quint32 size = 0;
+    quint32 compressedSize = 0;
+    quint16 dosDate = 0;
+    quint16 dosTime = 0;
+    int disk = 0;
+    quint32 offset = 0; // of the local header, relative to its piece
+};
+
+QByteArray localHeader(const Member &m)
+{
+    QByteArray b;
+    put32(b, kLocalSig);
+    put16(b, kVersionNeeded);
+    put16(b, 0); // flags
+    put16(b, 8); // deflated
+    put16(b, m.dosTime);
+    put16(b, m.dosDate);
+    put32(b, m.crc);
+    put32(b, m.compressedSize);
+    put32(b, m.size);
+    put16(b, quint16(m.name.size()));
+    put16(b, 0);
+    b.append(m.name);
+    return b;
+}
+
+QByteArray centralHeader(const Member &m)
+{
+    QByteArray b;
+    put32(b, kCentralSig);
+    put16(b, kVersionMadeBy);
+    put16(b, kVersionNeeded);
+    put16(b, 0);
+    put16(b, 8);
+    put16(b, m.dosTime);
+    put16(b, m.dosDate);
+    put32(b, m.crc);
+    put32(b, m.compressedSize);
+    put32(b, m.size);
+    put16(b, quint16(m.name.size()));
+    put16(b, 0); // extra
+    put16(b, 0); // comment
+    put16(b, quint16(m.disk));
+    put16(b, 0);                    // internal attributes
+    put32(b, quint32(0100600) << 16); // a regular file, private
+    put32(b, m.offset);
+    b.append(m.name);
+    return b;
+}
+
+// Lays the archive's byte stream out in pieces of at most pieceSize bytes (no limit when
+// 0). Records (headers) are never cut; data may be.
+class PieceWriter
+{
+public:
+    PieceWriter(QString folder, qint64 pieceSize) : m_folder(std::move(folder)), m_pieceSize(pieceSize) {}
+
+    bool start(bool split)
+    {
+        if (!openPiece())
+            return false;
+        if (split) {
+            QByteArray sig;
+            put32(sig, kSplitSig);
+            return write(sig.constData(), sig.size());
+        }
+        return true;
+    }
+    // A record that must stay within one piece.
+    bool record(const QByteArray &bytes)
+    {
+        if (m_pieceSize > 0 && m_used + bytes.size() > m_pieceSize && !openPiece())
+            return false;
+        return write(bytes.constData(), bytes.size());
+    }
+    bool data(const char *p, qint64 n)
+    {
+        while (n > 0) {
+            if (m_pieceSize > 0 && m_used >= m_pieceSize && !openPiece())
+                return false;
+            const qint64 room = m_pieceSize > 0 ? m_pieceSize - m_used : n;
+            const qint64 k = qMin(room, n);
+            if (!write(p, k))
+                return false;
+            p += k;
+            n -= k;
+        }
+        return true;
+    }
+    bool finish()
+    {
+        if (!m_file.flush())
+            return false;
+        m_file.close();
+        return true;
+    }
+    int disk() const { return int(m_paths.size()) - 1; }
+    qint64 used() const { return m_used; }
+    const QStringList &paths() const { return m_paths; }
+
+private:
+    bool openPiece()
+    {
+        if (m_file.isOpen()) {
+            if (!m_file.flush())
+                return false;
+            m_file.close();
+        }
+        m_paths << QDir(m_folder).filePath(QStringLiteral("piece_%1").arg(m_paths.size() + 1));
+        m_file.setFileName(m_paths.back());
+        m_used = 0;
+        return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    bool write(const char *p, qint64 n)
+    {
+        if (m_file.write(p, n) != n)
+            return false;
+        m_used += n;
+        return true;
+    }
+
+    QString m_folder;
+    qint64 m_pieceSize;
+    QFile m_file;
+    QStringList m_paths;
+    qint64 m_used = 0;
+};
+
+// Reads an archive's byte stream as it comes back from the volume, piece after piece,
+// and checks each member: its local header, its inflated size and its CRC.
+class StreamVerifier
+{
+public:
+    explicit StreamVerifier(std::function<void(const QString &, qint64)> testing) : m_testing(std::move(testing))
+    {
+        std::memset(&m_z, 0, sizeof m_z);
+    }
+    ~StreamVerifier()
+    {
+        if (m_inflating)
+            inflateEnd(&m_z);
+    }
+    StreamVerifier(const StreamVerifier &) = delete;
+    StreamVerifier &operator=(const StreamVerifier &) = delete;
+
+    // False as soon as the stream does not check out.
+    bool feed(const char *p, qint64 n)
+    {
+        m_buffer.append(p, n);
+        for (;;) {
+            if (m_failed)
+                return false;
+            switch (m_state) {
+            case State::Start:
+                if (m_buffer.size() < 4)
+                    return true;
+                if (get32(m_buffer.constData()) == kSplitSig)
+                    m_buffer.remove(0, 4);
+                m_state = State::Header;
+                break;
+            case State::Header: {
+                if (m_buffer.size() < 4)
+                    return true;
+                const quint32 sig = get32(m_buffer.constData());
+                if (sig == kCentralSig) {
+                    m_state = State::Central;
+                    break;
+                }
+                if (sig != kLocalSig)
+                    return fail();
+                if (m_buffer.size() < 30)
+                    return true;
+                const char *h = m_buffer.constData();
+                const int nameLength = get16(h + 26);
+                const int extraLength = get16(h + 28);
+                if (m_buffer.size() < 30 + nameLength + extraLength)
+                    return true;
+                if (get16(h + 8) != 8)
+                    return fail();
+                m_crc = get32(h + 14);
+                m_remaining = get32(h + 18);
+                m_size = get32(h + 22);
+                const QString name = QString::fromUtf8(h + 30, nameLength);
+                m_buffer.remove(0, 30 + nameLength + extraLength);
+                if (m_testing)
+                    m_testing(name, m_size);
+                if (inflateInit2(&m_z, -MAX_WBITS) != Z_OK)
+                    return fail();
+                m_inflating = true;
+                m_actualCrc = crc32(0, nullptr, 0);
+                m_actualSize = 0;
+                m_ended = false;
+                m_state = State::Data;
+                break;
+            }
+            case State::Data: {
+                const qint64 k = qMin<qint64>(m_remaining, m_buffer.size());
+                if (k == 0 && m_remaining > 0)
+                    return true;
+                if (!inflateChunk(m_buffer.constData(), k))
+                    return fail();
+                m_buffer.remove(0, int(k));
+                m_remaining -= k;
+                if (m_remaining > 0)
+                    return true;
+                inflateEnd(&m_z);
+                m_inflating = false;
+                if (!m_ended || m_actualCrc != m_crc || m_actualSize != m_size)
+                    return fail();
+                ++m_verified;
+                m_state = State::Header;
+                break;
+            }
+            case State::Central:
+                m_buffer.clear();
+                return true;
+            }
+        }
+    }
+    int verified() const { return m_verified; }
+    bool reachedDirectory() const { return m_state == State::Central; }
+
+private:
+    enum class State { Start, Header, Data, Central };
+
+    bool fail()
+    {
+        m_failed = true;
+        return false;
+    }
+    bool inflateChunk(const char *p, qint64 n)
+    {
+        unsigned char out[16384];
+        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(p));
+        m_z.avail_in = uInt(n);
+        do {
+            m_z.next_out = out;
+            m_z.avail_out = sizeof out;
+            const int rc = inflate(&m_z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                return false;
+            const uInt produced = uInt(sizeof out) - m_z.avail_out;
+            m_actualCrc = crc32(m_actualCrc, out, produced);
+            m_actualSize += produced;
+            if (rc == Z_STREAM_END) {
+                m_ended = true;
+                return m_z.avail_in == 0;
+            }
+            if (rc == Z_BUF_ERROR && m_z.avail_out != 0)
+                break;
+        } while (m_z.avail_in > 0 || m_z.avail_out == 0);
+        return true;
+    }
+
+    std::function<void(const QString &, qint64)> m_testing;
+    State m_state = State::Start;
+    QByteArray m_buffer;
+    z_stream m_z;
+    bool m_inflating = false;
+    bool m_ended = false;
+    bool m_failed = false;
+    quint32 m_crc = 0;
+    quint32 m_actualCrc = 0;
+    qint64 m_remaining = 0;
+    quint32 m_size = 0;
+    qint64 m_actualSize = 0;
+    int m_verified = 0;
+};
+
+} // namespace
+
+void ZipWriter::setVolume(const QString &folder, std::function<qint64()> capacity)
+{
+    m_folder = folder;
+    m_capacity = std::move(capacity);
+}
+
+QString ZipWriter::dateTimeText(const QDateTime &when)
+{
+    return when.toLocalTime().toString(QStringLiteral("MM/dd/yy HH:mm"));
+}
+
+QStringList ZipWriter::pieceNames(int count) const
+{
+    const QString base = QFileInfo(m_archiveName).completeBaseName();
+    QStringList names;
+    for (int i = 1; i < count; ++i)
+        names << QStringLiteral("%1.z%2").arg(base).arg(i, 2, 10, QChar('0'));
+    names << m_archiveName;
+    return names;
+}
+
+int ZipWriter::zip()
+{
+    m_abort = false;
+    m_lastError.clear();
+    return run();
+}
+
+int ZipWriter::run()
+{
+    QTemporaryDir staging;
+    if (!staging.isValid()) {
+        m_lastError = staging.errorString();
+        return StagingFailed;
+    }
+    QFile::setPermissions(staging.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QDir stage(staging.path());
+
+    // Sizes of the sources, for the overall progress: reading them is the first half.
+    qint64 totalInput = 0;
+    for (const Source &s : m_files)
+        totalInput += qMax<qint64>(0, QFileInfo(s.path).size());
+    qint64 doneInput = 0;
+    qint64 totalWork = 1; // known once the archive is laid out
+    qint64 doneWork = 0;
+    int lastGlobal = -1;
+    auto global = [&](int percent) {
+        percent = qBound(0, percent, 100);
+        if (percent != lastGlobal && m_observer) {
+            lastGlobal = percent;
+            m_observer->globalProgress(percent);
+        }
+    };
+
+    // Deflate each file into the staging folder.
+    std::vector<Member> members;
+    int skipped = 0;
+    for (int i = 0; i < m_files.size(); ++i) {
+        const Source &src = m_files[i];
+        const QFileInfo info(src.path);
+        const qint64 sourceSize = qMax<qint64>(0, info.size());
+        auto skip = [&](int reason) {
+            ++skipped;
+            doneInput += sourceSize;
+            if (m_observer)
+                m_observer->skippingFile(src.storedName, reason);
+        };
+        if (!info.exists()) {
+            skip(FileNotFound);
+            if (m_abort)
+                return Aborted;
+            continue;
+        }
+        QString readPath = src.path;
+        if (src.stage) {
+            readPath = stage.filePath(QStringLiteral("source_%1").arg(i));
+            QString why;
+            if (!src.stage(readPath, &why)) {
+                m_lastError = why;
+                QFile::remove(readPath);
+                skip(UnableToOpen);
+                if (m_abort)
+                    return Aborted;
+                continue;
+            }
+        }
+        QFile in(readPath);
+        if (!in.open(QIODevice::ReadOnly)) {
+            m_lastError = in.errorString();
+            skip(UnableToOpen);
+            if (m_abort)
+                return Aborted;
+            continue;
+        }
+        const qint64 size = in.size();
+        if (size >= qint64(0xffffffffLL)) {
+            m_lastError = QStringLiteral("%1 is too large for the archive").arg(src.storedName);
+            return FileTooLarge;
+        }
+        Member m;
+        m.storedName = src.storedName;
+        m.size = quint32(size);
+        dosDateTime(info.lastModified(), m.dosDate, m.dosTime);
+        QString shownName = src.storedName;
+        if (m_observer)
+            m_observer->addingFile(shownName, size, dateTimeText(info.lastModified()));
+        if (m_abort)
+            return Aborted;
+        m.name = src.storedName.toUtf8();
+        m.dataPath = stage.filePath(QStringLiteral("member_%1").arg(i));
+        QFile out(m.dataPath);
+        if (!out.open(QIODevice::WriteOnly)) {
+            m_lastError = out.errorString();
+            return StagingFailed;
+        }
+        z_stream z;
+        std::memset(&z, 0, sizeof z);
+        if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            return StagingFailed;
+        struct DeflateEnd
+        {
+            z_stream *z;
+            ~DeflateEnd() { deflateEnd(z); }
+        } deflateEnd_{&z};
+        uLong crc = crc32(0, nullptr, 0);
+        qint64 read = 0;
+        qint64 compressed = 0;
+        int lastPercent = -1;
+        std::vector<char> inBuf(kChunk);
+        std::vector<unsigned char> outBuf(kChunk);
+        bool finished = false;
+        while (!finished) {
+            const qint64 n = in.read(inBuf.data(), kChunk);
+            if (n < 0) {
+                m_lastError = in.errorString();
+                return StagingFailed;
+            }
+            read += n;
+            crc = crc32(crc, reinterpret_cast<const Bytef *>(inBuf.data()), uInt(n));
+            const int flush = (n == 0 || read >= size) ? Z_FINISH : Z_NO_FLUSH;
+            z.next_in = reinterpret_cast<Bytef *>(inBuf.data());
+            z.avail_in = uInt(n);
+            do {
+                z.next_out = outBuf.data();
+                z.avail_out = uInt(outBuf.size());
+                const int rc = deflate(&z, flush);
+                if (rc == Z_STREAM_ERROR)
+                    return StagingFailed;
+                const qint64 produced = qint64(outBuf.size()) - z.avail_out;
+                if (out.write(reinterpret_cast<const char *>(outBuf.data()), produced) != produced) {
+                    m_lastError = out.errorString();
+                    return StagingFailed;
+                }
+                compressed += produced;
+                if (rc == Z_STREAM_END)
+                    finished = true;
+            } while (z.avail_out == 0);
+            const int percent = size > 0 ? int(read * 100 / size) : 100;
+            if (percent != lastPercent && m_observer) {
+                lastPercent = percent;
+                m_observer->fileProgress(percent);
+            }
+            if (totalInput > 0)
+                global(int((doneInput + read) * 50 / totalInput));
+            if (m_abort)
+                return Aborted;
+        }
+        if (read != size || compressed >= qint64(0xffffffffLL)) {
+            m_lastError = QStringLiteral("%1 changed while it was read").arg(src.storedName);
+            return StagingFailed;
+        }
+        if (!out.flush()) {
+            m_lastError = out.errorString();
+            return StagingFailed;
+        }
+        out.close();
+        m.crc = quint32(crc);
+        m.compressedSize = quint32(compressed);
+        doneInput += sourceSize;
+        members.push_back(std::move(m));
+    }
+    if (members.empty())
+        return NothingToDo;
+
+    // Lay the archive out: one piece when it fits the volume, pieces of the volume's
+    // size otherwise.
+    qint64 whole = 22;
+    for (const Member &m : members)
+        whole += 30 + m.name.size() + m.compressedSize + 46 + m.name.size();
+    const qint64 capacity = m_capacity ? m_capacity() : whole;
+    const bool split = capacity < whole;
+    if (split && capacity < kMinimumVolume) {
+        m_lastError = QStringLiteral("The volume offers %1 bytes").arg(capacity);
+        return VolumeTooSmall;
+    }
+    PieceWriter pieces(stage.path(), split ? capacity : 0);
+    auto layoutFailed = [&] {
+        m_lastError = QStringLiteral("The temporary archive could not be written");
+        return StagingFailed;
+    };
+    if (!pieces.start(split))
+        return layoutFailed();
+    for (Member &m : members) {
+        // A header's piece and place are known once it is placed; it is never cut.
+        const qint64 headerSize = 30 + m.name.size();
+        const bool fits = !split || pieces.used() + headerSize <= capacity;
+        m.disk = fits ? pieces.disk() : pieces.disk() + 1;
+        m.offset = quint32(fits ? pieces.used() : 0);
+        if (!pieces.record(localHeader(m)))
+            return layoutFailed();
+        QFile data(m.dataPath);
+        if (!data.open(QIODevice::ReadOnly))
+            return layoutFailed();
+        std::vector<char> buf(kChunk);
+        for (;;) {
+            const qint64 n = data.read(buf.data(), kChunk);
+            if (n < 0)
+                return layoutFailed();
+            if (n == 0)
+                break;
+            if (!pieces.data(buf.data(), n))
+                return layoutFailed();
+        }
+        data.close();
+        QFile::remove(m.dataPath);
+    }
+    int directoryDisk = -1;
+    qint64 directoryOffset = 0;
+    qint64 directorySize = 0;
+    std::vector<int> entryDisks;
+    for (const Member &m : members) {
+        const QByteArray header = centralHeader(m);
+        const bool fits = !split || pieces.used() + header.size() <= capacity;
+        const int disk = fits ? pieces.disk() : pieces.disk() + 1;
+        if (directoryDisk < 0) {
+            directoryDisk = disk;
+            directoryOffset = fits ? pieces.used() : 0;
+        }
+        entryDisks.push_back(disk);
+        if (!pieces.record(header))
+            return layoutFailed();
+        directorySize += header.size();
+    }
+    {
+        const bool fits = !split || pieces.used() + 22 <= capacity;
+        const int lastDisk = fits ? pieces.disk() : pieces.disk() + 1;
+        const int entriesOnLastDisk = int(std::count(entryDisks.begin(), entryDisks.end(), lastDisk));
+        QByteArray end;
+        put32(end, kEndSig);
+        put16(end, quint16(lastDisk));
+        put16(end, quint16(directoryDisk));
+        put16(end, quint16(entriesOnLastDisk));
+        put16(end, quint16(members.size()));
+        put32(end, quint32(directorySize));
+        put32(end, quint32(directoryOffset));
+        put16(end, 0);
+        if (!pieces.record(end) || !pieces.finish())
+            return layoutFailed();
+    }
+    if (pieces.disk() > 0xfffe) {
+        m_lastError = QStringLiteral("The archive needs too many volumes");
+        return VolumeTooSmall;
+    }
+
+    // Copy the pieces to the volume, reading each back before the next is asked for.
+    const QStringList staged = pieces.paths();
+    const QStringList names = pieceNames(int(staged.size()));
+    qint64 archiveBytes = 0;
+    for (const QString &p : staged)
+        archiveBytes += QFileInfo(p).size();
+    totalWork = archiveBytes * 2;
+    StreamVerifier verifier([this](const QString &name, qint64 size) {
+        if (m_observer)
+            m_observer->testingFile(name, size);
+    });
+    for (int k = 0; k < staged.size(); ++k) {
+        const bool last = k == staged.size() - 1;
+        const qint64 pieceSize = QFileInfo(staged[k]).size();
+        if (k > 0) {
+            // A new volume; asked again while the one offered is too small.
+            for (;;) {
+                if (m_observer)
+                    m_observer->insertDisk(last ? 0 : k + 1);
+                if (m_abort)
+                    return Aborted;
+                if (!m_capacity || m_capacity() >= pieceSize)
+                    break;
+            }
+        }
+        const QString target = QDir(m_folder).filePath(names[k]);
+        if (QFileInfo::exists(target)) {
+            int reply = 1;
+            if (m_observer)
+                m_observer->replaceFile(names[k], reply);
+            if (m_abort)
+                return Aborted;
+            if (reply == 0)
+                return PieceKept;
+            if (!QFile::remove(target)) {
+                m_lastError = QStringLiteral("%1 could not be replaced").arg(target);
+                return WriteFailed;
+            }
+        }
+        QFile in(staged[k]);
+        QFile out(target);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            m_lastError = out.errorString();
+            return WriteFailed;
+        }
+        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        uLong pieceCrc = crc32(0, nullptr, 0);
+        std::vector<char> buf(kChunk);
+        auto writeFailed = [&] {
+            m_lastError = out.errorString();
+            out.close();
+            QFile::remove(target);
+            return WriteFailed;
+        };
+        for (;;) {
+            const qint64 n = in.read(buf.data(), kChunk);
+            if (n < 0)
+                return writeFailed();
+            if (n == 0)
+                break;
+            pieceCrc = crc32(pieceCrc, reinterpret_cast<const Bytef *>(buf.data()), uInt(n));
+            if (out.write(buf.data(), n) != n)
+                return writeFailed();
+            doneWork += n;
+            global(50 + int(doneWork * 50 / totalWork));
+            if (m_abort) {
+                out.close();
+                QFile::remove(target);
+                return Aborted;
+            }
+        }
+        if (!out.flush() || ::fsync(out.handle()) != 0)
+            return writeFailed();
+        out.close();
+        in.close();
+
+        // Read the piece back from the volume.
+        QFile back(target);
+        if (!back.open(QIODevice::ReadOnly)) {
+            m_lastError = back.errorString();
+            return VerifyFailed;
+        }
+        uLong backCrc = crc32(0, nullptr, 0);
+        qint64 backSize = 0;
+        for (;;) {
+            const qint64 n = back.read(buf.data(), kChunk);
+            if (n < 0) {
+                m_lastError = back.errorString();
+                return VerifyFailed;
+            }
+            if (n == 0)
+                break;
+            backSize += n;
+            backCrc = crc32(backCrc, reinterpret_cast<const Bytef *>(buf.data()), uInt(n));
+            if (!verifier.feed(buf.data(), n)) {
+                m_lastError = QStringLiteral("%1 does not check out").arg(target);
+                return VerifyFailed;
+            }
+            doneWork += n;
+            global(50 + int(doneWork * 50 / totalWork));
+            if (m_abort)
+                return Aborted;
+        }
+        if (backCrc != pieceCrc || backSize != pieceSize) {
+            m_lastError = QStringLiteral("%1 does not check out").arg(target);
+            return VerifyFailed;
+        }
+        QFile::remove(staged[k]);
+    }
+    if (!verifier.reachedDirectory() || verifier.verified() != int(members.size())) {
+        m_lastError = QStringLiteral("The archive does not check out");
+        return VerifyFailed;
+    }
+    global(100);
+    return skipped > 0 ? SkippedFiles : Ok;
+}

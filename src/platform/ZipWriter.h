@@ -1,0 +1,56 @@
+#pragma once
+
+// A Zip archive writer on zlib, in place of the Windows Zip control: standard archives,
+// deflated, which span volumes in Info-ZIP's split form (pieces "name.z01", "name.z02",
+// ... and the last one "name.ZIP", which `zip -s 0` joins). The archive is built in a
+// private temporary folder first and then copied to the volume piece by piece; each
+// piece is read back and every member's CRC checked before the next volume is asked for.
+// No zip64: a member must stay under 4 GiB.
+
+#include "core/ArchiveWriter.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class ZipWriter final : public ArchiveWriter
+{
+public:
+    ZipWriter() = default;
+
+    void setVolume(const QString &folder, std::function<qint64()> capacity) override;
+    // File name of the archive on the volume; the pieces before the last take its base
+    // name with ".z01", ".z02", ...
+    void setArchiveName(const QString &name) override { m_archiveName = name; }
+    QString archiveName() const { return m_archiveName; }
+    void setFiles(const QList<Source> &files) override { m_files = files; }
+    void setObserver(Observer *observer) override { m_observer = observer; }
+
+    // The archive is always built through a temporary file, so it can always be aborted.
+    bool useTempFile() const override { return true; }
+    void requestAbort() override { m_abort = true; }
+    bool abortRequested() const { return m_abort; }
+
+    int zip() override;
+
+    // Names of the pieces in their order, for an archive of the given count of pieces.
+    QStringList pieceNames(int count) const;
+    // Text of the last failure, for the log of a caller that wants it.
+    QString lastError() const { return m_lastError; }
+
+    // The date-and-time text given with each file added: "MM/dd/yy HH:mm".
+    static QString dateTimeText(const QDateTime &when);
+
+private:
+    int run();
+
+    QString m_folder;
+    std::function<qint64()> m_capacity;
+    QString m_archiveName = QStringLiteral("archive.zip");
+    QList<Source> m_files;
+    Observer *m_observer = nullptr;
+    bool m_abort = false;
+    QString m_lastError;
+};

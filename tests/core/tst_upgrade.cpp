@@ -1,0 +1,214 @@
+// The schema upgrade: files of every older version, made here from the table
+// definitions as they stood, brought to the current one with their rows; one question;
+// a failing step leaving its file as it was.
+
+#include "core/Schema.h"
+#include "core/modDatabases.h"
+#include "core/modGlobals.h"
+#include "core/modUpgradeDB.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnvironment.h"
+#include "support/UpgradeFixtures.h"
+
+#include <QDir>
+#include <QtTest>
+
+namespace {
+
+const QString kLong80 = QString(80, QLatin1Char('i'));
+
+QVariant value(db::Database &db, const QString &sql, const db::Params &params = {})
+{
+    const db::Value v = db.scalar(sql, params);
+    return v.isNull() ? QVariant() : QVariant(v.toText());
+}
+
+int updateTextQuestions(const ScriptedDialogs &d)
+{
+    int n = 0;
+    for (const auto &a : d.asked())
+        n += a.request.title == QLatin1String("Update Text") ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class UpgradeTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void olderFilesReachTheCurrentVersion_data()
+    {
+        QTest::addColumn<double>("version");
+        QTest::newRow("no version table") << 0.0;
+        for (double v : {3.2, 3.3, 3.4, 3.5, 3.6, 3.7})
+            QTest::newRow(qPrintable(QString::number(v, 'f', 1))) << v;
+    }
+    void olderFilesReachTheCurrentVersion()
+    {
+        QFETCH(double, version);
+        TestEnvironment env(false);
+        makeOldDatabaseFiles(env.programDir(), version);
+        ScriptedDialogs dialogs;
+        dialogs.answer(MsgResult::Yes);
+        QVERIFY(PrepareDatabaseFiles(env.programDir()).isEmpty());
+        OpenDatabases();
+
+        QCOMPARE(updateTextQuestions(dialogs), version < 3.6 ? 1 : 0);
+        const QStringList boxes = dialogs.messages();
+        const bool cut = version < 3.5;
+        QCOMPARE(boxes.filter(QStringLiteral("Corvane.MDB, table Exercise, column Instruct0")).size(), cut ? 1 : 0);
+        QCOMPARE(boxes.filter(QStringLiteral("Exercise Library.MDB, table ExerciseLibrary, column Instruct0")).size(), cut ? 1 : 0);
+        QCOMPARE(boxes.size(), (version < 3.6 ? 1 : 0) + (cut ? 1 : 0));
+
+        for (db::Database *db : {gMainDb.get(), gLibraryDb.get(), gPicklistDb.get()}) {
+            QCOMPARE(value(*db, "SELECT group_concat(Version) FROM Version").toString(), QStringLiteral("3.8"));
+            QVERIFY(!value(*db, "SELECT 1 FROM pragma_table_info('Exercise') WHERE name IN ('Picture3', 'Temp')").isValid());
+        }
+        // Rows intact.
+        QCOMPARE(value(*gMainDb, "SELECT count(*) FROM Exercise").toInt(), 3);
+        QCOMPARE(value(*gMainDb, "SELECT count(*) FROM ProtocolExercise").toInt(), 3);
+        QCOMPARE(value(*gLibraryDb, "SELECT count(*) FROM ExerciseLibrary").toInt(), 4);
+        QCOMPARE(value(*gPicklistDb, "SELECT count(*) FROM Level1").toInt(), 1);
+        QCOMPARE(gLibraryRs->RecordCount(), 4);
+
+        // Picture names of the supplied exercises end in JPG; short and missing ones stay.
+        for (const QString &t : {QStringLiteral("Exercise"), QStringLiteral("ProtocolExercise")}) {
+            db::Database &db = *gMainDb;
+            QCOMPARE(value(db, QStringLiteral("SELECT Icon FROM %1 WHERE ExerciseID = 12").arg(t)).toString(), "12.JPG");
+            QCOMPARE(value(db, QStringLiteral("SELECT Icon FROM %1 WHERE ExerciseID = 100001").arg(t)).toString(), "100001.BMP");
+            QVERIFY(!value(db, QStringLiteral("SELECT Icon FROM %1 WHERE ExerciseID = 13").arg(t)).isValid());
+            QCOMPARE(value(db, QStringLiteral("SELECT Picture0 FROM %1 WHERE ExerciseID = 13").arg(t)).toString(), "ab");
+            // The library's texts after "Yes", when the question came.
+            QCOMPARE(value(db, QStringLiteral("SELECT \"Desc\" FROM %1 WHERE ExerciseID = 12").arg(t)).toString(),
+                     version < 3.6 ? "New text 12" : "Old text 12");
+            QCOMPARE(value(db, QStringLiteral("SELECT HasVideo + 0 FROM %1 WHERE ExerciseID = 13").arg(t)).toString(), "0");
+        }
+        QCOMPARE(value(*gLibraryDb, "SELECT \"Desc\" FROM ExerciseLibrary WHERE ExerciseID = 12").toString(),
+                 version < 3.6 ? "New text 12" : "Old text 12");
+        QCOMPARE(value(*gLibraryDb, "SELECT VideoReps FROM ExerciseLibrary WHERE ExerciseID = 385").toInt(),
+                 version < 3.2 ? 2 : 99);
+        QCOMPARE(value(*gLibraryDb, "SELECT HasVideo + 0 FROM ExerciseLibrary WHERE ExerciseID = 12").toInt(),
+                 version < 3.6 || version < 3.2 ? 1 : 0);
+        QCOMPARE(value(*gMainDb, "SELECT length(Instruct0) FROM Exercise WHERE ExerciseID = 12").toInt(), 75);
+        QCOMPARE(value(*gMainDb, "SELECT length(Provider) FROM Invoice").toInt(), 40);
+        QCOMPARE(value(*gPicklistDb, "SELECT length(Name) FROM Level1").toInt(), 40);
+
+        // Our schema: sizes, required rank, foreign keys, child-key indexes.
+        const db::TableDef exercise = gMainDb->tableDef(QStringLiteral("Exercise"));
+        QCOMPARE(exercise.findField(QStringLiteral("Instruct0"))->size, 75);
+        QVERIFY(exercise.findField(QStringLiteral("RankOnTape"))->required);
+        QCOMPARE(gMainDb->tableDef(QStringLiteral("Invoice")).findField(QStringLiteral("Provider"))->size, 40);
+        QVERIFY(value(*gMainDb, "SELECT sql FROM sqlite_master WHERE name = 'Invoice'").toString().contains("REFERENCES"));
+        QVERIFY(value(*gMainDb, "SELECT sql FROM sqlite_master WHERE name = 'Invoice'").toString().contains("NOCASE"));
+        for (const char *t : {"Items", "Invoice", "Exercise", "ProtocolExercise"})
+            QVERIFY2(value(*gMainDb, "SELECT count(*) FROM pragma_index_list(?1)", {QString::fromLatin1(t)}).toInt() > 0, t);
+        QVERIFY(value(*gPicklistDb, "SELECT count(*) FROM pragma_index_list('Level1')").toInt() > 0);
+        QVERIFY(value(*gLibraryDb, "SELECT count(*) FROM pragma_index_list('ExerciseLibrary')").toInt() > 0);
+        // A deleted program's key is not given out again.
+        gMainDb->Execute(QStringLiteral("INSERT INTO Invoice (PatientID) VALUES (1)"));
+        QCOMPARE(value(*gMainDb, "SELECT max(InvoiceID) FROM Invoice").toInt(), 3);
+
+        // A second start asks nothing and changes nothing.
+        dialogs.clear();
+        env.reopen();
+        QVERIFY(dialogs.asked().isEmpty());
+        QCOMPARE(value(*gMainDb, "SELECT count(*) FROM Exercise").toInt(), 3);
+    }
+
+    void answerNoKeepsStoredTexts()
+    {
+        TestEnvironment env(false);
+        makeOldDatabaseFiles(env.programDir(), 3.5);
+        ScriptedDialogs dialogs;
+        dialogs.answer(MsgResult::No);
+        OpenDatabases();
+        QCOMPARE(updateTextQuestions(dialogs), 1);
+        QCOMPARE(value(*gMainDb, "SELECT \"Desc\" FROM Exercise WHERE ExerciseID = 12").toString(), "Old text 12");
+        QCOMPARE(value(*gMainDb, "SELECT Reps FROM Exercise WHERE ExerciseID = 12").toInt(), 10);
+        QCOMPARE(value(*gMainDb, "SELECT Version FROM Version").toString(), "3.8");
+        // The library is refreshed without a question.
+        QCOMPARE(value(*gLibraryDb, "SELECT \"Desc\" FROM ExerciseLibrary WHERE ExerciseID = 12").toString(), "New text 12");
+    }
+
+    void versionReading_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<bool>("atLeast");
+        QTest::newRow("equal") << "CREATE TABLE Version (Version TEXT); INSERT INTO Version VALUES ('3.8')" << "3.8" << true;
+        QTest::newRow("lower") << "CREATE TABLE Version (Version TEXT); INSERT INTO Version VALUES ('3.5')" << "3.6" << false;
+        QTest::newRow("higher") << "CREATE TABLE Version (Version TEXT); INSERT INTO Version VALUES ('3.7')" << "3.2" << true;
+        QTest::newRow("no table") << "" << "3.2" << false;
+        QTest::newRow("no row") << "CREATE TABLE Version (Version TEXT)" << "3.2" << false;
+        QTest::newRow("not a number") << "CREATE TABLE Version (Version TEXT); INSERT INTO Version VALUES ('x')" << "3.2" << false;
+    }
+    void versionReading()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, asked);
+        QFETCH(bool, atLeast);
+        QTemporaryDir dir;
+        db::Workspace ws;
+        auto db = ws.CreateDatabase(dir.filePath("v.db"));
+        for (const QString &sql : setup.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+            db->Execute(sql);
+        QCOMPARE(IsVersionAtLeast(*db, asked), atLeast);
+        SetVersion(*db, QStringLiteral("3.3"));
+        SetVersion(*db, QStringLiteral("3.4"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT group_concat(Version) FROM Version")).toText(), QStringLiteral("3.4"));
+    }
+
+    // A step that fails half-way leaves its file as it was; the next open goes on.
+    void failedStepLeavesTheFileAtItsVersion()
+    {
+        TestEnvironment env(false);
+        makeOldDatabaseFiles(env.programDir(), 0);
+        {
+            // The 3.2 step adds the video columns to Exercise, then fails on ProtocolExercise.
+            db::Workspace ws;
+            auto db = ws.OpenDatabase(env.path(Schema::kMainFile));
+            db->Execute(QStringLiteral("ALTER TABLE ProtocolExercise ADD COLUMN VideoSets INTEGER"));
+        }
+        ScriptedDialogs dialogs;
+        QString message;
+        try {
+            OpenDatabases();
+        } catch (const db::Error &e) {
+            message = e.description();
+        }
+        QVERIFY2(message.contains(env.path(Schema::kMainFile)), qPrintable(message));
+        {
+            db::Workspace ws;
+            auto db = ws.OpenDatabase(env.path(Schema::kMainFile));
+            QVERIFY(!db->hasTable(QStringLiteral("Version")));
+            QVERIFY(!db->tableDef(QStringLiteral("Exercise")).findField(QStringLiteral("HasVideo")));
+            QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Exercise")).toInt64(), 3);
+            db->Execute(QStringLiteral("ALTER TABLE ProtocolExercise DROP COLUMN VideoSets"));
+            // The library, upgraded first, was finished all the same.
+            auto lib = ws.OpenDatabase(env.path(Schema::kLibraryFile));
+            QCOMPARE(lib->scalar(QStringLiteral("SELECT Version FROM Version")).toText(), QStringLiteral("3.8"));
+        }
+        dialogs.answer(MsgResult::Yes);
+        OpenDatabases();
+        QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT Version FROM Version")).toText(), QStringLiteral("3.8"));
+        QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT count(*) FROM Exercise")).toInt64(), 3);
+        QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT VideoReps FROM Exercise WHERE ExerciseID = 12")).toInt64(), 5);
+    }
+
+    void fileWithoutOurTablesIsStillRefused()
+    {
+        TestEnvironment env(false);
+        makeOldDatabaseFiles(env.programDir(), 0);
+        {
+            db::Workspace ws;
+            auto db = ws.OpenDatabase(env.path(Schema::kPicklistFile));
+            db->Execute(QStringLiteral("DROP TABLE Level1"));
+        }
+        QVERIFY_THROWS_EXCEPTION(db::Error, PrepareDatabaseFiles(env.programDir()));
+    }
+};
+
+QTEST_GUILESS_MAIN(UpgradeTest)
+#include "tst_upgrade.moc"

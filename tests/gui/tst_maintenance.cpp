@@ -1,0 +1,426 @@
+// The "Database" menu's maintenance: the backup window writing its archive (whole and
+// across volumes, checked with the Info-ZIP tools), compacting and repairing the main
+// database, a damaged copy included.
+
+#include "core/DatabaseMaintenance.h"
+#include "core/ProgramFolder.h"
+#include "core/Schema.h"
+#include "core/modDatabases.h"
+#include "core/modGlobals.h"
+#include "core/modSettings.h"
+#include "maintenance/DatabaseTasks.h"
+#include "maintenance/frmBackup.h"
+#include "platform/ZipWriter.h"
+#include "programs/frmListPrograms.h"
+#include "support/GuiActions.h"
+#include "support/GuiHarness.h"
+#include "support/StoreFixtures.h"
+#include "gui/RecordList.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Scripted answers, with something done when a given box comes up.
+class HookedDialogs : public ScriptedDialogs
+{
+public:
+    QString hookText;
+    std::function<void()> hook;
+    MsgResult messageBox(const MessageRequest &request) override
+    {
+        if (hook && request.text == hookText) {
+            auto h = std::move(hook);
+            hook = nullptr;
+            h();
+        }
+        return ScriptedDialogs::messageBox(request);
+    }
+};
+
+QString run(const QString &program, const QStringList &args, const QString &dir, int *code = nullptr)
+{
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    p.waitForFinished(60000);
+    if (code)
+        *code = p.exitCode();
+    return QString::fromLocal8Bit(p.readAll());
+}
+
+void setOption(const QString &key, const QVariant &value)
+{
+    QSettings s(Settings::kOrganisation, Settings::kApplication);
+    s.beginGroup(Settings::kGroup);
+    if (value.isValid())
+        s.setValue(key, value);
+    else
+        s.remove(key);
+    s.sync();
+}
+
+qint64 integer(const QString &sql)
+{
+    return gMainDb->scalar(sql).toInt64();
+}
+
+} // namespace
+
+class tst_Maintenance : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<GuiHarness> m_harness;
+    std::unique_ptr<HookedDialogs> m_dialogs;
+    std::unique_ptr<QTemporaryDir> m_volume;
+
+    frmBackup *openBackup()
+    {
+        auto *form = WindowRegistry::show<frmBackup>();
+        return form;
+    }
+
+private slots:
+    void init()
+    {
+        setArchiveWriterFactory([] { return std::make_unique<ZipWriter>(); });
+        m_harness = std::make_unique<GuiHarness>(QSize(1000, 700));
+        m_dialogs = std::make_unique<HookedDialogs>();
+        m_volume = std::make_unique<QTemporaryDir>();
+        setOption(QStringLiteral("Backup Folder"), m_volume->path());
+        setOption(QStringLiteral("Backup Volume Size"), QVariant());
+        db::Transaction tx(*gMainDb);
+        for (int i = 0; i < 30; ++i)
+            addProgram(addPatient(QStringLiteral("Patient %1").arg(i)), QDateTime(QDate(2024, 1, 1 + i % 28), QTime(9, 0)), 3);
+        tx.commit();
+    }
+    void cleanup()
+    {
+        m_dialogs.reset();
+        m_harness.reset();
+        setArchiveWriterFactory({});
+    }
+
+    void calculateK_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0 << "0K";
+        QTest::newRow("1023") << 1023 << "0K";
+        QTest::newRow("1024") << 1024 << "1K";
+        QTest::newRow("5000") << 5000 << "4K";
+        QTest::newRow("max") << int(INT32_MAX) << "2097151K";
+    }
+    void calculateK()
+    {
+        QFETCH(int, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(frmBackup::CalculateK(bytes), text);
+    }
+
+    void backupWritesArchiveOfTheThreeFiles()
+    {
+        gProgram.PatientID = 1;
+        auto *form = openBackup();
+        QCOMPARE(form->caption(), QStringLiteral("Backup CRN Database"));
+        QVERIFY(!form->cmdAbort->isEnabled());
+        click(form->cmdBackup);
+
+        QCOMPARE(m_dialogs->messages(), QStringList{"Backup completed"});
+        QCOMPARE(m_dialogs->asked().last().request.title, QStringLiteral("Backup Status"));
+        const QString archive = QDir(m_volume->path()).filePath("Corvane Backup.ZIP");
+        int code = -1;
+        const QString test = run("unzip", {"-t", archive}, m_volume->path(), &code);
+        QVERIFY2(code == 0, qPrintable(test));
+        const QString list = run("unzip", {"-l", archive}, m_volume->path());
+        for (const QString &name : {Schema::kMainFile, Schema::kLibraryFile, Schema::kPicklistFile})
+            QVERIFY2(list.contains(name), qPrintable(list));
+        // The rows, in name order, sizes right-aligned in twelve characters.
+        QCOMPARE(form->lstMain->topLevelItemCount(), 3);
+        QCOMPARE(form->lstMain->topLevelItem(0)->text(0), Schema::kMainFile);
+        QCOMPARE(form->lstMain->topLevelItem(1)->text(0), Schema::kLibraryFile);
+        QCOMPARE(form->lstMain->topLevelItem(2)->text(0), Schema::kPicklistFile);
+        const QString size = form->lstMain->topLevelItem(0)->text(3);
+        QCOMPARE(size.size(), 12);
+        QCOMPARE(size.trimmed().toLongLong(), QFileInfo(m_harness->env.path(Schema::kMainFile)).size());
+        QVERIFY(QRegularExpression("^\\d\\d/\\d\\d/\\d\\d$").match(form->lstMain->topLevelItem(0)->text(1)).hasMatch());
+        QVERIFY(QRegularExpression("^\\d\\d:\\d\\d$").match(form->lstMain->topLevelItem(0)->text(2)).hasMatch());
+        QCOMPARE(form->prbMain->value(), 100);
+
+        // The status texts as the writer's events make them; the databases open again and
+        // no current patient.
+        const QStringList &status = m_harness->main.statusTexts;
+        QVERIFY(status.contains(QStringLiteral(" Adding file: Corvane.MDB (%1,   0%)")
+                                    .arg(frmBackup::CalculateK(qint32(QFileInfo(m_harness->env.path(Schema::kMainFile)).size())))));
+        QVERIFY(std::any_of(status.begin(), status.end(), [](const QString &s) {
+            return s.startsWith(" Adding file: Picklist.MDB (") && s.endsWith(", 100%)");
+        }));
+        QVERIFY(std::any_of(status.begin(), status.end(), [](const QString &s) { return s.startsWith(" Testing file: "); }));
+        QCOMPARE(status.last(), QStringLiteral("Ready"));
+        QVERIFY(gMainDb->isOpen());
+        QVERIFY(!gProgram.PatientID);
+        QCOMPARE(m_harness->main.toolbarStates, (QList<int>{0, 1}));
+        QVERIFY(form->cmdBackup->isEnabled() && form->cmdOK->isEnabled() && !form->cmdAbort->isEnabled());
+    }
+
+    void splitBackupAsksForEachVolume()
+    {
+        setOption(QStringLiteral("Backup Volume Size"), 4096);
+        auto *form = openBackup();
+        click(form->cmdBackup);
+        const QStringList asked = m_dialogs->messages();
+        QVERIFY2(asked.size() >= 3, qPrintable(asked.join('|')));
+        QCOMPARE(asked.first(), QStringLiteral("Please insert disk #2 of the set."));
+        for (int i = 0; i + 2 < asked.size(); ++i)
+            QCOMPARE(asked[i], QStringLiteral("Please insert disk #%1 of the set.").arg(i + 2));
+        QCOMPARE(asked[asked.size() - 2], QStringLiteral("Please insert the last disk of the set."));
+        QCOMPARE(asked.last(), QStringLiteral("Backup completed"));
+        QVERIFY(QFileInfo::exists(QDir(m_volume->path()).filePath("Corvane Backup.z01")));
+        int code = -1;
+        const QString joined =
+            run("zip", {"-s", "0", "Corvane Backup.ZIP", "--out", "joined.zip"}, m_volume->path(), &code);
+        QVERIFY2(code == 0, qPrintable(joined));
+        const QString test = run("unzip", {"-t", "joined.zip"}, m_volume->path(), &code);
+        QVERIFY2(code == 0 && test.contains("No errors detected"), qPrintable(test));
+    }
+
+    void cancelAtVolumeRequestGivesErrorBox()
+    {
+        setOption(QStringLiteral("Backup Volume Size"), 4096);
+        m_dialogs->answer(MsgResult::Cancel);
+        auto *form = openBackup();
+        click(form->cmdBackup);
+        QCOMPARE(m_dialogs->messages(),
+                 (QStringList{"Please insert disk #2 of the set.", "An error occurred during the backup procedure"}));
+        QCOMPARE(m_dialogs->asked().last().request.title,
+                 QStringLiteral("Backup Error: %1").arg(int(ZipWriter::Aborted)));
+        QVERIFY(gMainDb->isOpen() && gLibraryDb->isOpen() && gPicklistDb->isOpen());
+    }
+
+    // Abort takes input while the archive is written, asks, and stops the writer.
+    void abortAsksThenStops()
+    {
+        setOption(QStringLiteral("Backup Volume Size"), 4096);
+        auto *form = openBackup();
+        m_dialogs->hookText = QStringLiteral("Please insert disk #2 of the set.");
+        m_dialogs->hook = [&] {
+            QVERIFY(form->cmdAbort->isEnabled() && !form->cmdBackup->isEnabled() && !form->cmdOK->isEnabled());
+            click(form->cmdAbort);
+        };
+        m_dialogs->answer(MsgResult::Yes); // the abort question
+        m_dialogs->answer(MsgResult::OK);  // the volume request
+        click(form->cmdBackup);
+        QCOMPARE(m_dialogs->messages(),
+                 (QStringList{"Are you sure you want to abort the current operation?", "Please insert disk #2 of the set.",
+                              "An error occurred during the backup procedure"}));
+        QCOMPARE(m_dialogs->asked().first().request.title, QStringLiteral("Abort"));
+        QCOMPARE(m_dialogs->asked().last().request.title, QStringLiteral("Backup Error: %1").arg(int(ZipWriter::Aborted)));
+        QVERIFY(gMainDb->isOpen());
+    }
+
+    // A database that cannot be opened again: a message naming it, no patient, and only
+    // "E&xit" left.
+    void failedReopenLeavesOnlyExit()
+    {
+        gProgram.PatientID = 2;
+        CloseDatabasesForMaintenance();
+        QVERIFY(QFile::remove(m_harness->env.path(Schema::kPicklistFile)));
+        QVERIFY(!ReopenDatabases());
+        QCOMPARE(m_dialogs->messages().size(), 1);
+        QVERIFY(m_dialogs->messages().first().contains(m_harness->env.path(Schema::kPicklistFile)));
+        QVERIFY(!gProgram.PatientID);
+        QCOMPARE(m_harness->main.toolbarStates.last(), 0);
+        QCOMPARE(m_harness->main.menuStates.last(), 0);
+    }
+
+    void missingVolumeAsksForDiskette()
+    {
+        setOption(QStringLiteral("Backup Folder"), m_volume->filePath("not-mounted"));
+        m_dialogs->answer(MsgResult::Cancel);
+        auto *form = openBackup();
+        click(form->cmdBackup);
+        QCOMPARE(m_dialogs->messages(), QStringList{"Please insert a formatted diskette to continue."});
+        QCOMPARE(m_dialogs->asked().first().request.title, QStringLiteral("No Diskette Error"));
+        QCOMPARE(form->lstMain->topLevelItemCount(), 0);
+        QVERIFY(gMainDb->isOpen());
+        // OK after the diskette is in goes on.
+        m_dialogs->clear();
+        m_dialogs->hookText = QStringLiteral("Please insert a formatted diskette to continue.");
+        m_dialogs->hook = [this] { QDir(m_volume->path()).mkdir("not-mounted"); };
+        m_dialogs->answer(MsgResult::OK);
+        click(form->cmdBackup);
+        QCOMPARE(m_dialogs->messages().last(), QStringLiteral("Backup completed"));
+        // An old archive is deleted without a question.
+        m_dialogs->clear();
+        click(form->cmdBackup);
+        QCOMPARE(m_dialogs->messages(), QStringList{"Backup completed"});
+    }
+
+    // While the archive is written, the databases are closed: the stored-programs list
+    // takes no input, and a use of a closed database is an error that names it.
+    void windowsStayOutWhileDatabasesAreClosed()
+    {
+        setOption(QStringLiteral("Backup Volume Size"), 4096);
+        auto *list = WindowRegistry::show<frmListPrograms>();
+        const int programs = count(QStringLiteral("Invoice"));
+        auto *form = openBackup();
+        bool checked = false;
+        m_dialogs->hookText = QStringLiteral("Please insert disk #2 of the set.");
+        m_dialogs->hook = [&] {
+            QTreeWidgetItem *row = list->lstPatients->topLevelItem(0);
+            QTest::mouseClick(list->lstPatients->viewport(), Qt::LeftButton, {},
+                              list->lstPatients->visualItemRect(row).center());
+            click(button(list, 2));
+            QVERIFY(!list->lstPatients->currentItem() || !button(list, 2)->isEnabled());
+            try {
+                gMainDb->OpenRecordset(QStringLiteral("SELECT * FROM Invoice"));
+            } catch (const db::Error &e) {
+                checked = e.description().contains(Schema::kMainFile);
+            }
+            // The close box of the backup window is ignored meanwhile.
+            QVERIFY(!form->unloadForm());
+        };
+        click(form->cmdBackup);
+        QVERIFY(checked);
+        QCOMPARE(m_dialogs->messages().last(), QStringLiteral("Backup completed"));
+        QCOMPARE(count(QStringLiteral("Invoice")), programs);
+        QVERIFY(WindowRegistry::find<frmBackup>());
+    }
+
+    void compressKeepsRowsAndLeavesNoTemporaryFile()
+    {
+        const QString tempPath = AppPathAndFName(QStringLiteral("~TEMP.MDB"));
+        {
+            QFile stale(tempPath);
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.write("stale");
+        }
+        gMainDb->Execute(QStringLiteral("DELETE FROM Invoice WHERE InvoiceID > 10"));
+        const qint64 patients = integer("SELECT count(*) FROM Patient");
+        const qint64 exercises = integer("SELECT count(*) FROM Exercise");
+        gProgram.PatientID = 3;
+
+        // No: nothing happens.
+        m_dialogs->answer(MsgResult::No);
+        CompressMainDatabase();
+        QCOMPARE(gProgram.PatientID, OptionalKey(3));
+        QVERIFY(QFileInfo::exists(tempPath));
+
+        m_dialogs->clear();
+        CompressMainDatabase();
+        QCOMPARE(m_dialogs->messages(), (QStringList{"Compress the CRN database?", "Compression completed!"}));
+        QVERIFY(!QFileInfo::exists(tempPath));
+        QCOMPARE(integer("SELECT count(*) FROM Patient"), patients);
+        QCOMPARE(integer("SELECT count(*) FROM Exercise"), exercises);
+        QCOMPARE(gMainDb->scalar("PRAGMA integrity_check").toText(), QStringLiteral("ok"));
+        QCOMPARE(gMainDb->scalar("PRAGMA freelist_count").toInt64(), 0);
+        QVERIFY(!gProgram.PatientID);
+        QCOMPARE(m_harness->main.toolbarStates.last(), 1);
+        QCOMPARE(m_harness->main.menuStates.last(), 2);
+    }
+
+    void compressFailureShowsOneBoxAndKeepsTheFile()
+    {
+        // A temporary path that cannot be deleted: the system's error, then the databases again.
+        QVERIFY(QDir(ProgramFolder()).mkdir(QStringLiteral("~TEMP.MDB")));
+        QFile marker(AppPathAndFName(QStringLiteral("~TEMP.MDB")) + QStringLiteral("/x"));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        const qint64 patients = integer("SELECT count(*) FROM Patient");
+        gProgram.PatientID = 3;
+        CompressMainDatabase();
+        const QStringList boxes = m_dialogs->messages();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(boxes[1].startsWith(QStringLiteral("Compression unsuccessful!\rError number: ")), qPrintable(boxes[1]));
+        QCOMPARE(boxes[1].count(QLatin1Char('\r')), 2);
+        QVERIFY(gMainDb->isOpen());
+        QCOMPARE(integer("SELECT count(*) FROM Patient"), patients);
+        QVERIFY(!gProgram.PatientID);
+    }
+
+    void repairHealthyAndDamagedFiles()
+    {
+        // A healthy file: repaired in place, once.
+        CompressMainDatabase(); // settles the pages so the damage below hits table pages
+        m_dialogs->clear();
+        RepairMainDatabase();
+        QCOMPARE(m_dialogs->messages(), (QStringList{"Repair the CRN database?", "Repair completed!"}));
+        QVERIFY(!QFileInfo::exists(AppPathAndFName("Corvane.MDB.damaged")));
+
+        // A damaged one: a page in the middle of the patient rows overwritten.
+        {
+            db::Transaction tx(*gMainDb);
+            for (int i = 0; i < 400; ++i)
+                addPatient(QStringLiteral("Many %1 ").arg(i) + QString(120, QLatin1Char('x')));
+            tx.commit();
+        }
+        const qint64 before = integer("SELECT count(*) FROM Patient");
+        const qint64 maxKey = integer("SELECT max(PatientID) FROM Patient");
+        const qint64 sequence = integer("SELECT seq FROM sqlite_sequence WHERE name = 'Patient'");
+        gMainDb->Execute("DELETE FROM Patient WHERE PatientID = ?1", {maxKey}); // the sequence stays above the rows
+        const qint64 pageSize = integer("PRAGMA page_size");
+        const qint64 pages = integer("PRAGMA page_count");
+        CloseDatabases();
+        {
+            QFile f(AppPathAndFName("Corvane.MDB"));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(pageSize * (pages - 6));
+            f.write(QByteArray(int(pageSize), '\x5a'));
+        }
+        QVERIFY(!Maintenance::integrityOk(AppPathAndFName("Corvane.MDB")));
+        ReopenDatabases();
+        m_dialogs->clear();
+        RepairMainDatabase();
+        QCOMPARE(m_dialogs->messages(), (QStringList{"Repair the CRN database?", "Repair completed!"}));
+        const QString damaged = AppPathAndFName("Corvane.MDB.damaged");
+        QVERIFY(QFileInfo::exists(damaged));
+        QCOMPARE(QFile::permissions(damaged) & 0x0077, QFile::Permissions());
+        QCOMPARE(gMainDb->scalar("PRAGMA integrity_check").toText(), QStringLiteral("ok"));
+        const qint64 after = integer("SELECT count(*) FROM Patient");
+        QVERIFY2(after > 0 && after < before, qPrintable(QStringLiteral("%1 of %2").arg(after).arg(before)));
+        // Rows on both sides of the damage were read.
+        QCOMPARE(integer("SELECT count(*) FROM Patient WHERE PatientID = 1"), 1);
+        QCOMPARE(gMainDb->scalar("SELECT count(*) FROM Patient WHERE PatientID = ?1", {maxKey - 1}).toInt64(), 1);
+        const qint32 fresh = addPatient(QStringLiteral("After the repair"));
+        QVERIFY(fresh > sequence);
+        QVERIFY(!gProgram.PatientID);
+    }
+
+    // Nothing readable at all: "Repair unsuccessful!" and the file as it was.
+    void repairOfAnUnreadableFileFails()
+    {
+        const QString mainPath = AppPathAndFName("Corvane.MDB");
+        CloseDatabases();
+        {
+            QFile f(mainPath);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(100);
+            f.write(QByteArray(3900, '\x5a')); // the schema on the first page
+        }
+        QFile before(mainPath);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        RepairMainDatabase();
+        const QStringList boxes = m_dialogs->messages();
+        QVERIFY2(boxes.size() >= 2 && boxes[1].startsWith(QStringLiteral("Repair unsuccessful!\rError number: ")),
+                 qPrintable(boxes.join('|')));
+        QFile after(mainPath);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QVERIFY(after.readAll() == bytes);
+        QVERIFY(!QFileInfo::exists(mainPath + QStringLiteral(".damaged")));
+    }
+};
+
+QTEST_MAIN(tst_Maintenance)
+#include "tst_maintenance.moc"

@@ -1,0 +1,73 @@
+// The start-up with the files of an older installation: the upgrade runs inside it,
+// asks its one question, and a failing upgrade ends the start-up with a message that
+// names the file, before anything is written.
+
+#include "core/Schema.h"
+#include "core/modDatabases.h"
+#include "core/modGlobals.h"
+#include "gui/WindowRegistry.h"
+#include "mainwindow/mdiCRN.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnvironment.h"
+#include "support/UpgradeFixtures.h"
+
+#include <QSettings>
+#include <QtTest>
+
+class tst_UpgradeStart : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_env;
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>(false);
+        QSettings s(QStringLiteral("Corvane"), QStringLiteral("Corvane"));
+        s.setValue(QStringLiteral("Options/ShowTips"), QStringLiteral("False"));
+    }
+    void cleanup()
+    {
+        WindowRegistry::unloadAll();
+        CloseDatabases();
+        m_env.reset();
+    }
+
+    void olderFilesAreUpgradedAtStartUp()
+    {
+        makeOldDatabaseFiles(m_env->programDir(), 3.5);
+        ScriptedDialogs seam;
+        seam.answer(MsgResult::Yes);
+        mdiCRN main;
+        QCOMPARE(main.startUp(), mdiCRN::StartResult::Running);
+        int questions = 0;
+        for (const auto &a : seam.asked())
+            questions += a.request.title == QLatin1String("Update Text") ? 1 : 0;
+        QCOMPARE(questions, 1);
+        QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT Version FROM Version")).toText(), QStringLiteral("3.8"));
+        QCOMPARE(gPicklistDb->scalar(QStringLiteral("SELECT Version FROM Version")).toText(), QStringLiteral("3.8"));
+        QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT \"Desc\" FROM Exercise WHERE ExerciseID = 12")).toText(),
+                 QStringLiteral("New text 12"));
+        main.close();
+    }
+
+    void failingUpgradeEndsTheStartUp()
+    {
+        makeOldDatabaseFiles(m_env->programDir(), 0);
+        {
+            db::Workspace ws;
+            ws.OpenDatabase(m_env->path(Schema::kMainFile))
+                ->Execute(QStringLiteral("ALTER TABLE ProtocolExercise ADD COLUMN VideoSets INTEGER"));
+        }
+        ScriptedDialogs seam;
+        mdiCRN main;
+        QCOMPARE(main.startUp(), mdiCRN::StartResult::Failed);
+        QCOMPARE(seam.messages().size(), 1);
+        QVERIFY2(seam.messages().first().contains(m_env->path(Schema::kMainFile)), qPrintable(seam.messages().first()));
+        QVERIFY(!gMainDb || !gMainDb->isOpen());
+    }
+};
+
+QTEST_MAIN(tst_UpgradeStart)
+#include "tst_upgradestart.moc"
