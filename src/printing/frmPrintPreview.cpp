@@ -30,6 +30,8 @@ constexpr int kKeyLeft = 37;
 constexpr int kKeyUp = 38;
 constexpr int kKeyRight = 39;
 constexpr int kKeyDown = 40;
+// Both scroll bars are this thick, and stand this far in from the viewport's edges.
+constexpr int kScrollBarTwips = 315;
 
 int roundEven(double v)
 {
@@ -190,6 +192,8 @@ frmPrintPreview::frmPrintPreview(PrintDispatcher &printing, QWidget *parent) : Q
     Loading = false;
     DoPrintPreview();
     first->show();
+    // The page takes the arrow keys from the start.
+    first->setFocus();
     layout->activate();
     layoutViewport();
 }
@@ -264,7 +268,7 @@ void frmPrintPreview::layoutViewport()
 {
     if (Loading)
         return;
-    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, HScroll1);
+    const int extent = Twips::px(kScrollBarTwips);
     const int w = OuterFrame->width();
     const int h = OuterFrame->height();
     VScroll1->setGeometry(w - extent, 0, extent, std::max(0, h - extent));
@@ -343,12 +347,15 @@ void frmPrintPreview::MovePage(int direction)
     if (next > LastPage || next < 0)
         return;
     PreviewPage *old = current();
+    const bool hadFocus = focusWidget() == old;
     CurPage = next;
     PreviewPage *page = current();
     page->move(old->pos());
     old->hide();
     sizePage(page);
     page->show();
+    if (hadFocus)
+        page->setFocus();
     page->raise();
     for (QWidget *w : {static_cast<QWidget *>(VScroll1), static_cast<QWidget *>(HScroll1), PatchPict})
         w->raise();
@@ -429,8 +436,9 @@ bool frmPrintPreview::eventFilter(QObject *watched, QEvent *event)
         ClosePreview();
         return true;
     }
+    // The page box scrolls by the arrow keys; the viewport and the bars only close on Escape.
     const bool isPage = std::find(PagePrev.begin(), PagePrev.end(), watched) != PagePrev.end();
-    if ((isPage || watched == OuterFrame) && arrowCode(key->key())) {
+    if (isPage && arrowCode(key->key())) {
         ScrollByKey(arrowCode(key->key()));
         return true;
     }

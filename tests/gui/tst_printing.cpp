@@ -333,6 +333,14 @@ private slots:
         // At 0.75 a portrait page is taller than the viewport, not wider: one bar, no patch.
         QVERIFY(!preview.VScroll1->isHidden() && preview.HScroll1->isHidden() && preview.PatchPict->isHidden());
         QCOMPARE(preview.PagePrev[0]->pos(), QPoint(3, 10));
+        // The bars are 315 twips thick, along the viewport's right and bottom edges.
+        const QRect frame = preview.OuterFrame->rect();
+        QCOMPARE(preview.VScroll1->geometry(), QRect(frame.width() - 21, 0, 21, frame.height() - 21));
+        QCOMPARE(preview.HScroll1->geometry(), QRect(0, frame.height() - 21, frame.width() - 21, 21));
+        // The page has the keys from the start; the viewport does not scroll by them.
+        QCOMPARE(preview.focusWidget(), preview.PagePrev[0]);
+        QTest::keyClick(preview.OuterFrame, Qt::Key_Down);
+        QCOMPARE(preview.VScroll1->value(), -150);
         // At 1.0 it is both: both bars and the patch where they meet.
         preview.button(QStringLiteral("ZoomIn"))->trigger();
         QVERIFY(!preview.VScroll1->isHidden() && !preview.HScroll1->isHidden() && !preview.PatchPict->isHidden());
@@ -362,7 +370,14 @@ private slots:
         QVERIFY(preview.VScroll1->isHidden() && preview.HScroll1->isHidden() && preview.PatchPict->isHidden());
         QCOMPARE(page->pos(), QPoint(3, 3));
 
-        QTest::keyClick(page, Qt::Key_Escape);
+        // Paging hands the keys to the page shown.
+        preview.button(QStringLiteral("Next"))->trigger();
+        QCOMPARE(preview.focusWidget(), preview.PagePrev[1]);
+        QTest::keyClick(preview.PagePrev[1], Qt::Key_Escape);
+        QVERIFY(!preview.isVisible());
+        // Escape on a scroll bar closes as well.
+        preview.show();
+        QTest::keyClick(preview.VScroll1, Qt::Key_Escape);
         QVERIFY(!preview.isVisible());
     }
 
