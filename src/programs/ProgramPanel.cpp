@@ -1,4 +1,5 @@
 #include "programs/frmExerciseSelection.h"
+#include "programs/frmExerciseParams.h"
 #include "programs/ExerciseSelectionCommon.h"
 
 #include "core/BusyGuard.h"
@@ -86,6 +87,7 @@ void frmExerciseSelection::showFullMessage()
 
 void frmExerciseSelection::ClearSelectedExercises()
 {
+    frmExerciseParams::CloseOpen(); // the slots it was opened for go
     applyChange(ProgramSlots::clearAll());
 }
 
@@ -224,6 +226,6 @@ void frmExerciseSelection::EnableButtons(bool state)
 {
     cmdOKCancel[0]->setEnabled(state);
     cmdOKCancel[1]->setEnabled(state);
-    cmdProtocol->setEnabled(state && kProtocolDialogAvailable);
+    cmdProtocol->setEnabled(state);
     cmdClear->setEnabled(state);
 }
