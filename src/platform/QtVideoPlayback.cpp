@@ -93,6 +93,7 @@ qint16 QtVideoPlayback::open(QWidget *parent, const QString &path, qint32 begFra
     widget->setAspectRatioMode(Qt::KeepAspectRatio);
     widget->hide();
     widget->resize(c.size);
+    new FillParent(widget, parent);
     c.widget = widget;
     player->setVideoOutput(widget);
     // Only a local file: a stored name never reaches the network.
@@ -121,8 +122,6 @@ void QtVideoPlayback::show(qint16 handle)
     const Clip *c = clip(handle);
     if (!c || !c->widget || !c->parent)
         return;
-    if (!c->widget->findChild<FillParent *>(QString(), Qt::FindDirectChildrenOnly))
-        new FillParent(c->widget, c->parent);
     c->widget->show();
 }
 
