@@ -20,6 +20,9 @@ ProtocolPicker::ProtocolPicker(QWidget *window) : QObject(window)
     lblProtocolName = new QLabel(QStringLiteral("Protocol Name:"), window);
     lblProtocolName->setObjectName(QStringLiteral("lblProtocolName"));
     lblProtocolName->setGeometry(Twips::rect(120, 0, 1095, 255));
+    // Nothing stands to its right: room for the whole caption in the font at hand.
+    lblProtocolName->resize(std::max(lblProtocolName->width(), lblProtocolName->sizeHint().width()),
+                            lblProtocolName->height());
     cboProtocol = new QComboBox(window);
     cboProtocol->setObjectName(QStringLiteral("cboProtocol"));
     cboProtocol->setGeometry(Twips::rect(120, 240, 4575, 315));

@@ -4,6 +4,7 @@
 // touched by the protocol work.
 
 #include "core/modGlobals.h"
+#include "gui/Application.h"
 #include "core/modHelpers.h"
 #include "core/modProgram.h"
 #include "gui/WindowRegistry.h"
@@ -28,6 +29,7 @@ class tst_Protocols : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { Application::applyDesignedFonts(); } // the windows' own font
     void init();
     void cleanup();
 
@@ -49,6 +51,13 @@ private:
     QStringList comboTexts(QComboBox *combo) const;
     QList<qint32> storedIds(qint32 protocolId) const;
     qint64 count(const QString &sql) const { return gMainDb->scalar(sql).toLong(); }
+    // With CORVANE_SCREENSHOT_DIR set, the window as the user sees it goes there.
+    static void shoot(Form *form, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(form->frame()->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
     frmExerciseSelection *selection() const { return WindowRegistry::find<frmExerciseSelection>(); }
 
     std::unique_ptr<GuiHarness> m_harness;
@@ -207,6 +216,7 @@ void tst_Protocols::listedByNameAndChosenProtocolShowsItsExercises()
         shown << editor->lstProtocol->item(i)->text();
     QCOMPARE(shown, QStringList({gLibrary[5].Desc, gLibrary[2].Desc, gLibrary[7].Desc}));
     QVERIFY(button(editor, 3)->isEnabled() && button(editor, 4)->isEnabled());
+    shoot(editor, QStringLiteral("protocol-editor"));
     choose(editor->cboProtocol, QStringLiteral("beta")); // stored from an empty list
     QCOMPARE(editor->lstProtocol->count(), 0);
     choose(editor->cboProtocol, QStringLiteral("(None Selected)"));
@@ -350,6 +360,7 @@ void tst_Protocols::selectionDialogReplacesTheProgramsExercises()
     QCOMPARE(d->caption(), QStringLiteral("Protocol Selection"));
     choose(d->cboProtocol, QStringLiteral("Hip"));
     QCOMPARE(d->lstProtocol->count(), 3);
+    shoot(d, QStringLiteral("protocol-selection"));
     click(button(d, 0));
     QVERIFY(w->isShown());
     QVERIFY(!WindowRegistry::find<frmSelectProtocol>());

@@ -2,6 +2,7 @@
 // of a sample clip in the parameters dialog (skipped where no media backend exists).
 
 #include "core/modGlobals.h"
+#include "gui/Application.h"
 #include "gui/WindowRegistry.h"
 #include "platform/QtVideoPlayback.h"
 #include "platform/VideoPlayback.h"
@@ -26,6 +27,7 @@ class tst_VideoPlayback : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { Application::applyDesignedFonts(); } // the windows' own font
     void frameSizeFromTheAviHeader();
     void sampleClipPlaysWithTheButtonsBelowIt();
 };
