@@ -2,6 +2,7 @@
 
 #include "gui/Application.h"
 #include "platform/InstanceLock.h"
+#include "platform/QtVideoPlayback.h"
 #include "core/ProgramFolder.h"
 #include "gui/QtDialogs.h"
 #include "mainwindow/mdiCRN.h"
@@ -33,6 +34,8 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QtDialogs qtDialogs;
     setDialogs(&qtDialogs);
+    QtVideoPlayback video;
+    setVideoPlayback(&video);
 
     mdiCRN main;
     // A session end closes the main window as the close box does.
@@ -56,6 +59,7 @@ int main(int argc, char **argv)
     if (main.isClosed())
         return 0;
     const int rc = app.exec();
+    setVideoPlayback(nullptr);
     setDialogs(nullptr);
     return rc;
 }

@@ -1,20 +1,27 @@
 #include "platform/VideoPlayback.h"
 
-#include "platform/QtVideoPlayback.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
 namespace {
 
-VideoPlayback *g_playback = nullptr;
-
-VideoPlayback &qtPlayback()
+// Until the program installs its player: every clip counts as one that cannot be opened.
+class NoPlayback : public VideoPlayback
 {
-    static QtVideoPlayback playback;
-    return playback;
-}
+public:
+    qint16 open(QWidget *, const QString &, qint32, qint32) override { return 0; }
+    QSize videoSize(qint16) override { return {}; }
+    void setPos(qint16, int, int) override {}
+    void show(qint16) override {}
+    void play(qint16) override {}
+    void pause(qint16) override {}
+    void stop(qint16) override {}
+    void rewind(qint16) override {}
+    qint16 close(qint16) override { return 0; }
+};
+
+VideoPlayback *g_playback = nullptr;
 
 quint32 le32(const char *p)
 {
@@ -30,7 +37,8 @@ bool VideoPlayback::fileDoesNotExist(const QString &path)
 
 VideoPlayback &videoPlayback()
 {
-    return g_playback ? *g_playback : qtPlayback();
+    static NoPlayback none;
+    return g_playback ? *g_playback : none;
 }
 
 void setVideoPlayback(VideoPlayback *playback)

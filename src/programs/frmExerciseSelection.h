@@ -139,7 +139,7 @@ private:
     void ShowAllBtn_Click();
     void ToggleShowAll(bool state);
     void EnableButtons(bool state);
-    // The parameters dialog opens here once it exists.
+    // Opens the parameters dialog for gParamsSource and gParamsIndex.
     void showParamsDialog();
 
     // Filter lists

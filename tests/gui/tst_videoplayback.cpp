@@ -82,8 +82,8 @@ void tst_VideoPlayback::sampleClipPlaysWithTheButtonsBelowIt()
     if (!QtVideoPlayback::backendAvailable())
         QSKIP("no QtMultimedia backend is installed here");
     auto harness = std::make_unique<GuiHarness>(QSize(1100, 900));
-    setVideoPlayback(nullptr); // the real layer, not the harness's fake
-    auto &video = static_cast<QtVideoPlayback &>(videoPlayback());
+    QtVideoPlayback video; // the real layer, not the harness's fake
+    setVideoPlayback(&video);
     gIconPath = QStringLiteral(CORVANE_TEST_PROGRAM_DIR "/ICON/");
     gPicturePath = QStringLiteral(CORVANE_TEST_MEDIUM_DIR "/PICTURE/");
     gMoviePath = QStringLiteral(CORVANE_TEST_MEDIUM_DIR "/MOVIE/");
@@ -131,6 +131,7 @@ void tst_VideoPlayback::sampleClipPlaysWithTheButtonsBelowIt()
     d->unloadForm();
     QVERIFY(!video.player(1));
     harness.reset();
+    setVideoPlayback(nullptr);
 }
 
 QTEST_MAIN(tst_VideoPlayback)
