@@ -85,6 +85,17 @@ void frmExerciseSelection::showFullMessage()
            MsgIcon::Information, QStringLiteral("Exercise list full"));
 }
 
+bool frmExerciseSelection::AppendFromTmp()
+{
+    const ProgramSlots::Change c = ProgramSlots::appendFromTmp();
+    if (c.full) {
+        showFullMessage();
+        return false;
+    }
+    applyChange(c, true);
+    return true;
+}
+
 void frmExerciseSelection::ClearSelectedExercises()
 {
     frmExerciseParams::CloseOpen(); // the slots it was opened for go

@@ -337,11 +337,10 @@ bool frmExerciseParams::writeTarget()
     }
     // The slot is filled and the count raised in one step, before anything lets events in.
     gTmpExercise = CurExercise;
-    const ProgramSlots::Change change = ProgramSlots::appendFromTmp();
     if (selection)
-        selection->LoadSelectedExs();
-    Q_UNUSED(change);
-    mainWindow().SetStatusBarReady();
+        selection->AppendFromTmp(); // draws the slot, then the status
+    else
+        ProgramSlots::appendFromTmp();
     return true;
 }
 

@@ -57,6 +57,9 @@ public:
     void SetSelExFromAnother(qint16 DstIdx, qint16 SrcIdx);
     // False (after the "Exercise list full" box) when DstIdx lies beyond the last slot.
     bool SetSelExFromTmp(qint16 DstIdx);
+    // gTmpExercise appended after the last exercise, the count raised before the slot is
+    // drawn and anything lets events in; false (after the "Exercise list full" box) when full.
+    bool AppendFromTmp();
     void LoadSelectedExs();
     void LoadPictsInSight();
 
