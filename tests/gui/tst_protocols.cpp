@@ -244,6 +244,12 @@ void tst_Protocols::editReplacesTheProtocolThatEditLoaded()
     QCOMPARE(gProgram.Exercises[1].Reps, qint16(17));
     QCOMPARE(gProgram.Exercises[1].Instruct[0], QStringLiteral("Protocol text 2"));
     QVERIFY(gProgram.Exercises[1].Joint.isEmpty()); // not stored with a protocol
+    // Every other field comes back as stored.
+    ExerciseRecord stored = gLibrary[2];
+    stored.Reps = 17;
+    stored.Instruct[0] = QStringLiteral("Protocol text 2");
+    stored.Joint = stored.Motion = stored.Type = QString();
+    QCOMPARE(gProgram.Exercises[1], stored);
     QVERIFY(!gProgram.Modified);
 
     // Whatever the list shows meanwhile, the protocol that "Edit" loaded is the one replaced.
