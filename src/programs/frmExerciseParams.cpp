@@ -47,6 +47,8 @@ QComboBox *makeList(QWidget *parent, const QString &name, int top)
     combo->setObjectName(name);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert); // typed values never join the list
+    // A typed number stays as typed: no completion turns "3" into the entry "30".
+    combo->setCompleter(nullptr);
     combo->setGeometry(Twips::rect(120, top, 1275, 315));
     return combo;
 }

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -180,13 +181,18 @@ void tst_ExerciseParams::slotDoubleClickEditsInPlace()
     doubleClickSlot(1);
     d = dialog();
     d->RepsList->setEditText(QStringLiteral("20"));
-    d->HoldList->setEditText(QStringLiteral("30"));
+    // Typed as the user types: a value that begins an entry ("3" of "30") stays as typed.
+    d->activateWindow();
+    d->HoldList->setFocus();
+    QTRY_VERIFY(d->HoldList->lineEdit()->hasFocus());
+    d->HoldList->lineEdit()->selectAll();
+    QTest::keyClicks(d->HoldList->lineEdit(), QStringLiteral("3"));
     d->SetsList->setEditText(QStringLiteral("4"));
     d->txtInstr[0]->setPlainText(QString(90, QLatin1Char('x'))); // the box takes 75
     click(button(d, 0));
     const ExerciseRecord &e = gProgram.Exercises[1];
     QCOMPARE(e.Reps, qint16(20));
-    QCOMPARE(e.Hold, qint16(30));
+    QCOMPARE(e.Hold, qint16(3));
     QCOMPARE(e.Sets, qint16(4));
     QCOMPARE(e.Instruct[0], QString(75, QLatin1Char('x')));
     QCOMPARE(gNumExercises, qint16(2));

@@ -392,7 +392,7 @@ void tst_Protocols::selectionDialogReplacesTheProgramsExercises()
         if (way == QLatin1String("cancel"))
             click(button(d, 1));
         else if (way == QLatin1String("esc"))
-            QTest::keyClick(d, Qt::Key_Escape);
+            QTest::keyClick(d->cboProtocol, Qt::Key_Escape); // where the focus is
         else
             d->subWindow()->close();
         QVERIFY2(w->isShown(), qPrintable(way));
