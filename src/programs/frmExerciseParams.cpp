@@ -27,6 +27,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -59,6 +60,35 @@ void fillNumbers(QComboBox *combo, int last, int step)
     combo->clear();
     for (int v = 0; v <= last; v += step)
         combo->addItem(QString::number(v));
+}
+
+// A box of at most max characters: what an edit brings beyond the limit is left out, as in
+// a box with a maximum length, and the text around the edit stays as it was.
+void limitLength(QPlainTextEdit *box, int max)
+{
+    auto before = std::make_shared<QString>();
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, max, before] {
+        const QString now = box->toPlainText();
+        if (now.size() <= max) {
+            *before = now;
+            return;
+        }
+        // The edit lies between what it left unchanged at the front and at the back.
+        const qsizetype common = std::min(before->size(), now.size());
+        qsizetype front = 0;
+        while (front < common && before->at(front) == now.at(front))
+            ++front;
+        qsizetype back = 0;
+        while (back < common - front && before->at(before->size() - 1 - back) == now.at(now.size() - 1 - back))
+            ++back;
+        const QString inserted = now.mid(front, now.size() - front - back).left(std::max<qsizetype>(0, max - front - back));
+        *before = now.left(front) + inserted + now.right(back);
+        const QSignalBlocker block(box);
+        box->setPlainText(*before);
+        QTextCursor cursor = box->textCursor();
+        cursor.setPosition(int(front + inserted.size()));
+        box->setTextCursor(cursor);
+    });
 }
 
 // A clip of w x h inside the room, made smaller with its proportions kept when needed.
@@ -188,14 +218,7 @@ void frmExerciseParams::buildLayout()
         text->setObjectName(QStringLiteral("txtInstr_%1").arg(i));
         text->setGeometry(Twips::rect(left, 2040, 2040, 615));
         text->setTabChangesFocus(true);
-        connect(text, &QPlainTextEdit::textChanged, this, [text] {
-            const QString t = text->toPlainText();
-            if (t.size() <= kMaxInstruction)
-                return;
-            const QSignalBlocker block(text);
-            text->setPlainText(t.left(kMaxInstruction));
-            text->moveCursor(QTextCursor::End);
-        });
+        limitLength(text, kMaxInstruction);
         txtInstr.push_back(text);
     }
 

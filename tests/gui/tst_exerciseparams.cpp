@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <memory>
@@ -189,12 +190,23 @@ void tst_ExerciseParams::slotDoubleClickEditsInPlace()
     QTest::keyClicks(d->HoldList->lineEdit(), QStringLiteral("3"));
     d->SetsList->setEditText(QStringLiteral("4"));
     d->txtInstr[0]->setPlainText(QString(90, QLatin1Char('x'))); // the box takes 75
+    // Typing into a full box adds nothing and loses nothing.
+    const QString full = QStringLiteral("Hold the stretch") + QString(56, QLatin1Char('.')) + QStringLiteral("END");
+    d->txtInstr[2]->setPlainText(full);
+    d->txtInstr[2]->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(d->txtInstr[2], QStringLiteral("Z"));
+    QCOMPARE(d->txtInstr[2]->toPlainText(), full);
+    d->txtInstr[2]->moveCursor(QTextCursor::End);
+    QTest::keyClick(d->txtInstr[2], Qt::Key_Backspace);
+    QTest::keyClicks(d->txtInstr[2], QStringLiteral("DX"));
+    QCOMPARE(d->txtInstr[2]->toPlainText(), full);
     click(button(d, 0));
     const ExerciseRecord &e = gProgram.Exercises[1];
     QCOMPARE(e.Reps, qint16(20));
     QCOMPARE(e.Hold, qint16(3));
     QCOMPARE(e.Sets, qint16(4));
     QCOMPARE(e.Instruct[0], QString(75, QLatin1Char('x')));
+    QCOMPARE(e.Instruct[2], full);
     QCOMPARE(gNumExercises, qint16(2));
     QCOMPARE(w->DescLabel[1]->text(), ExerciseTileCaption(1));
     QCOMPARE(gProgram.Exercises[0].ExerciseID, gLibrary[0].ExerciseID);
