@@ -11,6 +11,7 @@
 #include "mainwindow/mdiCRN.h"
 #include "platform/CardSeal.h"
 #include "platform/InstanceLock.h"
+#include "platform/QtVideoPlayback.h"
 #include "platform/RegistryFile.h"
 #include "platform/ShellOpen.h"
 #include "platform/ZipWriter.h"
@@ -73,6 +74,8 @@ int main(int argc, char **argv) try
     } uninstall;
     PrintDispatcher printing;
     setPrintService(&printing);
+    QtVideoPlayback video;
+    setVideoPlayback(&video);
 
     mdiCRN main;
     // A session end closes the main window as the close box does.
@@ -97,6 +100,7 @@ int main(int argc, char **argv) try
         return 0;
     const int rc = app.exec();
     setPrintService(nullptr);
+    setVideoPlayback(nullptr);
     setDialogs(nullptr);
     return rc;
 } catch (const std::exception &e) {

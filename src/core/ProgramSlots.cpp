@@ -118,6 +118,16 @@ Change setFromTmp(int dst)
     return c;
 }
 
+Change appendFromTmp()
+{
+    Change c = setFromTmp(gNumExercises);
+    if (c.full || c.first > c.last)
+        return c;
+    c.appended = gNumExercises;
+    ++gNumExercises;
+    return c;
+}
+
 Change copySlot(int dst, int src)
 {
     Change c;

@@ -42,6 +42,9 @@ Change deleteSlot(int idx);
 Change clearAll();
 // Slot dst := gTmpExercise; refused (full) beyond the last slot.
 Change setFromTmp(int dst);
+// Appends gTmpExercise after the last exercise and raises the count in the same step;
+// refused (full) when the program already holds the most exercises.
+Change appendFromTmp();
 // Slot dst := slot src.
 Change copySlot(int dst, int src);
 

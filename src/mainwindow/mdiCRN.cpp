@@ -28,6 +28,8 @@
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmListPrograms.h"
 #include "programs/frmSelectPatient.h"
+#include "protocols/ProtocolWork.h"
+#include "protocols/frmProtocolEditor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -404,6 +406,8 @@ void mdiCRN::shutDown()
     m_shuttingDown = true;
     // The child windows close first; each step then runs even when one before it failed.
     WindowRegistry::unloadAll(Form::Kind::MdiChild);
+    // A protocol still being composed is never offered as the patient's program.
+    ProtocolWork::end();
     guarded(QStringLiteral("Form_Unload"), [] { SaveCurrentProgram(true); });
     guarded(QStringLiteral("Form_Unload"), [] { CloseDatabases(); });
     if (!SaveSettings())
@@ -533,7 +537,10 @@ void mdiCRN::mnuBackup_Click() { WindowRegistry::show<frmBackup>(); }
 void mdiCRN::mnuCompress_Click() { CompressMainDatabase(); }
 void mdiCRN::mnuRebuild_Click() { RepairMainDatabase(); }
 void mdiCRN::mnuEditPicklist_Click() { notAvailable(QStringLiteral("The pick-list editor")); }
-void mdiCRN::mnuProtocolEditor_Click() { notAvailable(QStringLiteral("The protocol editor")); }
+void mdiCRN::mnuProtocolEditor_Click()
+{
+    WindowRegistry::show<frmProtocolEditor>();
+}
 void mdiCRN::mnuLibrary_Click() { notAvailable(QStringLiteral("The exercise library window")); }
 
 void mdiCRN::mnuContents_Click()

@@ -9,8 +9,6 @@
 namespace ExerciseSelection {
 
 inline constexpr int kInvalidPicture = 481;
-// The protocol selection dialog does not exist yet; its button stays disabled until it does.
-inline constexpr bool kProtocolDialogAvailable = false;
 
 inline const QColor kNavy{0, 0, 128};
 inline const QColor kClipBlue{0, 0, 255};

@@ -246,7 +246,6 @@ void frmExerciseSelection::buildCommands()
     connect(ShowAllBtn, &QToolButton::clicked, this, &frmExerciseSelection::ShowAllBtn_Click);
     cmdProtocol = makeCommand(this, QStringLiteral("cmdProtocol"), QStringLiteral("Protocol"), QStringLiteral("Select"),
                               QStyle::SP_FileDialogListView, {576, 192, 49, 57});
-    cmdProtocol->setEnabled(kProtocolDialogAvailable);
     connect(cmdProtocol, &QToolButton::clicked, this, &frmExerciseSelection::cmdProtocol_Click);
     cmdClear = makeCommand(this, QStringLiteral("cmdClear"), QStringLiteral("Clear"), QStringLiteral("Clear"),
                            QStyle::SP_DialogResetButton, {576, 256, 49, 57});

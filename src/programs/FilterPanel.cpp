@@ -1,4 +1,5 @@
 #include "programs/frmExerciseSelection.h"
+#include "programs/frmExerciseParams.h"
 #include "programs/ExerciseSelectionCommon.h"
 
 #include "core/BusyGuard.h"
@@ -143,7 +144,8 @@ void frmExerciseSelection::SrcIm_DblClick(int i)
 
 void frmExerciseSelection::showParamsDialog()
 {
-    // The exercise-parameters dialog opens here (gParamsSource and gParamsIndex are set).
+    // A dialog open for another target closes first, its edits dropped.
+    frmExerciseParams::Open();
 }
 // ------------------------------------------------------------------ filter lists
 

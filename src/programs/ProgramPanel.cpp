@@ -1,4 +1,5 @@
 #include "programs/frmExerciseSelection.h"
+#include "programs/frmExerciseParams.h"
 #include "programs/ExerciseSelectionCommon.h"
 
 #include "core/BusyGuard.h"
@@ -84,8 +85,20 @@ void frmExerciseSelection::showFullMessage()
            MsgIcon::Information, QStringLiteral("Exercise list full"));
 }
 
+bool frmExerciseSelection::AppendFromTmp()
+{
+    const ProgramSlots::Change c = ProgramSlots::appendFromTmp();
+    if (c.full) {
+        showFullMessage();
+        return false;
+    }
+    applyChange(c, true);
+    return true;
+}
+
 void frmExerciseSelection::ClearSelectedExercises()
 {
+    frmExerciseParams::CloseOpen(); // the slots it was opened for go
     applyChange(ProgramSlots::clearAll());
 }
 
@@ -224,6 +237,6 @@ void frmExerciseSelection::EnableButtons(bool state)
 {
     cmdOKCancel[0]->setEnabled(state);
     cmdOKCancel[1]->setEnabled(state);
-    cmdProtocol->setEnabled(state && kProtocolDialogAvailable);
+    cmdProtocol->setEnabled(state);
     cmdClear->setEnabled(state);
 }

@@ -10,6 +10,10 @@
 #include "core/modHelpers.h"
 #include "core/modProgram.h"
 #include "gui/PicklistControls.h"
+#include "gui/WindowRegistry.h"
+#include "programs/frmExerciseParams.h"
+#include "protocols/frmProtocolEditor.h"
+#include "protocols/frmSelectProtocol.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,6 +52,7 @@ frmExerciseSelection::~frmExerciseSelection()
 {
     if (m_drag.pressed)
         qApp->removeEventFilter(this);
+    frmExerciseParams::CloseOpen();
 }
 // ------------------------------------------------------------------ frame and commands
 
@@ -65,7 +70,8 @@ void frmExerciseSelection::activated()
     case 2:
     case 3:
         showPatientFields(false);
-        mainWindow().UpdateMenu(1);
+        // Nothing prints or previews while a protocol is composed.
+        mainWindow().UpdateMenu(0);
         break;
     default:
         break;
@@ -80,6 +86,7 @@ void frmExerciseSelection::showPatientFields(bool on)
 
 void frmExerciseSelection::InitExerciseSelection(bool RecallSelected)
 {
+    frmExerciseParams::CloseOpen(); // the slots are about to be drawn anew
     SelectedSlot = -1;
     InitListBoxes();
     LoadPictsInSight();
@@ -141,28 +148,35 @@ void frmExerciseSelection::cmdOKCancel_Click(int index)
             if (!guarded(QStringLiteral("SaveCurrentProgram"), [] { SaveCurrentProgram(false); }))
                 return;
             mainWindow().UpdateToolbar(2);
-        } else if (gSelectionMode == 2) {
-            // The protocol editor stores a new protocol here once it exists.
-        } else if (gSelectionMode == 3) {
-            // The protocol editor stores the edited protocol here once it exists.
+        } else if (gSelectionMode == 2 || gSelectionMode == 3) {
+            // A closed editor is never loaded again: its close ended the composition.
+            if (auto *editor = WindowRegistry::find<frmProtocolEditor>()) {
+                const bool stored = gSelectionMode == 2 ? editor->AddNewProtocol() : editor->SaveEditedProtocol();
+                if (!stored)
+                    return; // goes on composing with the list as it is
+            }
+            frmProtocolEditor::EndComposition();
         }
     } else if (tag == QLatin1String("Cancel")) {
         if (gSelectionMode == 1) {
             guarded(QStringLiteral("LoadProgram"), [] { LoadProgram(gProgram.InvoiceID); });
             mainWindow().UpdateToolbar(2);
+        } else if (gSelectionMode == 2 || gSelectionMode == 3) {
+            frmProtocolEditor::EndComposition();
         }
     } else {
         return;
     }
+    frmExerciseParams::CloseOpen();
     hideForm();
     mainWindow().UpdateMenu(2);
 }
 
 void frmExerciseSelection::cmdProtocol_Click()
 {
-    if (!kProtocolDialogAvailable)
-        return;
+    frmExerciseParams::CloseOpen();
     hideForm();
+    WindowRegistry::show<frmSelectProtocol>();
 }
 
 void frmExerciseSelection::cmdClear_Click()

@@ -58,6 +58,9 @@ public:
     void SetSelExFromAnother(qint16 DstIdx, qint16 SrcIdx);
     // False (after the "Exercise list full" box) when DstIdx lies beyond the last slot.
     bool SetSelExFromTmp(qint16 DstIdx);
+    // gTmpExercise appended after the last exercise, the count raised before the slot is
+    // drawn and anything lets events in; false (after the "Exercise list full" box) when full.
+    bool AppendFromTmp();
     void LoadSelectedExs();
     void LoadPictsInSight();
 
@@ -141,7 +144,7 @@ private:
     void ShowAllBtn_Click();
     void ToggleShowAll(bool state);
     void EnableButtons(bool state);
-    // The parameters dialog opens here once it exists.
+    // Opens the parameters dialog for gParamsSource and gParamsIndex.
     void showParamsDialog();
 
     // Filter lists

@@ -11,6 +11,8 @@
 #include "programs/frmEditPatient.h"
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmSelectPatient.h"
+#include "protocols/frmProtocolEditor.h"
+#include "protocols/frmSelectProtocol.h"
 #include "core/modGlobals.h"
 #include "core/modHelpers.h"
 #include "core/modProgram.h"
@@ -62,9 +64,13 @@ frmListPrograms::frmListPrograms(QWidget *parent) : Form(Kind::MdiChild, parent)
 
 bool frmListPrograms::programInMemoryInUse()
 {
-    // The exercise-selection window edits the program in memory while it is shown.
+    // The exercise-selection window edits the program in memory while it is shown, and
+    // the protocol selection applies a protocol to it while the selection window waits
+    // hidden. The protocol editor may set the program aside for a protocol at any time
+    // and keeps the toolbar at "Help" only, which a recall must not undo.
     return WindowRegistry::isShown<frmExerciseSelection>() || WindowRegistry::find<frmSelectPatient>()
-           || WindowRegistry::find<frmEditPatient>();
+           || WindowRegistry::find<frmEditPatient>() || WindowRegistry::find<frmSelectProtocol>()
+           || WindowRegistry::find<frmProtocolEditor>();
 }
 
 void frmListPrograms::activated()

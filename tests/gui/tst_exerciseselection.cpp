@@ -192,7 +192,7 @@ void tst_ExerciseSelection::okStoresProgramAndReopeningShowsIt()
     QCOMPARE(m_fake->menuStates.last(), 1);
     QCOMPARE(m_fake->toolbarStates.last(), 3);
     QCOMPARE(gNumExercises, qint16(0));
-    QVERIFY(!w->cmdProtocol->isEnabled());
+    QVERIFY(w->cmdProtocol->isEnabled()); // opens the protocol selection (tst_protocols)
     QVERIFY(w->cboProvider->count() > 0); // filled from the pick list
 
     const qint32 first = gLibrary[0].ExerciseID;
@@ -567,8 +567,7 @@ void tst_ExerciseSelection::showAllEnlargesAndAutoScrollStepsOnce()
     QCOMPARE(w->SelectedLabel->y(), 160);
     QCOMPARE(w->SelExOuterFrame->geometry(), QRect(0, 176, 449, 163));
     QVERIFY(!w->ChoiceOuterFrame->isHidden() && !w->VScroll2->isHidden() && !w->Frame1->isHidden());
-    QVERIFY(w->cmdOKCancel[0]->isEnabled() && w->cmdClear->isEnabled());
-    QVERIFY(!w->cmdProtocol->isEnabled());
+    QVERIFY(w->cmdOKCancel[0]->isEnabled() && w->cmdClear->isEnabled() && w->cmdProtocol->isEnabled());
     QVERIFY(!w->AutoScrollArmed);
 
     // "Replace" can be reached inside the window.
@@ -716,7 +715,7 @@ void tst_ExerciseSelection::protocolModesHidePatientFieldsAndStoreNothing()
     w = WindowRegistry::show<frmExerciseSelection>();
     for (QWidget *c : std::initializer_list<QWidget *>{w->lblProvider, w->cboProvider, w->lblUsage, w->cboUsage})
         QVERIFY(c->isHidden());
-    QCOMPARE(m_fake->menuStates.last(), 1);
+    QCOMPARE(m_fake->menuStates.last(), 0); // nothing prints a protocol being composed
     dragTile(0, w->TargetIm[0]);
     QTest::mouseClick(w->cmdOKCancel[size_t(button)], Qt::LeftButton);
     QVERIFY(!w->isShown());

@@ -24,6 +24,7 @@
 #include "programs/frmEditPatient.h"
 #include "programs/frmListPrograms.h"
 #include "programs/frmSelectPatient.h"
+#include "protocols/frmProtocolEditor.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -37,6 +38,7 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -635,6 +637,34 @@ private slots:
         gProgram.Modified = false;
         m_main->close();
         QCOMPARE(seam.count(QStringLiteral("message")), 0);
+    }
+
+    void protocolBeingComposedNeverPrintsOrStoresAsThePatientsProgram()
+    {
+        ScriptedDialogs seam;
+        gMainDb->Execute(QStringLiteral("INSERT INTO Patient (PatientID, FullName) VALUES (5, 'P')"));
+        gProgram.PatientID = 5;
+        gProgram.Modified = false;
+        m_main->UpdateMenu(2);
+        menu(QStringLiteral("mnuProtocolEditor"));
+        auto *editor = WindowRegistry::find<frmProtocolEditor>();
+        QVERIFY(editor && editor->isShown());
+        QCOMPARE(gToolbarState, 0);
+        editor->cmdOKCancel[1]->click(); // New
+        auto *selection = WindowRegistry::find<frmExerciseSelection>();
+        QVERIFY(selection && selection->isShown());
+        QCOMPARE(gMenuState, 0);
+        for (const char *name : {"mnuPrint", "mnuPreview"})
+            QVERIFY(!m_main->menuItem(QString::fromLatin1(name))->isEnabled());
+        selection->DropSelectedEx(19, {ProgramSlots::SourceKind::Tile, 0});
+        QVERIFY(gProgram.Modified);
+        // The program ends meanwhile: the patient's unchanged program comes back, so
+        // there is nothing to ask about and no other window is shown.
+        m_main->close();
+        QVERIFY(m_main->isClosed());
+        QCOMPARE(seam.count(QStringLiteral("message")), 0);
+        QCOMPARE(gNumExercises, qint16(0));
+        QVERIFY(!gProgram.Modified);
     }
 };
 

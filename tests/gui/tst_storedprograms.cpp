@@ -15,6 +15,8 @@
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmListPrograms.h"
 #include "programs/frmSelectPatient.h"
+#include "protocols/frmProtocolEditor.h"
+#include "protocols/frmSelectProtocol.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -232,6 +234,8 @@ private slots:
         QTest::newRow("exercise selection shown") << QStringLiteral("selection");
         QTest::newRow("patient list open") << QStringLiteral("patients");
         QTest::newRow("patient editor open") << QStringLiteral("editor");
+        QTest::newRow("protocol selection open") << QStringLiteral("protocol");
+        QTest::newRow("protocol editor open") << QStringLiteral("protocols");
     }
     void editAndDeleteWaitWhileProgramInUse()
     {
@@ -242,8 +246,12 @@ private slots:
             other = WindowRegistry::show<frmExerciseSelection>();
         else if (window == QLatin1String("patients"))
             other = WindowRegistry::show<frmSelectPatient>();
-        else
+        else if (window == QLatin1String("editor"))
             other = WindowRegistry::show<frmEditPatient>();
+        else if (window == QLatin1String("protocol"))
+            other = WindowRegistry::show<frmSelectProtocol>();
+        else
+            other = WindowRegistry::show<frmProtocolEditor>();
         const ProgramRecord before = gProgram;
         const qint16 exercisesBefore = gNumExercises;
         m_dialogs->answer(MsgResult::Yes);

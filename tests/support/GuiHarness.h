@@ -7,6 +7,7 @@
 #include "support/ScriptedDialogs.h"
 #include "core/Dialogs.h"
 #include "support/FakeMainWindow.h"
+#include "support/FakeVideoPlayback.h"
 #include "support/TestEnvironment.h"
 #include "gui/WindowRegistry.h"
 
@@ -33,6 +34,7 @@ struct GuiHarness
 
     TestEnvironment env;
     FakeMainWindow main;
+    FakeVideoPlayback video; // no window test plays a real clip
     ScriptedDialogs dialogs;
     QMainWindow window;
     QMdiArea *area = nullptr;

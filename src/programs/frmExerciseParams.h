@@ -1,0 +1,86 @@
+#pragma once
+
+// The parameters of one exercise: repetitions, hold, sets and the three instructions,
+// with its pictures and its clip. Opened for a program slot (edited in place) or for a
+// library tile (appended to the program); it keeps that target from the moment it opens
+// and writes nowhere else.
+
+#include "gui/Form.h"
+#include "core/modGlobals.h"
+
+#include <QPointer>
+
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QToolButton;
+
+class frmExerciseParams : public Form
+{
+    Q_OBJECT
+public:
+    // Load: the working copy comes from gParamsSource and gParamsIndex.
+    explicit frmExerciseParams(QWidget *parent = nullptr);
+    ~frmExerciseParams() override;
+
+    // Closes a dialog that is open (its edits dropped) and opens one for the target in
+    // gParamsSource and gParamsIndex.
+    static frmExerciseParams *Open();
+    // Closes the open dialog, if any, writing nothing.
+    static void CloseOpen();
+
+    // ---- Public operations, in their order
+    void InitListBoxes();
+    void OpenMovieFile();
+    qint16 nFuncOpenMedia(QWidget *hwnd, const QString &szFileName, qint16 &nWidth, qint16 &nHeight, qint32 lBegFrame,
+                          qint32 lEndFrame);
+
+    // ---- Controls
+    QGroupBox *fraMovie = nullptr;
+    QFrame *MovFrame = nullptr;
+    QWidget *BtnFrame = nullptr;
+    std::vector<QPushButton *> cmdControl; // 0 "Open" and 4 "Close" stay invisible
+    QGroupBox *fraOptions = nullptr;
+    std::vector<QLabel *> Label1;
+    QComboBox *RepsList = nullptr;
+    QComboBox *HoldList = nullptr;
+    QComboBox *SetsList = nullptr;
+    std::vector<QToolButton *> cmdOKCancel;
+    QGroupBox *fraExercises = nullptr;
+    std::vector<QLabel *> Image1;
+    std::vector<QPlainTextEdit *> txtInstr;
+    QStatusBar *StatusBar1 = nullptr;
+
+    // ---- Window state
+    ExerciseRecord CurExercise;
+    QString MovieFile;
+    qint16 hMedia = 0;
+
+    // The target taken at load: 0 a program slot, 1 a library entry to append.
+    int targetSource() const { return m_source; }
+    int targetIndex() const { return m_index; }
+
+    // The largest picture size that fits above the movie buttons, in pixels.
+    static QSize movieRoom();
+
+protected:
+    bool queryUnload() override;
+
+private:
+    void buildLayout();
+    void ShowExercise(const ExerciseRecord &exercise);
+    void cmdControl_Click(int index);
+    void cmdOKCancel_Click(int index);
+    bool readNumbers();
+    bool writeTarget();
+
+    int m_source = 0;
+    int m_index = 0;
+    ExerciseRecord m_loaded; // what the target held when the dialog opened
+};

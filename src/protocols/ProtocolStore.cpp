@@ -1,0 +1,91 @@
+#include "protocols/ProtocolStore.h"
+
+#include "core/ExerciseRows.h"
+#include "core/db/Engine.h"
+#include "core/modHelpers.h"
+
+#include <algorithm>
+
+namespace ProtocolStore {
+
+namespace {
+
+qint32 insertProtocol(const QString &name, const std::vector<ExerciseRecord> &exercises)
+{
+    auto protocol = gMainDb->OpenDynaset(QStringLiteral("Protocol"), QStringLiteral("0"));
+    protocol->AddNew();
+    protocol->setField(QStringLiteral("Name"), name);
+    protocol->Update();
+    protocol->setBookmark(protocol->LastModified());
+    const qint32 key = protocol->field(QStringLiteral("ProtocolID")).toLong();
+    protocol->Close();
+
+    auto rows = gMainDb->OpenDynaset(QStringLiteral("ProtocolExercise"), QStringLiteral("ProtocolID = ?1"), {key});
+    const ExerciseRows columns(*rows);
+    const int n = std::min<int>(int(exercises.size()), kMaxExercises);
+    for (int i = 0; i < n; ++i) {
+        rows->AddNew();
+        rows->setField(QStringLiteral("ProtocolID"), key);
+        rows->setField(QStringLiteral("RankOnTape"), i);
+        columns.write(*rows, exercises[size_t(i)]);
+        rows->Update();
+    }
+    rows->Close();
+    return key;
+}
+
+} // namespace
+
+QList<Entry> listProtocols()
+{
+    QList<Entry> entries;
+    auto rs = gMainDb->OpenRecordset(QStringLiteral("SELECT ProtocolID, Name FROM Protocol ORDER BY Name ASC, ProtocolID ASC"),
+                                     {}, db::RecordsetKind::ForwardOnly);
+    for (; !rs->atEOF(); rs->MoveNext())
+        entries.append({qint32(rs->field(QStringLiteral("ProtocolID")).toLong()), NullToStr(rs->field(QStringLiteral("Name")))});
+    return entries;
+}
+
+std::vector<ExerciseRecord> loadExercises(qint32 protocolId)
+{
+    std::vector<ExerciseRecord> exercises;
+    auto rs = gMainDb->OpenRecordset(
+        QStringLiteral("SELECT * FROM ProtocolExercise WHERE ProtocolID = ?1 ORDER BY RankOnTape LIMIT %1").arg(kMaxExercises),
+        {protocolId});
+    const ExerciseRows columns(*rs);
+    for (; !rs->atEOF(); rs->MoveNext())
+        exercises.push_back(columns.read(*rs));
+    return exercises;
+}
+
+qint32 saveProtocol(const QString &name, const std::vector<ExerciseRecord> &exercises)
+{
+    db::Transaction trans(*gMainDb);
+    const qint32 key = insertProtocol(name, exercises);
+    trans.commit();
+    return key;
+}
+
+qint32 replaceProtocol(qint32 oldId, const QString &name, const std::vector<ExerciseRecord> &exercises)
+{
+    db::Transaction trans(*gMainDb);
+    const qint32 key = insertProtocol(name, exercises);
+    gMainDb->Execute(QStringLiteral("DELETE FROM Protocol WHERE ProtocolID = ?1"), {oldId});
+    trans.commit();
+    return key;
+}
+
+void deleteProtocol(qint32 protocolId)
+{
+    db::Transaction trans(*gMainDb);
+    gMainDb->Execute(QStringLiteral("DELETE FROM Protocol WHERE ProtocolID = ?1"), {protocolId});
+    trans.commit();
+}
+
+std::vector<ExerciseRecord> programExercises()
+{
+    const int n = std::clamp<int>(gNumExercises, 0, kMaxExercises);
+    return {gProgram.Exercises.begin(), gProgram.Exercises.begin() + n};
+}
+
+} // namespace ProtocolStore

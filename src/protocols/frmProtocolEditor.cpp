@@ -1,0 +1,214 @@
+#include "protocols/frmProtocolEditor.h"
+
+#include "core/Dialogs.h"
+#include "core/ErrorGuard.h"
+#include "core/MainServices.h"
+#include "core/modGlobals.h"
+#include "gui/ButtonArray.h"
+#include "gui/Twips.h"
+#include "gui/UiHelpers.h"
+#include "gui/WindowRegistry.h"
+#include "mainwindow/mdiCRN.h"
+#include "programs/frmExerciseParams.h"
+#include "programs/frmExerciseSelection.h"
+#include "protocols/ProtocolPicker.h"
+#include "protocols/ProtocolStore.h"
+#include "protocols/ProtocolWork.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QListWidget>
+#include <QToolButton>
+
+namespace {
+
+enum Button { OK = 0, New = 1, Edit = 2, Delete = 3 };
+
+bool programEnding()
+{
+    auto *main = qobject_cast<mdiCRN *>(WindowRegistry::mainWindow());
+    return main && main->shuttingDown();
+}
+
+} // namespace
+
+frmProtocolEditor::frmProtocolEditor(QWidget *parent) : Form(Kind::MdiChild, parent)
+{
+    setObjectName(QStringLiteral("frmProtocolEditor"));
+    setCaption(QStringLiteral("Protocol Editor"));
+    setClientSizeTwips(6000, 4440);
+
+    m_picker = new ProtocolPicker(this);
+    lblProtocolName = m_picker->lblProtocolName;
+    cboProtocol = m_picker->cboProtocol;
+    lblExercises = m_picker->lblExercises;
+    lstProtocol = m_picker->lstProtocol;
+    connect(m_picker, &ProtocolPicker::chosen, this, [this] { updateEnabled(); });
+
+    const std::vector<ButtonSpec> specs{
+        {QStringLiteral("OK"), QRect(4800, 120, 1095, 855), QStyle::SP_DialogOkButton},
+        {QStringLiteral("New"), QRect(4800, 1200, 1095, 855), QStyle::SP_FileIcon},
+        {QStringLiteral("Edit"), QRect(4800, 2160, 1095, 855), QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("Delete"), QRect(4800, 3120, 1095, 855), QStyle::SP_TrashIcon}};
+    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
+    // Named by their designed indices: 0, 2, 3 and 4.
+    const int designed[4] = {0, 2, 3, 4};
+    for (int i = 0; i < 4; ++i)
+        cmdOKCancel[size_t(i)]->setObjectName(QStringLiteral("cmdOKCancel_%1").arg(designed[i]));
+    Line1 = new QFrame(this);
+    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1->setFrameShape(QFrame::HLine);
+    Line1->setFrameShadow(QFrame::Sunken);
+    Line1->setGeometry(Twips::rect(4800, 1080, 1080, 15));
+
+    CenterForm(this);
+    FillcboProtocol();
+    mainWindow().UpdateToolbar(0);
+}
+
+frmProtocolEditor::~frmProtocolEditor() = default;
+
+qint32 frmProtocolEditor::CurProtocolID() const
+{
+    return m_picker->CurProtocolID;
+}
+
+void frmProtocolEditor::FillcboProtocol()
+{
+    m_picker->FillcboProtocol();
+    updateEnabled();
+}
+
+void frmProtocolEditor::updateEnabled()
+{
+    // While a protocol is composed, nothing here may change what is being stored.
+    const bool free = !ProtocolWork::composing();
+    cboProtocol->setEnabled(free);
+    lstProtocol->setEnabled(free);
+    cmdOKCancel[OK]->setEnabled(free);
+    cmdOKCancel[New]->setEnabled(free);
+    cmdOKCancel[Edit]->setEnabled(free && CurProtocolID() != 0);
+    cmdOKCancel[Delete]->setEnabled(free && CurProtocolID() != 0);
+}
+
+void frmProtocolEditor::cmdOKCancel_Click(int index)
+{
+    if (ProtocolWork::composing())
+        return;
+    switch (index) {
+    case OK:
+        unloadForm(); // the close handler gives the window states
+        break;
+    case New:
+        startComposing(2);
+        break;
+    case Edit:
+        if (CurProtocolID() != 0)
+            startComposing(3);
+        break;
+    case Delete:
+        if (CurProtocolID() != 0)
+            DeleteProtocol(CurProtocolID(), true);
+        break;
+    default:
+        break;
+    }
+}
+
+void frmProtocolEditor::startComposing(int mode)
+{
+    frmExerciseSelection *selection = WindowRegistry::get<frmExerciseSelection>();
+    if (mode == 3) {
+        const ProtocolStore::Entry editing{CurProtocolID(), m_picker->chosenName()};
+        ProtocolWork::begin(editing);
+        // The slots change only once the whole protocol is read.
+        if (!guarded(QStringLiteral("InitSelExsFromProtocol"), [&] { InitSelExsFromProtocol(editing.id); })) {
+            ProtocolWork::end();
+            return;
+        }
+    } else {
+        ProtocolWork::begin(std::nullopt);
+        selection->ClearSelectedExercises();
+    }
+    updateEnabled();
+    gSelectionMode = mode;
+    selection->showForm();
+    selection->InitExerciseSelection(false);
+}
+
+void frmProtocolEditor::DeleteProtocol(qint32 ProtocolID, bool Ask)
+{
+    if (Ask
+        && MsgBox(QStringLiteral("Are you sure you want to delete: ") + m_picker->chosenName(), MsgButtons::YesNo,
+                  MsgIcon::Exclamation, QStringLiteral("Delete Protocol"), 1)
+               != MsgResult::Yes)
+        return;
+    guarded(QStringLiteral("DeleteProtocol"), [ProtocolID] { ProtocolStore::deleteProtocol(ProtocolID); });
+    FillcboProtocol();
+}
+
+bool frmProtocolEditor::SaveProtocol(const QString &Name)
+{
+    const bool stored = guarded(QStringLiteral("SaveProtocol"),
+                                [&Name] { ProtocolStore::saveProtocol(Name, ProtocolStore::programExercises()); });
+    if (stored)
+        FillcboProtocol();
+    return stored;
+}
+
+bool frmProtocolEditor::AddNewProtocol()
+{
+    const std::optional<QString> answer
+        = dialogs().inputBox(QStringLiteral("Enter the new protocol name"), QStringLiteral("Add Protocol"), QString());
+    if (!answer || answer->trimmed().isEmpty())
+        return false;
+    return SaveProtocol(*answer);
+}
+
+bool frmProtocolEditor::SaveEditedProtocol()
+{
+    // The protocol that "Edit" loaded, whatever the list shows now.
+    const std::optional<ProtocolStore::Entry> editing = ProtocolWork::editing();
+    if (!editing)
+        return false;
+    const bool stored = guarded(QStringLiteral("SaveEditedProtocol"), [&editing] {
+        ProtocolStore::replaceProtocol(editing->id, editing->name, ProtocolStore::programExercises());
+    });
+    if (stored)
+        FillcboProtocol();
+    return stored;
+}
+
+void frmProtocolEditor::EndComposition()
+{
+    ProtocolWork::end();
+    if (auto *editor = WindowRegistry::find<frmProtocolEditor>())
+        editor->updateEnabled();
+}
+
+void frmProtocolEditor::finishStates()
+{
+    mainWindow().UpdateToolbar(gProgram.PatientID ? 2 : 1);
+}
+
+bool frmProtocolEditor::queryUnload()
+{
+    if (m_closing)
+        return true;
+    m_closing = true;
+    const bool ending = programEnding();
+    if (ProtocolWork::composing()) {
+        // Closing the editor ends the composition as the selection window's Cancel would.
+        ProtocolWork::end();
+        if (!ending) {
+            if (auto *selection = WindowRegistry::find<frmExerciseSelection>(); selection && selection->isShown()) {
+                frmExerciseParams::CloseOpen();
+                selection->hideForm();
+            }
+            mainWindow().UpdateMenu(2);
+        }
+    }
+    if (!ending)
+        finishStates();
+    return true;
+}
