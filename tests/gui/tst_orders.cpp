@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -444,6 +445,23 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(gClinic.PayMethod, QStringLiteral("VISA"));
         QCOMPARE(gClinic.ShipMethod, QStringLiteral("UPS Ground"));
+    }
+
+    // Text dropped on the masked number goes into the number, not into its mask.
+    void droppedTextJoinsTheNumber()
+    {
+        auto *w = WindowRegistry::show<frmClinic>();
+        CardNumberBox *box = w->txtCardNum;
+        QCOMPARE(box->text(), CardSeal::masked(kCard));
+        QMimeData mime;
+        mime.setText(QStringLiteral("99"));
+        const QPoint end(box->width() - 4, box->height() / 2);
+        QDragEnterEvent enter(end, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(box, &enter);
+        QDropEvent drop(end, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(box, &drop);
+        QCOMPARE(box->number(), kCard + QStringLiteral("99"));
+        QCOMPARE(box->text(), CardSeal::masked(kCard + QStringLiteral("99")));
     }
 
     void clinicAddresses()
