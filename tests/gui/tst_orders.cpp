@@ -468,8 +468,10 @@ private slots:
     {
         gClinic = ClinicRecord();
         auto *w = WindowRegistry::show<frmClinic>();
-        QTest::keyClicks(w->txtName, QStringLiteral("Lakeside Rehab"));
         QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(w->txtName, &out); // no name yet: no address line
+        QCOMPARE(w->txtBillAddr->toPlainText(), QString());
+        QTest::keyClicks(w->txtName, QStringLiteral("Lakeside Rehab"));
         QCoreApplication::sendEvent(w->txtName, &out);
         QCOMPARE(w->txtBillAddr->toPlainText(), QStringLiteral("Lakeside Rehab\n"));
         QCOMPARE(w->txtShipAddr->toPlainText(), QStringLiteral("Lakeside Rehab\n"));
