@@ -8,6 +8,7 @@
 #include "gui/Twips.h"
 #include "gui/WindowRegistry.h"
 #include "gui/UiHelpers.h"
+#include "orders/frmItems.h"
 #include "programs/frmEditPatient.h"
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmSelectPatient.h"
@@ -62,9 +63,10 @@ frmListPrograms::frmListPrograms(QWidget *parent) : Form(Kind::MdiChild, parent)
 
 bool frmListPrograms::programInMemoryInUse()
 {
-    // The exercise-selection window edits the program in memory while it is shown.
+    // The exercise-selection window edits the program in memory while it is shown, and
+    // the order items window writes its order into it.
     return WindowRegistry::isShown<frmExerciseSelection>() || WindowRegistry::find<frmSelectPatient>()
-           || WindowRegistry::find<frmEditPatient>();
+           || WindowRegistry::find<frmEditPatient>() || WindowRegistry::find<frmItems>();
 }
 
 void frmListPrograms::activated()

@@ -10,6 +10,7 @@
 #include "core/modGlobals.h"
 #include "core/modProgram.h"
 #include "gui/RecordList.h"
+#include "orders/frmItems.h"
 #include "programs/frmEditPatient.h"
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmListPrograms.h"
@@ -231,6 +232,7 @@ private slots:
         QTest::newRow("exercise selection shown") << QStringLiteral("selection");
         QTest::newRow("patient list open") << QStringLiteral("patients");
         QTest::newRow("patient editor open") << QStringLiteral("editor");
+        QTest::newRow("order items window open") << QStringLiteral("order");
     }
     void editAndDeleteWaitWhileProgramInUse()
     {
@@ -241,6 +243,8 @@ private slots:
             other = WindowRegistry::show<frmExerciseSelection>();
         else if (window == QLatin1String("patients"))
             other = WindowRegistry::show<frmSelectPatient>();
+        else if (window == QLatin1String("order"))
+            other = WindowRegistry::show<frmItems>();
         else
             other = WindowRegistry::show<frmEditPatient>();
         const ProgramRecord before = gProgram;
