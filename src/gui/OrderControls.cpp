@@ -41,6 +41,17 @@ void CardNumberBox::focusOutEvent(QFocusEvent *event)
     showNumber();
 }
 
+void CardNumberBox::dropEvent(QDropEvent *event)
+{
+    // Text dropped on a masked number joins the number itself, never its mask.
+    if (m_secret && !m_editing) {
+        const QSignalBlocker block(this);
+        setText(m_number);
+    }
+    QLineEdit::dropEvent(event);
+    showNumber();
+}
+
 void SetAddressText(QPlainTextEdit *box, const QString &text)
 {
     QString lines = text;

@@ -210,6 +210,10 @@ void frmClinic::cboPayMethod_Click()
 
 void frmClinic::txtName_LostFocus()
 {
+    // An empty name gives no address line: a bare line break would make the address
+    // look empty while it no longer is, and the order form would print no blanks for it.
+    if (txtName->text().isEmpty())
+        return;
     const QString line = txtName->text() + QLatin1Char('\n');
     if (txtBillAddr->toPlainText().isEmpty())
         txtBillAddr->setPlainText(line);

@@ -8,6 +8,7 @@
 #include "gui/Twips.h"
 #include "gui/WindowRegistry.h"
 #include "gui/UiHelpers.h"
+#include "orders/frmItems.h"
 #include "programs/frmEditPatient.h"
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmSelectPatient.h"
@@ -66,11 +67,12 @@ bool frmListPrograms::programInMemoryInUse()
 {
     // The exercise-selection window edits the program in memory while it is shown, and
     // the protocol selection applies a protocol to it while the selection window waits
-    // hidden. The protocol editor may set the program aside for a protocol at any time
-    // and keeps the toolbar at "Help" only, which a recall must not undo.
+    // hidden; the order items window writes its order into it. The protocol editor may
+    // set the program aside for a protocol at any time and keeps the toolbar at "Help"
+    // only, which a recall must not undo.
     return WindowRegistry::isShown<frmExerciseSelection>() || WindowRegistry::find<frmSelectPatient>()
            || WindowRegistry::find<frmEditPatient>() || WindowRegistry::find<frmSelectProtocol>()
-           || WindowRegistry::find<frmProtocolEditor>();
+           || WindowRegistry::find<frmProtocolEditor>() || WindowRegistry::find<frmItems>();
 }
 
 void frmListPrograms::activated()

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -447,12 +448,31 @@ private slots:
         QCOMPARE(gClinic.ShipMethod, QStringLiteral("UPS Ground"));
     }
 
+    // Text dropped on the masked number goes into the number, not into its mask.
+    void droppedTextJoinsTheNumber()
+    {
+        auto *w = WindowRegistry::show<frmClinic>();
+        CardNumberBox *box = w->txtCardNum;
+        QCOMPARE(box->text(), MaskedCardNumber(kCard));
+        QMimeData mime;
+        mime.setText(QStringLiteral("99"));
+        const QPoint end(box->width() - 4, box->height() / 2);
+        QDragEnterEvent enter(end, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(box, &enter);
+        QDropEvent drop(end, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(box, &drop);
+        QCOMPARE(box->number(), kCard + QStringLiteral("99"));
+        QCOMPARE(box->text(), MaskedCardNumber(kCard + QStringLiteral("99")));
+    }
+
     void clinicAddresses()
     {
         gClinic = ClinicRecord();
         auto *w = WindowRegistry::show<frmClinic>();
-        QTest::keyClicks(w->txtName, QStringLiteral("Lakeside Rehab"));
         QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(w->txtName, &out); // no name yet: no address line
+        QCOMPARE(w->txtBillAddr->toPlainText(), QString());
+        QTest::keyClicks(w->txtName, QStringLiteral("Lakeside Rehab"));
         QCoreApplication::sendEvent(w->txtName, &out);
         QCOMPARE(w->txtBillAddr->toPlainText(), QStringLiteral("Lakeside Rehab\n"));
         QCOMPARE(w->txtShipAddr->toPlainText(), QStringLiteral("Lakeside Rehab\n"));

@@ -11,6 +11,7 @@
 #include "core/modGlobals.h"
 #include "core/modProgram.h"
 #include "gui/RecordList.h"
+#include "orders/frmItems.h"
 #include "programs/frmEditPatient.h"
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmListPrograms.h"
@@ -236,6 +237,7 @@ private slots:
         QTest::newRow("patient editor open") << QStringLiteral("editor");
         QTest::newRow("protocol selection open") << QStringLiteral("protocol");
         QTest::newRow("protocol editor open") << QStringLiteral("protocols");
+        QTest::newRow("order items window open") << QStringLiteral("order");
     }
     void editAndDeleteWaitWhileProgramInUse()
     {
@@ -248,6 +250,8 @@ private slots:
             other = WindowRegistry::show<frmSelectPatient>();
         else if (window == QLatin1String("editor"))
             other = WindowRegistry::show<frmEditPatient>();
+        else if (window == QLatin1String("order"))
+            other = WindowRegistry::show<frmItems>();
         else if (window == QLatin1String("protocol"))
             other = WindowRegistry::show<frmSelectProtocol>();
         else
