@@ -10,6 +10,9 @@
 #include "platform/ShellOpen.h"
 #include "gui/Twips.h"
 #include "gui/WindowRegistry.h"
+#include "library/frmCheckMedia.h"
+#include "library/frmMedia.h"
+#include "library/frmPicklistEditor.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmPreferences.h"
 #include "mainwindow/frmSplash.h"
@@ -336,8 +339,8 @@ mdiCRN::StartResult mdiCRN::startUp()
     UpdateToolbar(1);
     gProgram.PatientID.reset();
     gProgram.InvoiceID.reset();
-    // The pictures-not-found window comes with the media windows; until then a missing
-    // probe picture only leaves the tiles without pictures.
+    if (!MediaAvailable())
+        WindowRegistry::show<frmCheckMedia>();
     CheckPreviousDatabase();
     UpdateMenu(2);
     return StartResult::Running;
@@ -497,14 +500,14 @@ void mdiCRN::mnuPreviewPatientRecord_Click() { preview(4); }
 void mdiCRN::mnuPreviewVideo_Click() { preview(0); }
 void mdiCRN::mnuPreviewCover_Click() { preview(3); }
 void mdiCRN::mnuClinic_Click() { notAvailable(QStringLiteral("The clinic information window")); }
-void mdiCRN::mnuSetMedia_Click() { notAvailable(QStringLiteral("The media locations window")); }
-void mdiCRN::mnuCopyPictures_Click() { notAvailable(QStringLiteral("Copying pictures from the CD")); }
+void mdiCRN::mnuSetMedia_Click() { WindowRegistry::show<frmMedia>(); }
+void mdiCRN::mnuCopyPictures_Click() { WindowRegistry::show<frmCheckMedia>(); }
 void mdiCRN::mnuPreferences_Click() { WindowRegistry::show<frmPreferences>(); }
 void mdiCRN::mnuExit_Click() { close(); }
 void mdiCRN::mnuBackup_Click() { notAvailable(QStringLiteral("The backup")); }
 void mdiCRN::mnuCompress_Click() { notAvailable(QStringLiteral("Compacting the database")); }
 void mdiCRN::mnuRebuild_Click() { notAvailable(QStringLiteral("Repairing the database")); }
-void mdiCRN::mnuEditPicklist_Click() { notAvailable(QStringLiteral("The pick-list editor")); }
+void mdiCRN::mnuEditPicklist_Click() { WindowRegistry::show<frmPicklistEditor>(); }
 void mdiCRN::mnuProtocolEditor_Click() { notAvailable(QStringLiteral("The protocol editor")); }
 void mdiCRN::mnuLibrary_Click() { notAvailable(QStringLiteral("The exercise library window")); }
 

@@ -1,0 +1,207 @@
+#include "core/modLibrary.h"
+
+#include "core/AppError.h"
+#include "core/modHelpers.h"
+
+namespace {
+
+const QStringList kTextColumns{QStringLiteral("code"),     QStringLiteral("Desc"),     QStringLiteral("AbbrevDesc"),
+                               QStringLiteral("Joint"),    QStringLiteral("Motion"),   QStringLiteral("Type"),
+                               QStringLiteral("Movie"),    QStringLiteral("Icon"),     QStringLiteral("Picture0"),
+                               QStringLiteral("Picture1"), QStringLiteral("Picture2"), QStringLiteral("Instruct0"),
+                               QStringLiteral("Instruct1"), QStringLiteral("Instruct2"), QStringLiteral("Picture0Src"),
+                               QStringLiteral("Picture1Src"), QStringLiteral("Picture2Src")};
+
+db::Database &libraryDb()
+{
+    if (!gLibraryDb || !gLibraryDb->isOpen())
+        throw AppError(ErrorNumber::InvalidUse, QStringLiteral("The exercise library is closed."));
+    return *gLibraryDb;
+}
+
+qint32 maxId(db::Database &database, const QString &table)
+{
+    const db::Value v = database.scalar(QStringLiteral("SELECT max(ExerciseID) FROM %1").arg(table));
+    return v.isNull() ? 0 : qint32(v.toInt64());
+}
+
+QList<QPair<QString, db::Value>> columnValues(const LibraryExerciseRow &row)
+{
+    const ExerciseRecord &e = row.exercise;
+    return {{QStringLiteral("code"), e.code},
+            {QStringLiteral("Desc"), e.Desc},
+            {QStringLiteral("AbbrevDesc"), e.AbbrevDesc},
+            {QStringLiteral("Reps"), int(e.Reps)},
+            {QStringLiteral("Hold"), int(e.Hold)},
+            {QStringLiteral("Sets"), int(e.Sets)},
+            {QStringLiteral("Joint"), e.Joint},
+            {QStringLiteral("Motion"), e.Motion},
+            {QStringLiteral("Type"), e.Type},
+            {QStringLiteral("Icon"), e.Icon},
+            {QStringLiteral("Picture0"), e.Picture[0]},
+            {QStringLiteral("Picture1"), e.Picture[1]},
+            {QStringLiteral("Picture2"), e.Picture[2]},
+            {QStringLiteral("Instruct0"), e.Instruct[0]},
+            {QStringLiteral("Instruct1"), e.Instruct[1]},
+            {QStringLiteral("Instruct2"), e.Instruct[2]},
+            {QStringLiteral("HasVideo"), e.HasVideo},
+            {QStringLiteral("IconSrc"), int(row.IconSrc)},
+            {QStringLiteral("Picture0Src"), row.PictureSrc[0]},
+            {QStringLiteral("Picture1Src"), row.PictureSrc[1]},
+            {QStringLiteral("Picture2Src"), row.PictureSrc[2]}};
+}
+
+} // namespace
+
+QString ExerciseCodeText(qint32 exerciseId)
+{
+    return QStringLiteral("%1").arg(exerciseId, 3, 10, QLatin1Char('0'));
+}
+
+std::optional<LibraryExerciseRow> LoadLibraryExercise(qint32 exerciseId)
+{
+    auto rs = libraryDb().OpenRecordset(QStringLiteral("SELECT * FROM ExerciseLibrary WHERE ExerciseID = ?1"), {exerciseId});
+    if (rs->atEOF())
+        return std::nullopt;
+    LibraryExerciseRow row;
+    ExerciseRecord &e = row.exercise;
+    e.ExerciseID = qint32(rs->field(QStringLiteral("ExerciseID")).toInt64());
+    e.code = NullToStr(rs->field(QStringLiteral("code")));
+    e.Desc = NullToStr(rs->field(QStringLiteral("Desc")));
+    e.AbbrevDesc = NullToStr(rs->field(QStringLiteral("AbbrevDesc")));
+    e.Reps = NullToInt(rs->field(QStringLiteral("Reps")));
+    e.Hold = NullToInt(rs->field(QStringLiteral("Hold")));
+    e.Sets = NullToInt(rs->field(QStringLiteral("Sets")));
+    e.Joint = NullToStr(rs->field(QStringLiteral("Joint")));
+    e.Motion = NullToStr(rs->field(QStringLiteral("Motion")));
+    e.Type = NullToStr(rs->field(QStringLiteral("Type")));
+    e.Movie = NullToStr(rs->field(QStringLiteral("Movie")));
+    e.Icon = NullToStr(rs->field(QStringLiteral("Icon")));
+    for (int i = 0; i < 3; ++i) {
+        e.Picture[size_t(i)] = NullToStr(rs->field(QStringLiteral("Picture%1").arg(i)));
+        e.Instruct[size_t(i)] = NullToStr(rs->field(QStringLiteral("Instruct%1").arg(i)));
+        row.PictureSrc[size_t(i)] = NullToStr(rs->field(QStringLiteral("Picture%1Src").arg(i)));
+    }
+    e.HasVideo = !rs->field(QStringLiteral("HasVideo")).isNull() && rs->field(QStringLiteral("HasVideo")).toInt64() != 0;
+    const db::Value iconSrc = rs->field(QStringLiteral("IconSrc"));
+    row.IconSrc = iconSrc.isNull() ? 3 : qint16(iconSrc.toInt64());
+    return row;
+}
+
+qint32 NextExerciseID()
+{
+    qint32 highest = maxId(libraryDb(), QStringLiteral("ExerciseLibrary"));
+    // Stored programs and protocols keep copies of deleted exercises, whose numbers and
+    // picture files must never go to a new one.
+    if (gMainDb && gMainDb->isOpen()) {
+        highest = qMax(highest, maxId(*gMainDb, QStringLiteral("Exercise")));
+        highest = qMax(highest, maxId(*gMainDb, QStringLiteral("ProtocolExercise")));
+    }
+    return qMax(kOwnExerciseBase, highest + 1);
+}
+
+void StoreLibraryExercise(const LibraryExerciseRow &row, bool isNew)
+{
+    libraryDb();
+    if (!gWorkspace)
+        throw AppError(ErrorNumber::InvalidUse, QStringLiteral("The exercise library is closed."));
+    const qint32 id = row.exercise.ExerciseID;
+    std::shared_ptr<db::Database> connection = gWorkspace->OpenDatabase(gLibraryDbPath);
+    struct CloseAfter
+    {
+        db::Database &d;
+        ~CloseAfter() { d.Close(); }
+    } closeAfter{*connection};
+    db::Transaction tx(*connection);
+    const bool present = connection->scalar(QStringLiteral("SELECT count(*) FROM ExerciseLibrary WHERE ExerciseID = ?1"), {id})
+                             .toInt64() > 0;
+    if (isNew) {
+        const bool usedElsewhere = gMainDb && gMainDb->isOpen()
+            && (maxId(*gMainDb, QStringLiteral("Exercise")) >= id || maxId(*gMainDb, QStringLiteral("ProtocolExercise")) >= id);
+        if (present || usedElsewhere)
+            throw AppError(ErrorNumber::InvalidUse,
+                           QStringLiteral("The exercise number %1 was given to another exercise meanwhile; nothing was stored.")
+                               .arg(id));
+    } else if (!present) {
+        throw AppError(ErrorNumber::RecordDeleted, QStringLiteral("Record is deleted."));
+    }
+    const auto values = columnValues(row);
+    db::Params params;
+    QStringList names;
+    for (const auto &v : values) {
+        names << QStringLiteral("\"%1\"").arg(v.first);
+        params << v.second;
+    }
+    params << id;
+    if (isNew) {
+        QStringList marks;
+        for (int i = 1; i <= params.size(); ++i)
+            marks << QStringLiteral("?%1").arg(i);
+        names << QStringLiteral("ExerciseID");
+        connection->Execute(QStringLiteral("INSERT INTO ExerciseLibrary (%1) VALUES (%2)")
+                                .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                            params);
+    } else {
+        QStringList sets;
+        for (int i = 0; i < names.size(); ++i)
+            sets << QStringLiteral("%1 = ?%2").arg(names[i]).arg(i + 1);
+        connection->Execute(QStringLiteral("UPDATE ExerciseLibrary SET %1 WHERE ExerciseID = ?%2")
+                                .arg(sets.join(QStringLiteral(", ")))
+                                .arg(params.size()),
+                            params);
+    }
+    tx.commit();
+}
+
+void DeleteLibraryExercise(qint32 exerciseId)
+{
+    libraryDb().Execute(QStringLiteral("DELETE FROM ExerciseLibrary WHERE ExerciseID = ?1"), {exerciseId});
+}
+
+QStringList DistinctLibraryValues(const QString &column)
+{
+    if (!kTextColumns.contains(column))
+        throw AppError(ErrorNumber::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    QStringList out;
+    auto rs = libraryDb().OpenRecordset(QStringLiteral("SELECT DISTINCT \"%1\" FROM ExerciseLibrary").arg(column), {},
+                                        db::RecordsetKind::ForwardOnly);
+    for (; !rs->atEOF(); rs->MoveNext())
+        out << NullToStr(rs->fieldAt(0));
+    return out;
+}
+
+QString CleanText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QLatin1Char('\r'))
+            out += QLatin1Char(' ');
+        else if (c != QLatin1Char('\n'))
+            out += c;
+    }
+    return out;
+}
+
+void CleanLibraryTexts()
+{
+    db::Database &database = libraryDb();
+    auto rs = database.OpenRecordset(QStringLiteral("SELECT rowid, Instruct0, Instruct1, Instruct2 FROM ExerciseLibrary"));
+    db::Transaction tx(database);
+    for (; !rs->atEOF(); rs->MoveNext())
+        database.Execute(QStringLiteral("UPDATE ExerciseLibrary SET Instruct0 = ?1, Instruct1 = ?2, Instruct2 = ?3 WHERE rowid = ?4"),
+                         {CleanText(NullToStr(rs->fieldAt(1))), CleanText(NullToStr(rs->fieldAt(2))),
+                          CleanText(NullToStr(rs->fieldAt(3))), rs->fieldAt(0)});
+    tx.commit();
+}
+
+std::optional<qint16> ParseCount(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    try {
+        return NullToInt(db::Value(text));
+    } catch (const AppError &) {
+        return std::nullopt;
+    }
+}
