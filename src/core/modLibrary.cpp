@@ -106,12 +106,8 @@ void StoreLibraryExercise(const LibraryExerciseRow &row, bool isNew)
     if (!gWorkspace)
         throw AppError(ErrorNumber::InvalidUse, QStringLiteral("The exercise library is closed."));
     const qint32 id = row.exercise.ExerciseID;
+    // The connection of the moment: the databases may have been reopened since the load.
     std::shared_ptr<db::Database> connection = gWorkspace->OpenDatabase(gLibraryDbPath);
-    struct CloseAfter
-    {
-        db::Database &d;
-        ~CloseAfter() { d.Close(); }
-    } closeAfter{*connection};
     db::Transaction tx(*connection);
     const bool present = connection->scalar(QStringLiteral("SELECT count(*) FROM ExerciseLibrary WHERE ExerciseID = ?1"), {id})
                              .toInt64() > 0;

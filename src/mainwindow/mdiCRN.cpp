@@ -11,6 +11,7 @@
 #include "gui/Twips.h"
 #include "gui/WindowRegistry.h"
 #include "library/frmCheckMedia.h"
+#include "library/frmLibrary.h"
 #include "library/frmMedia.h"
 #include "library/frmPicklistEditor.h"
 #include "mainwindow/frmAbout.h"
@@ -509,7 +510,7 @@ void mdiCRN::mnuCompress_Click() { notAvailable(QStringLiteral("Compacting the d
 void mdiCRN::mnuRebuild_Click() { notAvailable(QStringLiteral("Repairing the database")); }
 void mdiCRN::mnuEditPicklist_Click() { WindowRegistry::show<frmPicklistEditor>(); }
 void mdiCRN::mnuProtocolEditor_Click() { notAvailable(QStringLiteral("The protocol editor")); }
-void mdiCRN::mnuLibrary_Click() { notAvailable(QStringLiteral("The exercise library window")); }
+void mdiCRN::mnuLibrary_Click() { WindowRegistry::show<frmLibrary>(); }
 
 void mdiCRN::mnuContents_Click()
 {

@@ -10,7 +10,9 @@
 #include "gui/Application.h"
 #include "gui/frmProgress.h"
 #include "library/frmCheckMedia.h"
+#include "library/frmLibrary.h"
 #include "library/frmMedia.h"
+#include "library/frmPicklistEditor.h"
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/mdiCRN.h"
 
@@ -254,6 +256,29 @@ private slots:
             QCOMPARE(seam.asked().last().request.title, QStringLiteral("Previous Database Detected"));
             QVERIFY(seam.windowOpen);
             main.close();
+        }
+        m_harness = std::make_unique<GuiHarness>();
+    }
+
+    void theMaintenanceMenusOpenTheirWindows()
+    {
+        m_harness.reset();
+        TestEnvironment env;
+        ScriptedDialogs seam;
+        {
+            mdiCRN main;
+            main.UpdateMenu(2);
+            main.menuItem(QStringLiteral("mnuSetMedia"))->trigger();
+            QVERIFY(WindowRegistry::isShown<frmMedia>());
+            main.menuItem(QStringLiteral("mnuCopyPictures"))->trigger();
+            QVERIFY(WindowRegistry::isShown<frmCheckMedia>());
+            main.menuItem(QStringLiteral("mnuEditPicklist"))->trigger();
+            QVERIFY(WindowRegistry::isShown<frmPicklistEditor>());
+            main.menuItem(QStringLiteral("mnuLibrary"))->trigger();
+            QVERIFY(WindowRegistry::isShown<frmLibrary>());
+            QCOMPARE(gMenuState, 0); // the library window locks the menus
+            QCOMPARE(seam.messages(), QStringList{QStringLiteral("Can't find CRN Image Editor")});
+            WindowRegistry::unloadAll();
         }
         m_harness = std::make_unique<GuiHarness>();
     }
