@@ -144,12 +144,13 @@ void frmEditExercise::buildLayout()
         auto *text = new QPlainTextEdit(fraPictures);
         text->setObjectName(QStringLiteral("txtPicture_%1").arg(i));
         text->setGeometry(Twips::rect(left, 2160, 2040, 615));
-        connect(text, &QPlainTextEdit::textChanged, this, [text] {
+        connect(text, &QPlainTextEdit::textChanged, this, [this, text, i] {
             const QString t = text->toPlainText();
-            if (t.size() <= kInstructionLimit)
+            const int limit = m_instructionLimit[size_t(i)];
+            if (t.size() <= limit)
                 return;
             const QSignalBlocker block(text);
-            text->setPlainText(t.left(kInstructionLimit));
+            text->setPlainText(t.left(limit));
             text->moveCursor(QTextCursor::End);
         });
         txtPicture.push_back(text);
@@ -201,13 +202,18 @@ void frmEditExercise::loadRow()
             loadPicture(i);
     }
     const ExerciseRecord &e = m_row.exercise;
+    // A stored text longer than the box allows is shown whole, never cut unseen.
+    txtAbbrevDesc->setMaxLength(qMax(15, int(e.AbbrevDesc.size())));
     txtAbbrevDesc->setText(e.AbbrevDesc);
+    txtDescription->setMaxLength(qMax(50, int(e.Desc.size())));
     txtDescription->setText(e.Desc);
     txtRepsDef->setText(QString::number(e.Reps));
     txtHoldDef->setText(QString::number(e.Hold));
     txtSetsDef->setText(QString::number(e.Sets));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        m_instructionLimit[size_t(i)] = qMax(kInstructionLimit, int(e.Instruct[size_t(i)].size()));
         txtPicture[size_t(i)]->setPlainText(e.Instruct[size_t(i)]);
+    }
     setCaption(QStringLiteral("Exercise Number: ") + captionText);
 }
 

@@ -88,6 +88,7 @@ private:
     bool m_isNew = false;
     LibraryExerciseRow m_row;
     QStringList m_pieces;
+    std::array<int, 3> m_instructionLimit{75, 75, 75};
     QButtonGroup *m_iconGroup = nullptr;
     std::unique_ptr<ImageEditorLink> m_link;
     bool m_closing = false;

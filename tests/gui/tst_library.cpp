@@ -338,7 +338,9 @@ private slots:
 
     void editingAnOriginalKeepsItsCodeVideoAndNamesAndChecksTheCounts()
     {
-        addLibraryRow(7, QStringLiteral("Seven"), QStringLiteral("Hip,Ankle"), QStringLiteral("Flexion"));
+        // A stored description longer than the box takes is kept whole.
+        const QString longDesc = QStringLiteral("Seven ") + QString(60, QLatin1Char('d'));
+        addLibraryRow(7, longDesc, QStringLiteral("Hip,Ankle"), QStringLiteral("Flexion"));
         addLibraryRow(8, QStringLiteral("Eight"), QStringLiteral("Knee,Hip"));
         auto *library = WindowRegistry::show<frmLibrary>();
         auto *editor = openEditor(library, QStringLiteral("007"));
@@ -370,6 +372,7 @@ private slots:
             QCOMPARE(WindowRegistry::find<frmEditExercise>() != nullptr, c.refused);
         }
         QCOMPARE(column(7, QStringLiteral("code")).toText(), QStringLiteral("C7"));
+        QCOMPARE(column(7, QStringLiteral("Desc")).toText(), longDesc);
         QCOMPARE(column(7, QStringLiteral("HasVideo")).toInt64(), 1);
         QCOMPARE(column(7, QStringLiteral("Icon")).toText(), QStringLiteral("orig7.JPG"));
         QCOMPARE(column(7, QStringLiteral("Picture0")).toText(), QStringLiteral("orig7_a.JPG"));
