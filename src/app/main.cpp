@@ -1,10 +1,16 @@
 // Corvane: composes and prints home-exercise programs for a physical-therapy clinic.
 
-#include "gui/Application.h"
-#include "platform/InstanceLock.h"
+#include "core/CardSealer.h"
 #include "core/ProgramFolder.h"
+#include "core/Registry.h"
+#include "core/Shell.h"
+#include "gui/Application.h"
 #include "gui/QtDialogs.h"
 #include "mainwindow/mdiCRN.h"
+#include "platform/CardSeal.h"
+#include "platform/InstanceLock.h"
+#include "platform/RegistryFile.h"
+#include "platform/ShellOpen.h"
 
 #include <QSocketNotifier>
 
@@ -33,6 +39,22 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QtDialogs qtDialogs;
     setDialogs(&qtDialogs);
+    // The system services the core and the windows ask for, in one place.
+    CardSeal::KeyFileSealer sealer;
+    setCardSealer(&sealer);
+    DesktopShell desktop;
+    setShell(&desktop);
+    RegistryFile::Reader registryFile;
+    setRegistry(&registryFile);
+    struct Uninstall
+    {
+        ~Uninstall()
+        {
+            setRegistry(nullptr);
+            setShell(nullptr);
+            setCardSealer(nullptr);
+        }
+    } uninstall;
 
     mdiCRN main;
     // A session end closes the main window as the close box does.

@@ -1,7 +1,7 @@
 #include "core/modClinic.h"
 
 #include "core/AppError.h"
-#include "platform/CardSeal.h"
+#include "core/CardSealer.h"
 #include "core/Dialogs.h"
 #include "core/modGlobals.h"
 #include "core/modHelpers.h"
@@ -16,7 +16,7 @@ QString CardNumberFromStore(const QString &stored, QString *keptSealed)
 {
     if (keptSealed)
         keptSealed->clear();
-    const auto plain = CardSeal::unseal(stored);
+    const auto plain = cardSealer().unseal(stored);
     if (plain)
         return *plain;
     if (keptSealed)
@@ -39,7 +39,7 @@ QString CardNumberToStore(const QString &cardNumber, const QString &keptSealed)
 {
     if (cardNumber.isEmpty() && !keptSealed.isEmpty())
         return keptSealed;
-    return CardSeal::seal(cardNumber);
+    return cardSealer().seal(cardNumber);
 }
 
 void LoadClinicInfo()

@@ -2,11 +2,11 @@
 
 #include "core/AppError.h"
 #include "core/ProgramFolder.h"
+#include "core/Shell.h"
 #include "core/modGlobals.h"
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -152,15 +152,7 @@ void ParseCommaList(const QString &text)
 void PrintPatientInstructions()
 {
     try {
-        const QString document = AppPathAndFName(QStringLiteral("Patient Instructions.Doc"));
-        if (!QFileInfo(document).isFile())
-            return;
-        QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        if (office.isEmpty())
-            office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
-        if (office.isEmpty())
-            return;
-        QProcess::startDetached(office, {QStringLiteral("--headless"), QStringLiteral("-p"), document});
+        shell().printDocument(AppPathAndFName(QStringLiteral("Patient Instructions.Doc")));
     } catch (...) {
     }
 }

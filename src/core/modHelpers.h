@@ -32,8 +32,8 @@ QString ExerciseSummaryText(int i);
 // Fills gLines and gNumLines with the trimmed, non-empty pieces of a comma list.
 void ParseCommaList(const QString &text);
 
-// Prints "Patient Instructions.Doc" through the office suite when one is installed.
-// Every failure is ignored.
+// Prints "Patient Instructions.Doc" through the shell's office suite when one is
+// installed. Every failure is ignored.
 void PrintPatientInstructions();
 
 // Where a window goes: a child of the main window is centred in the main window's width

@@ -4,8 +4,8 @@
 #include "core/Dialogs.h"
 #include "core/FileResolver.h"
 #include "mainwindow/ProductPicture.h"
-#include "platform/RegistryFile.h"
-#include "platform/ShellOpen.h"
+#include "core/Registry.h"
+#include "core/Shell.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
 
@@ -92,7 +92,7 @@ void frmAbout::keyPressEvent(QKeyEvent *event)
 
 bool frmAbout::GetKeyValue(const QString &root, const QString &keyName, const QString &valueName, QString &value)
 {
-    return RegistryFile::read(root, keyName, valueName, value);
+    return registry().read(root, keyName, valueName, value);
 }
 
 void frmAbout::StartSysInfo()
@@ -100,11 +100,11 @@ void frmAbout::StartSysInfo()
     QString path;
     bool started = false;
     if (GetKeyValue(kMachine, kInfoKey, QStringLiteral("PATH"), path)) {
-        started = StartProgram(path);
+        started = shell().startProgram(path);
     } else if (GetKeyValue(kMachine, kInfoLocationKey, QStringLiteral("MSINFO"), path)) {
         const QString tool = QStringLiteral("MSINFO32.EXE");
         if (FileResolver::exists(path, tool))
-            started = StartProgram(FileResolver::resolve(path, tool));
+            started = shell().startProgram(FileResolver::resolve(path, tool));
     }
     if (!started)
         MsgBox(QStringLiteral("System Information Is Unavailable At This Time"), MsgButtons::OK, MsgIcon::None);

@@ -2,7 +2,7 @@
 
 #include "gui/ButtonArray.h"
 #include "core/ProgramFolder.h"
-#include "platform/ShellOpen.h"
+#include "core/Shell.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
 #include "core/modGlobals.h"
@@ -31,7 +31,7 @@ frmPreferences::frmPreferences(QWidget *parent) : Form(Kind::MdiChild, parent)
     cmdEditCoverSheet->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     connect(cmdEditCoverSheet, &QPushButton::clicked, this, [] {
         // Every failure is ignored; the cover text in memory is read again at the next start.
-        OpenDocument(AppPathAndFName(QStringLiteral("Cover.Txt")));
+        shell().openDocument(AppPathAndFName(QStringLiteral("Cover.Txt")));
     });
     cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"),
                                     {{QStringLiteral("OK"), QRect(4080, 120, 975, 735), QStyle::SP_DialogOkButton,

@@ -3,7 +3,7 @@
 #include "core/FileResolver.h"
 #include "core/ProgramFolder.h"
 #include "mainwindow/ProductPicture.h"
-#include "platform/ShellOpen.h"
+#include "core/Shell.h"
 #include "core/TextFile.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
@@ -68,7 +68,7 @@ frmTip::frmTip(QWidget *parent) : QDialog(parent)
     connect(cmdNextTip, &QPushButton::clicked, this, &frmTip::DoNextTip);
     connect(cmdEditTip, &QPushButton::clicked, this, [] {
         // The tips already read are not read again.
-        OpenDocument(FileResolver::resolve(ProgramFolder(), kTipFile));
+        shell().openDocument(FileResolver::resolve(ProgramFolder(), kTipFile));
     });
 
     // Load.

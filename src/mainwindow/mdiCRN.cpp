@@ -7,7 +7,7 @@
 #include "core/FileResolver.h"
 #include "core/PrintService.h"
 #include "core/ProgramFolder.h"
-#include "platform/ShellOpen.h"
+#include "core/Shell.h"
 #include "gui/Twips.h"
 #include "gui/WindowRegistry.h"
 #include "library/frmCheckMedia.h"
@@ -514,12 +514,12 @@ void mdiCRN::mnuLibrary_Click() { WindowRegistry::show<frmLibrary>(); }
 
 void mdiCRN::mnuContents_Click()
 {
-    OpenDocument(::AppPathAndFName(QStringLiteral("Help/Corvane.html")));
+    shell().openDocument(::AppPathAndFName(QStringLiteral("Help/Corvane.html")));
 }
 
 void mdiCRN::mnuPrintManual_Click()
 {
-    OpenDocument(::AppPathAndFName(QStringLiteral("Help/CRN Users Manual.html")));
+    shell().openDocument(::AppPathAndFName(QStringLiteral("Help/CRN Users Manual.html")));
 }
 
 void mdiCRN::mnuAbout_Click()

@@ -70,7 +70,7 @@ bool isSealed(const QString &stored)
 
 QString seal(const QString &cardNumber)
 {
-    if (cardNumber.isEmpty() || isSealed(cardNumber))
+    if (cardNumber.isEmpty())
         return cardNumber;
     if (!initSodium())
         throw AppError(ErrorNumber::InvalidUse, QStringLiteral("The sealing library could not start"));

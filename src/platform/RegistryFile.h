@@ -3,6 +3,8 @@
 // Read-only registry values for the about box, from a plain INI file: one section per
 // key with "/" for "\" (for example [SOFTWARE/Microsoft/Shared Tools/MSINFO]), PATH=...
 
+#include "core/Registry.h"
+
 #include <QString>
 
 namespace RegistryFile {
@@ -12,4 +14,14 @@ QString path();
 void setPath(const QString &path);
 // The value, or nothing when the file, the key or the value is absent.
 bool read(const QString &root, const QString &keyName, const QString &valueName, QString &value);
+// The registry src/app/main.cpp installs for the program.
+class Reader final : public Registry
+{
+public:
+    bool read(const QString &root, const QString &keyName, const QString &valueName, QString &value) override
+    {
+        return RegistryFile::read(root, keyName, valueName, value);
+    }
+};
+
 } // namespace RegistryFile

@@ -3,35 +3,29 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
-namespace {
-DocumentOpener g_opener;
-ProgramStarter g_starter;
-} // namespace
-
-bool OpenDocument(const QString &path)
+bool DesktopShell::openDocument(const QString &path)
 {
-    if (g_opener)
-        return g_opener(path);
     if (!QFileInfo(path).isFile())
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-bool StartProgram(const QString &program, const QStringList &arguments)
+bool DesktopShell::startProgram(const QString &program, const QStringList &arguments)
 {
-    if (g_starter)
-        return g_starter(program, arguments);
     return QProcess::startDetached(program, arguments);
 }
 
-void setDocumentOpener(DocumentOpener opener)
+bool DesktopShell::printDocument(const QString &path)
 {
-    g_opener = std::move(opener);
-}
-
-void setProgramStarter(ProgramStarter starter)
-{
-    g_starter = std::move(starter);
+    if (!QFileInfo(path).isFile())
+        return false;
+    QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (office.isEmpty())
+        return false;
+    return QProcess::startDetached(office, {QStringLiteral("--headless"), QStringLiteral("-p"), path});
 }

@@ -1,19 +1,16 @@
 #pragma once
 
-// Opening a document with the program the desktop associates with it, and starting a
-// program with an argument list (never a command string). Tests replace the opener.
+// The desktop's shell on Linux: documents open with the program the desktop associates
+// with them (xdg-open through QDesktopServices), programs start with an argument list
+// (never a command string), and word-processor documents print through the office suite.
 
-#include <QString>
-#include <QStringList>
+#include "core/Shell.h"
 
-#include <functional>
-
-// True when the document was handed to the desktop.
-bool OpenDocument(const QString &path);
-// True when the program started.
-bool StartProgram(const QString &program, const QStringList &arguments = {});
-
-using DocumentOpener = std::function<bool(const QString &)>;
-using ProgramStarter = std::function<bool(const QString &, const QStringList &)>;
-void setDocumentOpener(DocumentOpener opener);  // empty restores the desktop's
-void setProgramStarter(ProgramStarter starter); // empty restores QProcess
+class DesktopShell final : public Shell
+{
+public:
+    bool openDocument(const QString &path) override;
+    bool startProgram(const QString &program, const QStringList &arguments = {}) override;
+    // Prints with LibreOffice (soffice or libreoffice on the PATH), without a window.
+    bool printDocument(const QString &path) override;
+};

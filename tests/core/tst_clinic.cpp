@@ -1,7 +1,6 @@
 // The clinic record and the library cache.
 
 #include "support/ScriptedDialogs.h"
-#include "platform/CardSeal.h"
 #include "core/Dialogs.h"
 #include "support/TestEnvironment.h"
 #include "core/modClinic.h"
@@ -35,7 +34,7 @@ private slots:
         SaveClinicInfo();
         QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT count(*) FROM Clinic")).toInt64(), 1);
         const QString stored = gMainDb->scalar(QStringLiteral("SELECT CardNum FROM Clinic")).toText();
-        QVERIFY2(CardSeal::isSealed(stored) && !stored.contains(QLatin1String("4111")), "card stored in the clear");
+        QVERIFY2(stored.startsWith(FakeCardSealer::kMarker) && !stored.contains(QLatin1String("4111")), "card stored in the clear");
         const ClinicRecord saved = gClinic;
         gClinic = ClinicRecord();
         env.reopen();
@@ -50,7 +49,7 @@ private slots:
         gClinic.CardNum = QStringLiteral("5500000000000004");
         SaveClinicInfo();
         const QString stored = gMainDb->scalar(QStringLiteral("SELECT CardNum FROM Clinic")).toText();
-        QFile::remove(CardSeal::keyFilePath());
+        env.sealer().loseKey();
         ScriptedDialogs dialogs;
         gClinic = ClinicRecord();
         LoadClinicInfo();

@@ -251,6 +251,63 @@ private slots:
             QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(t))).toInt64(), 0);
     }
 
+    void rebuildKeepsTheRowsOfTablesThatReferToIt()
+    {
+        m_db->Execute(QStringLiteral("INSERT INTO Patient (FullName) VALUES ('P')"));
+        for (int i = 0; i < 2; ++i) {
+            m_db->Execute(QStringLiteral("INSERT INTO Invoice (PatientID, Provider) VALUES (1, 'Dr A')"));
+            m_db->Execute(QStringLiteral("INSERT INTO Exercise (InvoiceID, RankOnTape) VALUES (?1, 0), (?1, 1)"), {i + 1});
+            m_db->Execute(QStringLiteral("INSERT INTO Items (InvoiceID, Qty) VALUES (?1, 2)"), {i + 1});
+        }
+        m_db->Execute(QStringLiteral("DELETE FROM Invoice WHERE InvoiceID = 2"));
+        m_db->Execute(QStringLiteral("INSERT INTO Invoice (PatientID, Provider) VALUES (1, 'Dr B')"));
+        auto count = [&](const char *table) {
+            return m_db->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(table))).toInt64();
+        };
+
+        // The upgraded definition: one more column, and Provider copied in upper case.
+        TableDef upgraded;
+        for (const TableDef &t : Schema::tables(Schema::File::Main))
+            if (t.name() == QLatin1String("Invoice"))
+                upgraded = t;
+        upgraded.CreateField(QStringLiteral("Note"), FieldType::Text, 20);
+        upgraded.CreateIndex(QStringLiteral("InvoiceByDate"), QStringLiteral("Date"));
+        m_db->rebuildTable(upgraded, {{QStringLiteral("Provider"), QStringLiteral("upper(Provider)")}});
+
+        QCOMPARE(count("Invoice"), 2);
+        QCOMPARE(count("Exercise"), 2);
+        QCOMPARE(count("Items"), 1);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT group_concat(Provider) FROM Invoice ORDER BY InvoiceID")).toText(),
+                 QStringLiteral("DR A,DR B"));
+        const TableDef back = m_db->tableDef(QStringLiteral("Invoice"));
+        QVERIFY(back.findField(QStringLiteral("Note")));
+        QCOMPARE(back.indexes().size(), upgraded.indexes().size());
+        QCOMPARE(m_db->scalar(QStringLiteral("PRAGMA foreign_keys")).toInt64(), 1);
+        // Keys given out before stay used, and the cascade still reaches the dependants.
+        m_db->Execute(QStringLiteral("INSERT INTO Invoice (PatientID) VALUES (1)"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT max(InvoiceID) FROM Invoice")).toInt64(), 4);
+        m_db->Execute(QStringLiteral("DELETE FROM Patient"));
+        QCOMPARE(count("Exercise") + count("Items"), 0);
+    }
+
+    void rebuildRefusesWhatWouldBreakReferencesOrSitInATransaction()
+    {
+        m_db->Execute(QStringLiteral("INSERT INTO Patient (FullName) VALUES ('P')"));
+        m_db->Execute(QStringLiteral("INSERT INTO Invoice (PatientID) VALUES (1)"));
+        m_db->Execute(QStringLiteral("INSERT INTO Exercise (InvoiceID, RankOnTape) VALUES (1, 0)"));
+        const TableDef invoice = m_db->tableDef(QStringLiteral("Invoice"));
+        // Renumbered keys would orphan the program's exercises: refused, nothing changed.
+        QVERIFY_THROWS_EXCEPTION(Error, m_db->rebuildTable(invoice, {{QStringLiteral("InvoiceID"), QStringLiteral("InvoiceID + 100")}}));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT InvoiceID FROM Invoice")).toInt64(), 1);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM Exercise")).toInt64(), 1);
+        QCOMPARE(m_db->scalar(QStringLiteral("PRAGMA foreign_keys")).toInt64(), 1);
+        {
+            Transaction tx(*m_db);
+            QVERIFY_THROWS_EXCEPTION(Error, m_db->rebuildTable(invoice));
+        }
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM Exercise")).toInt64(), 1);
+    }
+
     void errorsCarryNumberAndText()
     {
         try {

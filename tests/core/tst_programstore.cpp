@@ -3,7 +3,6 @@
 // the shut-down question, and stores that fail part way.
 
 #include "support/ScriptedDialogs.h"
-#include "platform/CardSeal.h"
 #include "core/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "support/FakeMainWindow.h"
@@ -256,7 +255,7 @@ private slots:
                        {key}),
                  1);
         const QString raw = gMainDb->scalar(QStringLiteral("SELECT CardNum FROM Invoice WHERE InvoiceID = ?1"), {key}).toText();
-        QVERIFY(raw.startsWith(CardSeal::kMarker));
+        QVERIFY(raw.startsWith(FakeCardSealer::kMarker));
         QVERIFY(!raw.contains(QStringLiteral("5555")));
 
         gProgram.PayMethod = QStringLiteral("stale");

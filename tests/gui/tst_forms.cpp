@@ -4,8 +4,7 @@
 #include "support/ScriptedDialogs.h"
 #include "gui/Application.h"
 #include "core/Dialogs.h"
-#include "platform/RegistryFile.h"
-#include "platform/ShellOpen.h"
+#include "support/FakePlatform.h"
 #include "support/TestEnvironment.h"
 #include "gui/WindowRegistry.h"
 #include "mainwindow/frmAbout.h"
@@ -55,8 +54,6 @@ private slots:
     {
         WindowRegistry::unloadAll();
         m_main.reset();
-        setProgramStarter({});
-        RegistryFile::setPath({});
         m_env.reset();
     }
 
@@ -127,8 +124,10 @@ private slots:
     void aboutBoxShowsIdentityAndStartsTheInfoTool()
     {
         ScriptedDialogs seam;
-        QStringList started;
-        setProgramStarter([&](const QString &p, const QStringList &) { started << p; return p != QLatin1String("/missing/tool"); });
+        FakeShell shell;
+        shell.answer = [](const QString &p) { return p != QLatin1String("/missing/tool"); };
+        const QStringList &started = shell.started;
+        FakeRegistry registry;
         frmAbout *about = WindowRegistry::show<frmAbout>();
         QCOMPARE(about->caption(), QStringLiteral("About CRN Trainora"));
         QCOMPARE(about->lblVersion->text(), QStringLiteral("Version 3.6.0"));
@@ -136,22 +135,19 @@ private slots:
         QCOMPARE(about->lblVIRU[0]->text().count(QLatin1Char('\n')), 2);
         QCOMPARE(about->lblVIRU[1]->text().count(QLatin1Char('\n')), 3);
 
-        const QString ini = m_env->path(QStringLiteral("registry.ini"));
-        RegistryFile::setPath(ini);
         const QString unavailable = QStringLiteral("System Information Is Unavailable At This Time");
         // No registry file at all.
         QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
         QCOMPARE(seam.messages(), QStringList{unavailable});
         // The first place names a missing program: the second is not tried.
-        writeFile(QStringLiteral("registry.ini"), "[SOFTWARE/Microsoft/Shared Tools/MSINFO]\nPATH=/missing/tool\n"
-                                                  "[SOFTWARE/Microsoft/Shared Tools Location]\nMSINFO=/opt\n");
+        registry.values = {{QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO\\PATH"), QStringLiteral("/missing/tool")},
+                           {QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location\\MSINFO"), QStringLiteral("/opt")}};
         QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
         QCOMPARE(started, QStringList{QStringLiteral("/missing/tool")});
         QCOMPARE(seam.messages().size(), 2);
         // Only the second place, with the tool in that folder.
         writeFile(QStringLiteral("MSINFO32.EXE"), "");
-        writeFile(QStringLiteral("registry.ini"),
-                  QStringLiteral("[SOFTWARE/Microsoft/Shared Tools Location]\nMSINFO=%1\n").arg(m_env->programDir()).toUtf8());
+        registry.values = {{QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location\\MSINFO"), m_env->programDir()}};
         QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
         QCOMPARE(started.last(), m_env->path(QStringLiteral("MSINFO32.EXE")));
         QCOMPARE(seam.messages().size(), 2);
@@ -273,11 +269,10 @@ private slots:
     void preferencesEditOpensTheCoverText()
     {
         writeFile(QStringLiteral("cover.txt"), "x");
-        QStringList opened;
-        setDocumentOpener([&](const QString &p) { opened << p; return false; });
+        FakeShell shell;
+        shell.answer = [](const QString &) { return false; };
         QTest::mouseClick(WindowRegistry::show<frmPreferences>()->cmdEditCoverSheet, Qt::LeftButton);
-        QCOMPARE(opened, QStringList{m_env->path(QStringLiteral("cover.txt"))});
-        setDocumentOpener({});
+        QCOMPARE(shell.opened, QStringList{m_env->path(QStringLiteral("cover.txt"))});
     }
 };
 

@@ -6,7 +6,7 @@
 #include "core/BusyGuard.h"
 #include "core/Dialogs.h"
 #include "core/PrintService.h"
-#include "platform/ShellOpen.h"
+#include "support/FakePlatform.h"
 #include "support/TestEnvironment.h"
 #include "gui/WindowRegistry.h"
 #include "mainwindow/frmAbout.h"
@@ -88,7 +88,6 @@ private slots:
     {
         WindowRegistry::unloadAll();
         m_main.reset();
-        setDocumentOpener({});
         m_env.reset();
     }
 
@@ -286,8 +285,8 @@ private slots:
     void commandsOpenTheirWindowsAndDocuments()
     {
         ScriptedDialogs seam;
-        QStringList opened;
-        setDocumentOpener([&](const QString &p) { opened << p; return true; });
+        FakeShell shell;
+        const QStringList &opened = shell.opened;
         m_main->UpdateToolbar(2);
         m_main->UpdateMenu(2);
         click(QStringLiteral("Help"));
@@ -300,7 +299,9 @@ private slots:
         QVERIFY(WindowRegistry::isShown<frmPreferences>());
         menu(QStringLiteral("mnuAbout"));
         QVERIFY(WindowRegistry::isShown<frmAbout>());
-        menu(QStringLiteral("mnuPrintCover")); // no office suite here: silent
+        menu(QStringLiteral("mnuPrintCover"));
+        QCOMPARE(shell.printed.size(), 1);
+        QVERIFY(shell.printed[0].endsWith(QLatin1String("/Patient Instructions.Doc")));
         click(QStringLiteral("Patient"));
         QVERIFY(WindowRegistry::isShown<frmSelectPatient>());
         WindowRegistry::find<frmSelectPatient>()->unloadForm();

@@ -3,6 +3,8 @@
 // A private world for one test: a temporary program folder (CORVANE_HOME) with fresh
 // database files, a temporary settings folder, and the globals reset.
 
+#include "support/FakePlatform.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -22,10 +24,14 @@ public:
     // Close and open the databases again (as a restart would).
     void reopen();
 
+    // The card sealer installed while this environment lives.
+    FakeCardSealer &sealer() { return m_sealer; }
+
     // Set CORVANE_HOME, XDG_CONFIG_HOME and friends before a QApplication exists.
     static void prepareProcess();
 
 private:
     QTemporaryDir m_program;
     QTemporaryDir m_config;
+    FakeCardSealer m_sealer;
 };

@@ -152,7 +152,7 @@ struct Field
 struct Index
 {
     QString name;
-    QString field;
+    QStringList fields; // in key order
     bool unique = false;
 };
 
@@ -165,12 +165,15 @@ public:
     const QString &name() const { return m_name; }
     Field &CreateField(const QString &name, FieldType type, int size = 0);
     Index &CreateIndex(const QString &name, const QString &field, bool unique = false);
+    Index &CreateIndex(const QString &name, const QStringList &fields, bool unique = false);
     const QList<Field> &fields() const { return m_fields; }
     const QList<Index> &indexes() const { return m_indexes; }
+    void appendIndexField(const QString &field) { m_indexes.last().fields << field; }
     const Field *findField(const QString &name) const;
 
     QString createSql() const;
     static QString columnSql(const Field &f);
+    static QString indexSql(const QString &table, const Index &ix, bool ifNotExists = false);
 
 private:
     QString m_name;
@@ -212,6 +215,17 @@ public:
     static TableDef CreateTableDef(const QString &name) { return TableDef(name); }
     void Append(const TableDef &def);                         // creates the table with its indexes
     void AppendField(const QString &table, const Field &field); // adds a column to a table
+
+    // Rebuilds a table to a new definition and keeps its rows, for schema upgrades that
+    // ALTER TABLE cannot make. The table named like newDef is replaced by one created
+    // from newDef (with its indexes); copy gives, for each column of the new table, the
+    // SQL expression over the old table's columns that fills it (constant SQL written by
+    // the program, never outside input); a new column missing from copy takes the old
+    // column of its name when there is one, else its default. Rows of other tables that
+    // refer to this one stay as they are: foreign keys are off for the rebuild, and
+    // PRAGMA foreign_key_check must find nothing before it commits. Raises inside a
+    // transaction, since foreign keys cannot be turned off there.
+    void rebuildTable(const TableDef &newDef, const QHash<QString, QString> &copy = {});
 
     // Transactions: one store that writes several rows is one transaction.
     void BeginTrans();

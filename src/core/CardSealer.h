@@ -1,0 +1,25 @@
+#pragma once
+
+// Keeping card numbers sealed at rest. The core seals and unseals through this interface;
+// src/app/main.cpp installs the system's sealer, tests install a fake.
+
+#include <QString>
+
+#include <optional>
+
+class CardSealer
+{
+public:
+    virtual ~CardSealer() = default;
+    // The sealed form of a typed number; empty stays empty. Every non-empty text is
+    // sealed, whatever it begins with.
+    virtual QString seal(const QString &cardNumber) = 0;
+    // The plain number; empty for empty; nothing when it cannot be unsealed (the key is
+    // gone or the value was damaged). A stored value that was never sealed is taken as plain.
+    virtual std::optional<QString> unseal(const QString &stored) = 0;
+};
+
+// The installed sealer (not owned); nullptr removes it. Without one, sealing raises an
+// error rather than store a number in the clear.
+void setCardSealer(CardSealer *sealer);
+CardSealer &cardSealer();

@@ -1,0 +1,155 @@
+// The filter engine: conditions over a recordset's copied rows run on an in-memory
+// SQLite connection, so they behave exactly as they would in a query.
+
+#include "core/db/Statement.h"
+
+namespace db {
+
+namespace detail {
+
+namespace {
+
+// The comma-piece match: true when one of the comma-separated, trimmed pieces of the
+// first argument equals the second without regard to case.
+void hasPieceFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto *list = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const auto *piece = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    if (!list || !piece) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    const QString wanted = QString::fromUtf8(piece).trimmed();
+    const auto pieces = QString::fromUtf8(list).split(QLatin1Char(','));
+    for (const QString &p : pieces) {
+        if (p.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+            sqlite3_result_int(ctx, 1);
+            return;
+        }
+    }
+    sqlite3_result_int(ctx, 0);
+}
+
+} // namespace
+
+void registerFunctions(sqlite3 *h)
+{
+    sqlite3_create_function_v2(h, "HasPiece", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, hasPieceFunction,
+                               nullptr, nullptr, nullptr);
+}
+
+// The in-memory connection on which filters and searches over copied rows run.
+sqlite3 *filterEngine()
+{
+    static sqlite3 *h = [] {
+        sqlite3 *c = nullptr;
+        if (sqlite3_open_v2(":memory:", &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY, nullptr)
+            != SQLITE_OK)
+            raiseOn(c, SQLITE_CANTOPEN);
+        registerFunctions(c);
+        return c;
+    }();
+    return h;
+}
+
+} // namespace detail
+
+using namespace detail;
+
+void Recordset::dropFilterTable() const
+{
+    if (m_filterTable.isEmpty())
+        return;
+    sqlite3_exec(filterEngine(), QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(m_filterTable).toUtf8().constData(),
+                 nullptr, nullptr, nullptr);
+    m_filterTable.clear();
+}
+
+void Recordset::setFilter(const QString &condition, const Params &params)
+{
+    m_filter = condition;
+    m_filterParams = params;
+}
+
+std::vector<int> Recordset::matchingRows(const QString &condition, const Params &params) const
+{
+    std::vector<int> result;
+    if (condition.trimmed().isEmpty()) {
+        for (int i = 0; i < int(m_rows.size()); ++i)
+            result.push_back(i);
+        return result;
+    }
+    // The copied rows go into a temporary table of the in-memory engine, typed like the
+    // original columns, so that the condition behaves exactly as it would in a query.
+    sqlite3 *h = filterEngine();
+    if (m_filterTable.isEmpty()) {
+        static int serial = 0;
+        const QString name = QStringLiteral("rs%1").arg(++serial);
+        QStringList cols{QStringLiteral("\"__i\" INTEGER")};
+        QStringList marks{QStringLiteral("?1")};
+        for (size_t c = 0; c < m_fields.size(); ++c) {
+            FieldType type = m_fields[c].type == FieldType::Unknown ? FieldType::Text : m_fields[c].type;
+            type = type == FieldType::AutoNumber ? FieldType::Long : type;
+            QString col = quoteIdent(m_fields[c].name) + QLatin1Char(' ') + fieldTypeSql(type);
+            if (type == FieldType::Text)
+                col += QStringLiteral(" COLLATE NOCASE");
+            cols << col;
+            marks << QStringLiteral("?%1").arg(c + 2);
+        }
+        execPlain(h, QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(name, cols.join(QStringLiteral(", "))).toUtf8().constData());
+        m_filterTable = name;
+        execPlain(h, "BEGIN");
+        try {
+            Statement ins(h, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(name, marks.join(QStringLiteral(", "))));
+            for (size_t r = 0; r < m_rows.size(); ++r) {
+                sqlite3_reset(ins.get());
+                bindValue(h, ins.get(), 1, Value(qint64(r)));
+                for (size_t c = 0; c < m_fields.size(); ++c)
+                    bindValue(h, ins.get(), int(c) + 2, m_rows[r][c], m_fields[c].type);
+                while (ins.step()) {
+                }
+            }
+            execPlain(h, "COMMIT");
+        } catch (...) {
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+            dropFilterTable();
+            throw;
+        }
+    }
+    const QString table = m_filterTable;
+    Statement sel(h, QStringLiteral("SELECT \"__i\" FROM %1 WHERE (%2) ORDER BY \"__i\"").arg(table, condition));
+    sel.bindAll(params);
+    while (sel.step())
+        result.push_back(sqlite3_column_int(sel.get(), 0));
+    return result;
+}
+
+std::unique_ptr<Recordset> Recordset::OpenRecordset(RecordsetKind kind) const
+{
+    if (m_closed)
+        raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("Operation is not allowed on a closed recordset"));
+    std::unique_ptr<Recordset> rs(new Recordset);
+    rs->m_db = m_db;
+    rs->m_fields = m_fields;
+    rs->m_index = m_index;
+    const bool keepUpdatable = updatable() && (kind == RecordsetKind::Dynaset || kind == RecordsetKind::Table);
+    rs->m_kind = keepUpdatable ? RecordsetKind::Dynaset
+                               : (kind == RecordsetKind::ForwardOnly ? RecordsetKind::ForwardOnly : RecordsetKind::Snapshot);
+    rs->m_table = m_table;
+    for (int i : matchingRows(m_filter, m_filterParams)) {
+        rs->m_rows.push_back(m_rows[size_t(i)]);
+        if (!m_rowids.empty())
+            rs->m_rowids.push_back(m_rowids[size_t(i)]);
+    }
+    return rs;
+}
+
+void Recordset::FindFirst(const QString &condition, const Params &params)
+{
+    const auto rows = matchingRows(condition, params);
+    m_noMatch = rows.empty();
+    if (!m_noMatch)
+        m_pos = rows.front();
+}
+
+} // namespace db

@@ -1,0 +1,64 @@
+#pragma once
+
+// Stand-ins for the system services the core asks for: each installs itself while it lives.
+
+#include "core/CardSealer.h"
+#include "core/Registry.h"
+#include "core/Shell.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <functional>
+
+// Seals reversibly under its own marker; loseKey() makes every sealed value unreadable.
+class FakeCardSealer final : public CardSealer
+{
+public:
+    static inline const QString kMarker = QStringLiteral("FAKESEAL:");
+
+    FakeCardSealer() { setCardSealer(this); }
+    ~FakeCardSealer() override { setCardSealer(nullptr); }
+    FakeCardSealer(const FakeCardSealer &) = delete;
+    FakeCardSealer &operator=(const FakeCardSealer &) = delete;
+
+    QString seal(const QString &cardNumber) override;
+    std::optional<QString> unseal(const QString &stored) override;
+    void loseKey() { m_keyLost = true; }
+
+private:
+    bool m_keyLost = false;
+};
+
+// Records what was opened, started and printed; answer decides what each call returns.
+class FakeShell final : public Shell
+{
+public:
+    FakeShell() { setShell(this); }
+    ~FakeShell() override { setShell(nullptr); }
+    FakeShell(const FakeShell &) = delete;
+    FakeShell &operator=(const FakeShell &) = delete;
+
+    bool openDocument(const QString &path) override;
+    bool startProgram(const QString &program, const QStringList &arguments = {}) override;
+    bool printDocument(const QString &path) override;
+
+    QStringList opened;
+    QStringList started;
+    QStringList printed;
+    std::function<bool(const QString &)> answer = [](const QString &) { return true; };
+};
+
+// Values by "key\value"; absent ones are not found.
+class FakeRegistry final : public Registry
+{
+public:
+    FakeRegistry() { setRegistry(this); }
+    ~FakeRegistry() override { setRegistry(nullptr); }
+    FakeRegistry(const FakeRegistry &) = delete;
+    FakeRegistry &operator=(const FakeRegistry &) = delete;
+
+    bool read(const QString &root, const QString &keyName, const QString &valueName, QString &value) override;
+
+    QHash<QString, QString> values;
+};
