@@ -11,7 +11,7 @@
 #include "gui/UiHelpers.h"
 #include "gui/WindowRegistry.h"
 #include "library/frmLibrary.h"
-#include "platform/ImageEditorLink.h"
+#include "core/ImageEditorLink.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

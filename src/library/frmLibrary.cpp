@@ -3,6 +3,7 @@
 #include "core/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "core/MainServices.h"
+#include "core/Shell.h"
 #include "core/modDatabases.h"
 #include "core/modGlobals.h"
 #include "core/modHelpers.h"
@@ -13,8 +14,7 @@
 #include "gui/UiHelpers.h"
 #include "gui/WindowRegistry.h"
 #include "library/frmEditExercise.h"
-#include "platform/ImageEditorLink.h"
-#include "platform/ShellOpen.h"
+#include "core/ImageEditorLink.h"
 #include "programs/frmExerciseSelection.h"
 
 #include <QCoreApplication>
@@ -81,7 +81,7 @@ frmLibrary::frmLibrary(QWidget *parent) : Form(Kind::MdiChild, parent)
         MsgBox(QStringLiteral("Can't find CRN Image Editor"), MsgButtons::OK, MsgIcon::Exclamation,
                QStringLiteral("Image Editor Not Found"));
     else
-        StartProgram(editor);
+        shell().startProgram(editor);
     mainWindow().SetStatusBarReady();
     updateButtons();
 }

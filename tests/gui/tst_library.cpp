@@ -13,7 +13,7 @@
 #include "gui/RecordList.h"
 #include "library/frmEditExercise.h"
 #include "library/frmLibrary.h"
-#include "platform/ImageEditorLink.h"
+#include "core/ImageEditorLink.h"
 #include "platform/ShellOpen.h"
 #include "programs/frmExerciseSelection.h"
 
@@ -93,6 +93,7 @@ class tst_Library : public QObject
     Q_OBJECT
 
     std::unique_ptr<GuiHarness> m_h;
+    std::unique_ptr<DesktopShell> m_desktop;
     std::unique_ptr<QTemporaryDir> m_media;
     QString m_edited; // what the stand-in editor saves
 
@@ -121,6 +122,9 @@ private slots:
     void init()
     {
         m_h = std::make_unique<GuiHarness>();
+        // The stand-in editors are real programs, started as the program starts them.
+        m_desktop = std::make_unique<DesktopShell>();
+        setShell(m_desktop.get());
         m_media = std::make_unique<QTemporaryDir>();
         QDir().mkpath(media(QStringLiteral("PICTURE")));
         QDir().mkpath(media(QStringLiteral("ICON")));
@@ -131,7 +135,8 @@ private slots:
     }
     void cleanup()
     {
-        setProgramStarter({});
+        setShell(nullptr);
+        m_desktop.reset();
         m_h.reset();
         m_media.reset();
     }
@@ -318,8 +323,9 @@ private slots:
         QCOMPARE(m_h->dialogs.asked().last().request.title, QStringLiteral("Error: Can't Edit Image."));
 
         installSavingEditor();
-        QStringList started;
-        setProgramStarter([&](const QString &p, const QStringList &) { started << p; return false; });
+        FakeShell failing;
+        failing.answer = [](const QString &) { return false; };
+        const QStringList &started = failing.started;
         const QString source = media(QStringLiteral("source.jpg"));
         writeImage(source, QSize(10, 10), Qt::blue, "JPG");
         // A picture folder that cannot be written: said before the editor starts.

@@ -1,10 +1,10 @@
-#include "platform/ImageEditorLink.h"
+#include "core/ImageEditorLink.h"
 
 #include "core/AppError.h"
 #include "core/FileResolver.h"
 #include "core/ProgramFolder.h"
+#include "core/Shell.h"
 #include "core/modSettings.h"
-#include "platform/ShellOpen.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -75,7 +75,7 @@ void ImageEditorLink::edit(const QString &program, int picture, const QString &s
         m_watcher.addPath(m_folder.path());
     watchFiles();
 
-    if (!StartProgram(program, {working})) {
+    if (!shell().startProgram(program, {working})) {
         m_sessions.erase(picture);
         if (!QFileInfo(program).isFile())
             throw AppError(53, QStringLiteral("File not found: %1").arg(program));

@@ -7,6 +7,7 @@
 // completed write of that file (the editor's save, in place or by rename) is the
 // notification, and only then is the picture written to its target, through a temporary
 // name and a rename. An editor that ends without saving leaves the target as it was.
+// The program is started through the installed shell.
 
 #include <QDateTime>
 #include <QFileSystemWatcher>
