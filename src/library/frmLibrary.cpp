@@ -1,5 +1,6 @@
 #include "library/frmLibrary.h"
 
+#include "core/AppError.h"
 #include "core/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "core/MainServices.h"
@@ -74,7 +75,14 @@ frmLibrary::frmLibrary(QWidget *parent) : Form(Kind::MdiChild, parent)
     mainWindow().UpdateToolbar(0);
     mainWindow().UpdateMenu(0);
     CenterForm(this);
-    cmdFillListBox_Click();
+    try {
+        cmdFillListBox_Click();
+    } catch (...) {
+        // A window that cannot load leaves the commands as they were.
+        mainWindow().UpdateToolbar(1);
+        mainWindow().UpdateMenu(2);
+        throw;
+    }
     mainWindow().SetStatusBar(QStringLiteral("Starting Image Editor"));
     const QString editor = ImageEditorProgram();
     if (editor.isEmpty())
@@ -90,6 +98,9 @@ void frmLibrary::cmdFillListBox_Click()
 {
     mainWindow().SetStatusBar(QStringLiteral("Loading Exercise Library"));
     ListView1->clear();
+    updateButtons();
+    if (!gLibraryDb || !gLibraryDb->isOpen())
+        throw AppError(ErrorNumber::InvalidUse, QStringLiteral("The exercise library is closed."));
     auto rs = gLibraryDb->OpenRecordset(QStringLiteral("SELECT ExerciseID, Code, Joint, Motion, Type, \"Desc\" FROM ExerciseLibrary"),
                                         {}, db::RecordsetKind::ForwardOnly);
     for (; !rs->atEOF(); rs->MoveNext()) {
