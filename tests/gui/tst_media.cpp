@@ -172,6 +172,21 @@ private slots:
             QVERIFY(b->isEnabled());
     }
 
+    void bothFoldersComeFromTheDriveChosenAtTheStart()
+    {
+        Medium cd, other;
+        cd.add(QStringLiteral("Picture/385_1.JPG"));
+        cd.add(QStringLiteral("Picture/2_1.JPG"));
+        cd.add(QStringLiteral("Movie/1.AVI"), "from the first");
+        other.add(QStringLiteral("Movie/1.AVI"), "from the other");
+        auto *w = openCheckMedia(cd.dir.path());
+        w->Drive1->addItem(other.dir.path());
+        // The user picks another drive while the pictures are being copied.
+        QTimer::singleShot(0, w, [w, &other] { w->Drive1->setCurrentIndex(w->Drive1->findText(other.dir.path())); });
+        click(location(w, QStringLiteral("HardDrive")));
+        QCOMPARE(readFile(m_harness->env.path(QStringLiteral("Movie/1.AVI"))), QByteArray("from the first"));
+    }
+
     void closingDuringTheCopyStopsAfterTheFileBeingCopied()
     {
         Medium cd;
