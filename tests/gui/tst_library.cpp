@@ -278,12 +278,13 @@ private slots:
         QCOMPARE(m_h->main.toolbarStates.last(), 1);
         QCOMPARE(m_h->main.menuStates.last(), 2);
         library = WindowRegistry::show<frmLibrary>();
-        auto *oldSelection = WindowRegistry::find<frmExerciseSelection>();
+        QPointer<frmExerciseSelection> oldSelection = WindowRegistry::find<frmExerciseSelection>();
         click(library->cmdExit);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!oldSelection);
         QVERIFY(!WindowRegistry::find<frmLibrary>());
         auto *selection = WindowRegistry::find<frmExerciseSelection>();
-        QVERIFY(selection && selection != oldSelection && !selection->isShown());
+        QVERIFY(selection && !selection->isShown());
         QCOMPARE(gNumLibrary, tilesBefore + 1);
         QVERIFY(std::any_of(gLibrary.begin(), gLibrary.end(), [](const ExerciseRecord &e) { return e.ExerciseID == 100000; }));
         QCOMPARE(m_h->main.toolbarStates.last(), 1);
