@@ -1,6 +1,7 @@
 // Corvane: composes and prints home-exercise programs for a physical-therapy clinic.
 
 #include "core/CardSealer.h"
+#include "core/Dialogs.h"
 #include "core/ProgramFolder.h"
 #include "core/Registry.h"
 #include "core/Shell.h"
@@ -15,6 +16,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,13 +34,21 @@ int main(int argc, char **argv)
 {
     // A second copy ends at once, silently, before anything is shown or read.
     InstanceLock lock(ProgramFolder());
-    if (!lock.acquire())
+    const InstanceLock::Result locked = lock.acquire();
+    if (locked == InstanceLock::Result::HeldByAnother)
         return 0;
 
     Application app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QtDialogs qtDialogs;
     setDialogs(&qtDialogs);
+    // Without any place for the lock the program cannot tell whether it runs twice.
+    if (locked == InstanceLock::Result::Failed) {
+        std::fprintf(stderr, "%s\n", qPrintable(lock.failure()));
+        MsgBox(lock.failure(), MsgButtons::OK, MsgIcon::Critical);
+        setDialogs(nullptr);
+        return 1;
+    }
     // The system services the core and the windows ask for, in one place.
     CardSeal::KeyFileSealer sealer;
     setCardSealer(&sealer);

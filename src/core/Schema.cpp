@@ -57,12 +57,14 @@ QList<TableDef> mainTables()
         text(invoice, QString::fromLatin1(c));
     invoice.CreateField(QStringLiteral("CardDate"), FieldType::DateTime);
     invoice.CreateField(QStringLiteral("Tax"), FieldType::Integer);
+    invoice.CreateIndex(QStringLiteral("InvoicePatient"), QStringLiteral("PatientID"));
 
     TableDef exercise(QStringLiteral("Exercise"));
     reference(exercise, QStringLiteral("InvoiceID"), FieldType::Long, QStringLiteral("Invoice"), QStringLiteral("InvoiceID"));
     exercise.CreateField(QStringLiteral("RankOnTape"), FieldType::Long).required = true;
     exerciseColumns(exercise);
     exercise.CreateIndex(QStringLiteral("RankOnTape"), QStringLiteral("RankOnTape"));
+    exercise.CreateIndex(QStringLiteral("ExerciseInvoice"), QStringList{QStringLiteral("InvoiceID"), QStringLiteral("RankOnTape")});
 
     TableDef items(QStringLiteral("Items"));
     reference(items, QStringLiteral("InvoiceID"), FieldType::Long, QStringLiteral("Invoice"), QStringLiteral("InvoiceID"));
@@ -71,6 +73,7 @@ QList<TableDef> mainTables()
     items.CreateField(QStringLiteral("Qty"), FieldType::Integer);
     items.CreateField(QStringLiteral("Price"), FieldType::Currency);
     items.CreateField(QStringLiteral("RankOnOrder"), FieldType::Integer);
+    items.CreateIndex(QStringLiteral("ItemsInvoice"), QStringLiteral("InvoiceID"));
 
     TableDef clinic(QStringLiteral("Clinic"));
     for (const char *c : {"Name", "Phone", "ShipAddr", "ShipMethod", "BillAddr", "PayMethod", "CardNum", "NameOnCard"})
@@ -86,6 +89,7 @@ QList<TableDef> mainTables()
               QStringLiteral("ProtocolID"));
     protocolExercise.CreateField(QStringLiteral("RankOnTape"), FieldType::Integer);
     exerciseColumns(protocolExercise);
+    protocolExercise.CreateIndex(QStringLiteral("ProtocolExerciseProtocol"), QStringLiteral("ProtocolID"));
 
     return {patient, invoice, exercise, items, clinic, protocol, protocolExercise, versionTable()};
 }
@@ -121,6 +125,7 @@ QList<TableDef> picklistTables()
     level1.CreateField(QStringLiteral("ID"), FieldType::Integer);
     reference(level1, QStringLiteral("LabelID"), FieldType::Integer, QStringLiteral("Label"), QStringLiteral("ID"));
     text(level1, QStringLiteral("Name"), 40);
+    level1.CreateIndex(QStringLiteral("Level1Label"), QStringLiteral("LabelID"));
     return {label, level1, versionTable()};
 }
 
@@ -230,6 +235,23 @@ void createFile(File f, const QString &path)
         throw;
     }
     db->Close();
+}
+
+void addMissingIndexes(File f, const QString &path)
+{
+    try {
+        db::Workspace ws;
+        auto db = ws.OpenDatabase(path);
+        db::Transaction tx(*db);
+        for (const TableDef &t : tables(f))
+            for (const db::Index &ix : t.indexes())
+                db->Execute(TableDef::indexSql(t.name(), ix, true));
+        tx.commit();
+    } catch (const db::Error &e) {
+        if (e.description().contains(path))
+            throw;
+        throw db::Error(e.number(), QStringLiteral("The indexes of '%1' could not be made: %2").arg(path, e.description()));
+    }
 }
 
 void checkFile(File f, const QString &path)

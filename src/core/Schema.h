@@ -28,6 +28,9 @@ void createFile(File f, const QString &path);
 // the tables this program reads).
 void checkFile(File f, const QString &path);
 
+// Creates the indexes of the current schema that a file made by an older version lacks.
+void addMissingIndexes(File f, const QString &path);
+
 // The sample library and pick lists shipped with the program.
 void insertSampleLibrary(db::Database &db);
 void insertSamplePicklists(db::Database &db);

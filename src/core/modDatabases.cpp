@@ -53,9 +53,10 @@ QStringList PrepareDatabaseFiles(const QString &folder)
     QList<Schema::File> missing;
     for (Schema::File f : files) {
         const QString path = dir.filePath(Schema::fileName(f));
-        if (QFileInfo::exists(path))
+        if (QFileInfo::exists(path)) {
             Schema::checkFile(f, path);
-        else
+            Schema::addMissingIndexes(f, path);
+        } else
             missing << f;
     }
     QStringList created;

@@ -57,7 +57,7 @@ QDateTime NullToDate(const db::Value &value)
             if (!dt.isValid()) {
                 const QDate d = loc.toDate(t, QLocale::ShortFormat);
                 if (d.isValid())
-                    dt = QDateTime(d, QTime(0, 0));
+                    dt = QDateTime(d, QTime(0, 0), Qt::UTC);
             }
         }
         if (dt.isValid())

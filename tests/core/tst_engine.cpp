@@ -3,10 +3,13 @@
 #include "core/Schema.h"
 #include "core/db/DataControl.h"
 #include "core/db/Engine.h"
+#include "core/modHelpers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <ctime>
 
 using namespace db;
 
@@ -220,6 +223,210 @@ private slots:
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM Invoice")).toInt64(), 0);
     }
 
+    void storeRefusesWhatCannotBeReadBack_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("error"); // 0: stored
+        QTest::addColumn<QString>("named");
+        const QString smiles40 = QString::fromUtf8("\U0001F600").repeated(40);
+        QTest::newRow("16-bit too big") << "Items" << "Qty" << QVariant(70000) << ErrorNumber::Overflow << "-32768 to 32767";
+        QTest::newRow("16-bit too small") << "Items" << "Qty" << QVariant(-32769) << ErrorNumber::Overflow << "-32768 to 32767";
+        QTest::newRow("16-bit as text") << "Items" << "RankOnOrder" << QVariant(QStringLiteral("40000")) << ErrorNumber::Overflow << "RankOnOrder";
+        QTest::newRow("16-bit edge") << "Items" << "Qty" << QVariant(-32768) << 0 << "";
+        QTest::newRow("32-bit too big") << "Exercise" << "VideoReps" << QVariant(qint64(1) << 31) << ErrorNumber::Overflow << "VideoReps";
+        QTest::newRow("32-bit fits 40000") << "Exercise" << "VideoReps" << QVariant(40000) << 0 << "";
+        // Sizes count characters: forty characters outside the basic plane fit Text(40).
+        QTest::newRow("40 wide characters") << "Invoice" << "Provider" << QVariant(smiles40) << 0 << "";
+        QTest::newRow("41 wide characters") << "Invoice" << "Provider" << QVariant(smiles40 + QStringLiteral("x"))
+                                            << ErrorNumber::FieldTooLong << "Provider";
+    }
+    void storeRefusesWhatCannotBeReadBack()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(int, error);
+        QFETCH(QString, named);
+        m_db->Execute(QStringLiteral("INSERT INTO Patient (FullName) VALUES ('P')"));
+        m_db->Execute(QStringLiteral("INSERT INTO Invoice (PatientID) VALUES (1)"));
+        const qint64 before = m_db->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt64();
+        auto rs = m_db->OpenDynaset(table);
+        rs->AddNew();
+        if (table != QLatin1String("Invoice"))
+            rs->setField(QStringLiteral("InvoiceID"), 1);
+        else
+            rs->setField(QStringLiteral("PatientID"), 1);
+        if (table == QLatin1String("Exercise"))
+            rs->setField(QStringLiteral("RankOnTape"), 0);
+        rs->setField(field, Value::fromVariant(value));
+        if (error == 0) {
+            rs->Update();
+            rs->setBookmark(rs->LastModified());
+            QCOMPARE(rs->field(field).toVariant().toString(), value.toString());
+            return;
+        }
+        try {
+            rs->Update();
+            QFAIL("stored");
+        } catch (const Error &e) {
+            QCOMPARE(e.number(), error);
+            QVERIFY2(e.description().contains(field) && e.description().contains(named), qPrintable(e.description()));
+        }
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt64(), before);
+    }
+
+    void sqlWritesAreCheckedByTheColumnsToo()
+    {
+        m_db->Execute(QStringLiteral("INSERT INTO Patient (FullName) VALUES ('P')"));
+        m_db->Execute(QStringLiteral("INSERT INTO Invoice (PatientID) VALUES (1)"));
+        QVERIFY_THROWS_EXCEPTION(Error, m_db->Execute(QStringLiteral("INSERT INTO Items (InvoiceID, Qty) VALUES (1, 70000)")));
+        m_db->Execute(QStringLiteral("UPDATE Invoice SET Provider = ?1"), {QString::fromUtf8("\U0001F600").repeated(40)});
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM Items")).toInt64(), 0);
+    }
+
+    void executeRunsOneStatementOrRaises()
+    {
+        m_db->Execute(QStringLiteral("INSERT INTO Protocol (Name) VALUES ('a')"));
+        m_db->Execute(QStringLiteral("INSERT INTO Protocol (Name) VALUES ('b');  -- the second\n /* done */ ; "));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM Protocol")).toInt64(), 2);
+        try {
+            m_db->Execute(QStringLiteral("DELETE FROM Protocol WHERE Name = 'a'; DELETE FROM Protocol"));
+            QFAIL("the second statement was dropped");
+        } catch (const Error &e) {
+            QVERIFY(e.description().contains(QLatin1String("one SQL statement")));
+        }
+        QVERIFY_THROWS_EXCEPTION(Error, m_db->OpenRecordset(QStringLiteral("SELECT 1; SELECT 2")));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM Protocol")).toInt64(), 2);
+    }
+
+    void bookmarksNameRowsAndDeleteWalksEveryRow()
+    {
+        for (const char *n : {"a", "b", "c", "d", "e"})
+            m_db->Execute(QStringLiteral("INSERT INTO Protocol (Name) VALUES (?1)"), {QString::fromLatin1(n)});
+        auto rs = m_db->OpenDynaset(QStringLiteral("Protocol"), QStringLiteral("Name <> ?1"), {QStringLiteral("")},
+                                    QStringLiteral("Name"));
+        rs->MoveNext();
+        rs->MoveNext();
+        rs->MoveNext();
+        const Bookmark d = rs->bookmark();
+        rs->MoveFirst();
+        rs->Delete();
+        QVERIFY_THROWS_EXCEPTION(Error, rs->field(QStringLiteral("Name")));
+        rs->MoveNext();
+        QCOMPARE(rs->field(QStringLiteral("Name")).toText(), QStringLiteral("b"));
+        rs->setBookmark(d);
+        QCOMPARE(rs->field(QStringLiteral("Name")).toText(), QStringLiteral("d"));
+
+        // A row already gone from the table is reported, not counted as deleted.
+        m_db->Execute(QStringLiteral("DELETE FROM Protocol WHERE Name = 'd'"));
+        QVERIFY_THROWS_EXCEPTION(Error, rs->Delete());
+
+        int deleted = 0;
+        for (rs->MoveFirst(); !rs->atEOF(); rs->MoveNext()) {
+            if (rs->field(QStringLiteral("Name")).toText() == QLatin1String("d"))
+                continue;
+            rs->Delete();
+            ++deleted;
+        }
+        QCOMPARE(deleted, 3);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM Protocol")).toInt64(), 0);
+    }
+
+    void transactionDepthFollowsSqlitesOwnRollback()
+    {
+        // A trigger that makes SQLite undo the whole transaction, as a full disk would.
+        m_db->Execute(QStringLiteral("CREATE TEMP TRIGGER undo BEFORE INSERT ON Protocol WHEN NEW.Name = 'full' "
+                                     "BEGIN SELECT RAISE(ROLLBACK, 'disk full'); END"));
+        for (int depth = 1; depth <= 2; ++depth) {
+            m_db->BeginTrans();
+            if (depth == 2)
+                m_db->BeginTrans();
+            m_db->Execute(QStringLiteral("INSERT INTO Protocol (Name) VALUES ('lost')"));
+            QVERIFY_THROWS_EXCEPTION(Error, m_db->Execute(QStringLiteral("INSERT INTO Protocol (Name) VALUES ('full')")));
+            QVERIFY(!m_db->inTransaction());
+            if (depth == 2)
+                QVERIFY_THROWS_EXCEPTION(Error, m_db->CommitTrans()); // never reported as stored
+            m_db->Rollback();
+            QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM Protocol")).toInt64(), 0);
+        }
+        {
+            Transaction tx(*m_db);
+            m_db->Execute(QStringLiteral("INSERT INTO Protocol (Name) VALUES ('kept')"));
+            tx.commit();
+        }
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT group_concat(Name) FROM Protocol")).toText(), QStringLiteral("kept"));
+    }
+
+    void readOnlyFileIsRefusedNamingIt()
+    {
+        Workspace ws;
+        auto readOnly = ws.OpenDatabase(path(QStringLiteral("main.db")), Access::ReadOnly);
+        QVERIFY(readOnly->readOnly());
+        try {
+            readOnly->requireWritable();
+            QFAIL("accepted");
+        } catch (const Error &e) {
+            QVERIFY(e.description().contains(path(QStringLiteral("main.db"))));
+            QVERIFY(e.description().contains(QLatin1String("cannot be written")));
+        }
+        // A read-write open never hands out the read-only connection.
+        auto writable = ws.OpenDatabase(path(QStringLiteral("main.db")));
+        QVERIFY(!writable->readOnly());
+        writable->requireWritable();
+    }
+
+    void datesAreWallClockAndInvalidDatesStoreNothing()
+    {
+        // Clocks moved from midnight to one on 4 November 2018 there.
+        const QByteArray oldTz = qgetenv("TZ");
+        qputenv("TZ", "America/Sao_Paulo");
+        tzset();
+        const QDate day(2018, 11, 4);
+        m_db->Execute(QStringLiteral("INSERT INTO Patient (FullName) VALUES ('P')"));
+        m_db->Execute(QStringLiteral("INSERT INTO Invoice (PatientID, \"Date\", CardDate) VALUES (1, ?1, ?2)"),
+                      {QDateTime(day, QTime(0, 0), Qt::UTC), QDateTime()});
+        const Value back = m_db->scalar(QStringLiteral("SELECT \"Date\" FROM Invoice"));
+        const QDateTime read = NullToDate(back);
+        const bool cardDateIsNull = m_db->scalar(QStringLiteral("SELECT CardDate IS NULL FROM Invoice")).toBool();
+        qputenv("TZ", oldTz);
+        tzset();
+        QCOMPARE(read.date(), day);
+        QCOMPARE(read.time(), QTime(0, 0));
+        QCOMPARE(back, Value(QDateTime(day, QTime(0, 0), Qt::UTC)));
+        QVERIFY(cardDateIsNull);
+    }
+
+    void conditionsCannotWidenWhatIsChosen_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("closes early") << "Name = 'a') OR (1" << "";
+        QTest::newRow("closes first") << "0) OR (1" << "";
+        QTest::newRow("second statement") << "1; DELETE FROM Protocol" << "";
+        QTest::newRow("comment") << "Name = 'a' --" << "";
+        QTest::newRow("open string") << "Name = 'a" << "";
+        QTest::newRow("order closes") << "" << "Name) UNION SELECT 1 --";
+    }
+    void conditionsCannotWidenWhatIsChosen()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, order);
+        m_db->Execute(QStringLiteral("INSERT INTO Protocol (Name) VALUES ('a'), ('b')"));
+        QVERIFY_THROWS_EXCEPTION(Error, m_db->OpenDynaset(QStringLiteral("Protocol"), where, {}, order));
+        if (!where.isEmpty()) {
+            auto rs = m_db->OpenTable(QStringLiteral("Protocol"));
+            QVERIFY_THROWS_EXCEPTION(Error, rs->setFilter(where));
+            QVERIFY_THROWS_EXCEPTION(Error, rs->FindFirst(where));
+        }
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM Protocol")).toInt64(), 2);
+        // Parentheses and quotes that belong to the condition are fine.
+        auto ok = m_db->OpenDynaset(QStringLiteral("Protocol"), QStringLiteral("(Name = ')' OR Name = ?1) AND \"Name\" <> '('"),
+                                    {QStringLiteral("b")});
+        QCOMPARE(ok->RecordCount(), 1);
+    }
+
     void failedMultiRowStoreLeavesTheFileAsItWas()
     {
         m_db->Execute(QStringLiteral("INSERT INTO Protocol (Name) VALUES ('kept')"));
@@ -354,6 +561,33 @@ private slots:
         m_db->Execute(QStringLiteral("DELETE FROM Patient"));
         QVERIFY_THROWS_EXCEPTION(Error, data.write({{QStringLiteral("LastName"), QStringLiteral("Lost")}}));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM Patient")).toInt64(), 0);
+    }
+
+    void failedCompactLeavesNoTarget()
+    {
+        for (int i = 0; i < 200; ++i)
+            m_db->Execute(QStringLiteral("INSERT INTO Protocol (Name) VALUES (?1)"), {QString(200, QLatin1Char('p'))});
+        m_db->Close();
+        // A copy whose later pages are damaged: it opens, but cannot be read through.
+        const QString damaged = path(QStringLiteral("damaged.db"));
+        QFile::remove(damaged);
+        QVERIFY(QFile::copy(path(QStringLiteral("main.db")), damaged));
+        {
+            QFile f(damaged);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 size = f.size();
+            for (qint64 at = 4096 * 2; at + 4096 <= size; at += 4096) {
+                f.seek(at);
+                f.write(QByteArray(4096, '\xff'));
+            }
+        }
+        const QString target = path(QStringLiteral("compacted.db"));
+        QFile::remove(target);
+        QVERIFY_THROWS_EXCEPTION(Error, Engine::CompactDatabase(damaged, target));
+        QVERIFY(!QFile::exists(target));
+        Engine::CompactDatabase(path(QStringLiteral("main.db")), target);
+        QVERIFY(QFile::exists(target));
+        m_db = m_ws.OpenDatabase(path(QStringLiteral("main.db")));
     }
 
     void compactAndRepairKeepTheRows()

@@ -183,6 +183,11 @@ private slots:
         QCOMPARE(CardSeal::unseal(sealed).value(), QStringLiteral("4111111111111111"));
         QCOMPARE(CardSeal::seal(QString()), QString());
         QCOMPARE(CardSeal::unseal(QString()).value(), QString());
+        // A typed number that happens to begin with the marker is sealed like any other.
+        const QString typed = CardSeal::kMarker + QStringLiteral("4111");
+        const QString sealedTyped = CardSeal::seal(typed);
+        QVERIFY(sealedTyped != typed);
+        QCOMPARE(CardSeal::unseal(sealedTyped).value(), typed);
         QCOMPARE(CardSeal::masked(QStringLiteral("4111111111111111")), QStringLiteral("************1111"));
         QCOMPARE(QFile(CardSeal::keyFilePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         QVERIFY(!CardSeal::keyFilePath().startsWith(env.programDir()));

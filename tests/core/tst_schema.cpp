@@ -56,15 +56,58 @@ private slots:
     {
         TestEnvironment env;
         const db::TableDef exercise = gMainDb->tableDef(QStringLiteral("Exercise"));
-        QCOMPARE(exercise.indexes().size(), 1);
-        QCOMPARE(exercise.indexes().first().name, QStringLiteral("RankOnTape"));
-        QVERIFY(!exercise.indexes().first().unique);
+        QCOMPARE(exercise.indexes().size(), 2);
+        QCOMPARE(exercise.indexes().last().name, QStringLiteral("RankOnTape"));
+        QVERIFY(!exercise.indexes().last().unique);
         QVERIFY(exercise.findField(QStringLiteral("RankOnTape"))->required);
         QCOMPARE(gMainDb->tableDef(QStringLiteral("Invoice")).findField(QStringLiteral("Provider"))->size, 40);
         QCOMPARE(gPicklistDb->tableDef(QStringLiteral("Level1")).findField(QStringLiteral("Name"))->size, 40);
         QVERIFY(!gMainDb->tableDef(QStringLiteral("Version")).findField(QStringLiteral("Version"))->allowZeroLength);
         for (const char *t : {"Patient", "Invoice", "Protocol"})
             QCOMPARE(int(gMainDb->tableDef(QString::fromLatin1(t)).fields().first().type), int(db::FieldType::AutoNumber));
+    }
+
+    void childKeysAreIndexedAlsoInOlderFiles()
+    {
+        struct Expected
+        {
+            Schema::File file;
+            const char *table;
+            QStringList columns;
+        };
+        const QList<Expected> expected{
+            {Schema::File::Main, "Exercise", {QStringLiteral("InvoiceID"), QStringLiteral("RankOnTape")}},
+            {Schema::File::Main, "Items", {QStringLiteral("InvoiceID")}},
+            {Schema::File::Main, "Invoice", {QStringLiteral("PatientID")}},
+            {Schema::File::Main, "ProtocolExercise", {QStringLiteral("ProtocolID")}},
+            {Schema::File::Picklist, "Level1", {QStringLiteral("LabelID")}},
+        };
+        TestEnvironment env(false);
+        PrepareDatabaseFiles(env.programDir());
+        auto indexed = [&](const Expected &e) {
+            db::Workspace ws;
+            auto db = ws.OpenDatabase(env.path(Schema::fileName(e.file)));
+            const db::TableDef def = db->tableDef(QString::fromLatin1(e.table));
+            for (const db::Index &ix : def.indexes())
+                if (ix.fields == e.columns)
+                    return true;
+            return false;
+        };
+        for (const Expected &e : expected)
+            QVERIFY2(indexed(e), e.table);
+        // Files made before the indexes existed get them at the next start.
+        for (Schema::File f : {Schema::File::Main, Schema::File::Picklist}) {
+            db::Workspace ws;
+            auto db = ws.OpenDatabase(env.path(Schema::fileName(f)));
+            for (const db::TableDef &t : Schema::tables(f))
+                for (const db::Index &ix : t.indexes())
+                    if (ix.fields.first() != QLatin1String("RankOnTape"))
+                        db->Execute(QStringLiteral("DROP INDEX \"%1\"").arg(ix.name));
+        }
+        QVERIFY(!indexed(expected.first()));
+        QCOMPARE(PrepareDatabaseFiles(env.programDir()), QStringList{});
+        for (const Expected &e : expected)
+            QVERIFY2(indexed(e), e.table);
     }
 
     void openDatabasesGivesTheWholeLibraryInShortNameOrder()

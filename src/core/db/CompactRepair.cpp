@@ -29,13 +29,17 @@ void CompactDatabase(const QString &source, const QString &target)
     if (QFileInfo::exists(target))
         raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("Database '%1' already exists.").arg(target));
     Workspace ws;
-    auto db = ws.OpenDatabase(source);
+    auto db = ws.OpenDatabase(source, Access::ReadOnly);
+    const QString absoluteTarget = QFileInfo(target).absoluteFilePath();
     // The copy is private from its first byte.
     const mode_t old = ::umask(077);
     try {
-        db->Execute(QStringLiteral("VACUUM INTO ?1"), {QFileInfo(target).absoluteFilePath()});
+        db->Execute(QStringLiteral("VACUUM INTO ?1"), {absoluteTarget});
     } catch (...) {
         ::umask(old);
+        // A half-written copy would stop the next compacting: it goes.
+        QFile::remove(absoluteTarget);
+        QFile::remove(absoluteTarget + QStringLiteral("-journal"));
         throw;
     }
     ::umask(old);

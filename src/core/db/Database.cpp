@@ -105,9 +105,11 @@ std::unique_ptr<Recordset> Database::OpenDynaset(const QString &table, const QSt
                                                  const QString &orderBy, int limit)
 {
     QString sql = QStringLiteral("SELECT rowid AS %1, * FROM %2").arg(QLatin1String(kRowidAlias), quoteIdent(table));
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where;
-    if (!orderBy.isEmpty())
+    checkCondition(where, "condition");
+    checkCondition(orderBy, "order");
+    if (!where.trimmed().isEmpty())
+        sql += QStringLiteral(" WHERE (") + where + QLatin1Char(')');
+    if (!orderBy.trimmed().isEmpty())
         sql += QStringLiteral(" ORDER BY ") + orderBy;
     if (limit >= 0)
         sql += QStringLiteral(" LIMIT %1").arg(limit);
@@ -283,8 +285,32 @@ void Database::rebuildTable(const TableDef &newDef, const QHash<QString, QString
     execPlain(m_handle, "PRAGMA foreign_keys = ON");
 }
 
+void Database::requireWritable() const
+{
+    if (m_handle && sqlite3_db_readonly(m_handle, "main") == 1)
+        raiseOwn(ErrorNumber::InvalidUse,
+                 QStringLiteral("The database '%1' cannot be written (it is read-only or on a read-only medium).")
+                     .arg(m_path));
+}
+
+bool Database::inTransaction() const
+{
+    return m_transactionDepth > 0 && m_handle && !sqlite3_get_autocommit(m_handle);
+}
+
+void Database::followAutomaticRollback()
+{
+    // SQLite rolls a whole transaction back by itself on some failures (disk full, I/O
+    // errors); then no transaction or savepoint of ours is left to end.
+    if (m_transactionDepth > 0 && m_handle && sqlite3_get_autocommit(m_handle)) {
+        m_transactionDepth = 0;
+        m_columnsCache.clear();
+    }
+}
+
 void Database::BeginTrans()
 {
+    followAutomaticRollback();
     if (m_transactionDepth == 0)
         Execute(QStringLiteral("BEGIN IMMEDIATE"));
     else
@@ -294,6 +320,12 @@ void Database::BeginTrans()
 
 void Database::CommitTrans()
 {
+    if (m_transactionDepth > 0 && m_handle && sqlite3_get_autocommit(m_handle)) {
+        followAutomaticRollback();
+        raiseOwn(ErrorNumber::InvalidUse,
+                 QStringLiteral("The changes to %1 were not stored: the database undid the transaction after an error.")
+                     .arg(m_path));
+    }
     if (m_transactionDepth <= 0)
         raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("Commit without a transaction"));
     if (m_transactionDepth == 1)
@@ -305,6 +337,7 @@ void Database::CommitTrans()
 
 void Database::Rollback()
 {
+    followAutomaticRollback();
     if (m_transactionDepth <= 0)
         return;
     --m_transactionDepth;
@@ -335,12 +368,12 @@ void Database::Close()
 
 // ---------------------------------------------------------------- Workspace
 
-std::shared_ptr<Database> Workspace::OpenDatabase(const QString &path)
+std::shared_ptr<Database> Workspace::OpenDatabase(const QString &path, Access access)
 {
     const QString canonical = QFileInfo(path).absoluteFilePath();
     for (auto it = m_open.begin(); it != m_open.end();) {
         if (auto db = it->lock()) {
-            if (db->isOpen() && db->path() == canonical)
+            if (db->isOpen() && db->path() == canonical && (access == Access::ReadOnly || !db->readOnly()))
                 return db;
             ++it;
         } else {
@@ -351,7 +384,8 @@ std::shared_ptr<Database> Workspace::OpenDatabase(const QString &path)
         raiseOwn(ErrorNumber::FileNotFound, QStringLiteral("Could not find file '%1'").arg(canonical));
     std::shared_ptr<Database> db(new Database(canonical));
     const QByteArray p = QFile::encodeName(canonical);
-    const int rc = sqlite3_open_v2(p.constData(), &db->m_handle, SQLITE_OPEN_READWRITE, nullptr);
+    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const int rc = sqlite3_open_v2(p.constData(), &db->m_handle, flags, nullptr);
     if (rc != SQLITE_OK) {
         const int code = db->m_handle ? sqlite3_extended_errcode(db->m_handle) : rc;
         const QString msg = QStringLiteral("Could not open '%1': %2")
@@ -359,6 +393,15 @@ std::shared_ptr<Database> Workspace::OpenDatabase(const QString &path)
                                                              : QString::fromUtf8(sqlite3_errstr(rc)));
         db->Close();
         throw Error(code, msg);
+    }
+    db->m_readOnly = sqlite3_db_readonly(db->m_handle, "main") == 1;
+    if (access == Access::ReadWrite) {
+        try {
+            db->requireWritable();
+        } catch (...) {
+            db->Close();
+            throw;
+        }
     }
     try {
         db->prepareConnection();

@@ -4,6 +4,13 @@
 // over SQLite. Every query result is copied into memory when its recordset opens, so a
 // recordset is a static copy and no statement stays open. Field names match without
 // regard to case. Every value is bound as a parameter.
+//
+// SQL texts and raw conditions (Execute, OpenRecordset, OpenDynaset's where and order,
+// setFilter, FindFirst) are constant SQL written by the program: every value, and above
+// all anything typed or read from a file, goes in as a bound parameter (?1, ?2, ...),
+// never into the text. A condition is checked to be one balanced expression, without
+// statement ends or comments, and is wrapped in parentheses, so that a text such as
+// "0) OR (1" is refused instead of widening what is chosen.
 
 #include "core/AppError.h"
 #include "core/db/Value.h"
@@ -42,7 +49,10 @@ struct FieldInfo
     int size = 0; // Text(n): n; 0 when not set
 };
 
-using Bookmark = int;
+// A row's identity: its rowid for rows of a table, its position in a read-only copy.
+using Bookmark = qint64;
+// What bookmark() gives without a current row; setBookmark refuses it.
+inline constexpr Bookmark kNoBookmark = -1;
 
 class Recordset
 {
@@ -83,10 +93,14 @@ public:
     bool editing() const { return m_editMode != EditMode::None; }
 
     Bookmark LastModified() const;
-    Bookmark bookmark() const { return m_pos; }
+    // The current row's bookmark; it keeps naming that row when other rows are deleted.
+    Bookmark bookmark() const;
     void setBookmark(Bookmark b);
 
-    // Delete the current row (table and dynaset recordsets only).
+    // Delete the current row (table and dynaset recordsets only). The deleted row stays
+    // current, without values, until the next move: MoveNext goes to the row that
+    // followed it, so "Delete, MoveNext" walks every row. Raises when the row was
+    // already gone from the table.
     void Delete();
 
     // A condition without the word WHERE, in SQLite form, with its bound values. It
@@ -112,7 +126,9 @@ private:
     std::vector<int> matchingRows(const QString &condition, const Params &params) const;
     void checkCurrent() const;
     void checkUpdatable() const;
+    void leaveDeleted() { m_currentDeleted = false; }
     Row readBack(qint64 rowid) const;
+    static void checkStorable(const FieldInfo &field, const Value &value);
 
     std::shared_ptr<Database> m_db;
     RecordsetKind m_kind = RecordsetKind::Snapshot;
@@ -128,7 +144,8 @@ private:
     EditMode m_editMode = EditMode::None;
     Row m_buffer;
     std::vector<bool> m_dirty;
-    Bookmark m_lastModified = -1;
+    std::optional<Bookmark> m_lastModified;
+    bool m_currentDeleted = false; // the current row was deleted; the next move leaves it
     bool m_closed = false;
     // The copied rows loaded into the in-memory engine for filters and searches; kept
     // until the rows change, so repeated filters only run their condition.
@@ -190,6 +207,9 @@ public:
 
     const QString &path() const { return m_path; }
     bool isOpen() const { return m_handle != nullptr; }
+    bool readOnly() const { return m_readOnly; }
+    // Raises, naming the file, when SQLite could open it for reading only.
+    void requireWritable() const;
 
     // DELETE, UPDATE, INSERT, ALTER TABLE, DROP TABLE and the like, values bound.
     void Execute(const QString &sql, const Params &params = {});
@@ -231,7 +251,7 @@ public:
     void BeginTrans();
     void CommitTrans();
     void Rollback();
-    bool inTransaction() const { return m_transactionDepth > 0; }
+    bool inTransaction() const;
 
     void Close();
 
@@ -243,12 +263,14 @@ private:
     friend class Recordset;
     explicit Database(QString path) : m_path(std::move(path)) {}
     void prepareConnection();
+    void followAutomaticRollback();
     std::vector<FieldInfo> tableColumns(const QString &table);
 
     QString m_path;
     sqlite3 *m_handle = nullptr;
     int m_recordsAffected = 0;
     int m_transactionDepth = 0;
+    bool m_readOnly = false;
     QHash<QString, std::vector<FieldInfo>> m_columnsCache;
 };
 
@@ -277,11 +299,15 @@ private:
     bool m_done = false;
 };
 
-// The engine's default workspace: opens databases (read-write, never creating a file).
+enum class Access { ReadWrite, ReadOnly };
+
+// The engine's default workspace: opens databases (never creating a file).
 class Workspace
 {
 public:
-    std::shared_ptr<Database> OpenDatabase(const QString &path);
+    // A read-write open refuses a file that can only be read (permissions, a read-only
+    // medium) with a message naming it, before anything is read or stored.
+    std::shared_ptr<Database> OpenDatabase(const QString &path, Access access = Access::ReadWrite);
     // Creates a new, empty database file (mode 0600); fails when the file exists.
     std::shared_ptr<Database> CreateDatabase(const QString &path);
     void Close();

@@ -67,6 +67,7 @@ void Recordset::dropFilterTable() const
 
 void Recordset::setFilter(const QString &condition, const Params &params)
 {
+    checkCondition(condition, "filter");
     m_filter = condition;
     m_filterParams = params;
 }
@@ -116,6 +117,7 @@ std::vector<int> Recordset::matchingRows(const QString &condition, const Params 
             throw;
         }
     }
+    checkCondition(condition, "condition");
     const QString table = m_filterTable;
     Statement sel(h, QStringLiteral("SELECT \"__i\" FROM %1 WHERE (%2) ORDER BY \"__i\"").arg(table, condition));
     sel.bindAll(params);
@@ -148,8 +150,10 @@ void Recordset::FindFirst(const QString &condition, const Params &params)
 {
     const auto rows = matchingRows(condition, params);
     m_noMatch = rows.empty();
-    if (!m_noMatch)
+    if (!m_noMatch) {
+        leaveDeleted();
         m_pos = rows.front();
+    }
 }
 
 } // namespace db

@@ -2,6 +2,8 @@
 
 #include "core/db/Statement.h"
 
+#include <algorithm>
+
 namespace db {
 
 using namespace detail;
@@ -25,6 +27,8 @@ void Recordset::checkCurrent() const
 {
     if (m_closed)
         raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("Operation is not allowed on a closed recordset"));
+    if (m_currentDeleted)
+        raiseOwn(ErrorNumber::RecordDeleted, QStringLiteral("Record is deleted."));
     if (m_pos < 0 || m_pos >= int(m_rows.size()))
         raiseOwn(ErrorNumber::NoCurrentRecord, QStringLiteral("No current record."));
 }
@@ -39,11 +43,17 @@ void Recordset::checkUpdatable() const
 
 void Recordset::MoveFirst()
 {
+    leaveDeleted();
     m_pos = 0;
 }
 
 void Recordset::MoveNext()
 {
+    // The row that followed a deleted row has taken its place already.
+    if (m_currentDeleted) {
+        leaveDeleted();
+        return;
+    }
     if (m_pos >= int(m_rows.size()))
         raiseOwn(ErrorNumber::NoCurrentRecord, QStringLiteral("No current record."));
     ++m_pos;
@@ -53,12 +63,14 @@ void Recordset::MovePrevious()
 {
     if (m_kind == RecordsetKind::ForwardOnly)
         raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("Operation is not supported for this type of object."));
+    leaveDeleted();
     if (m_pos >= 0)
         --m_pos;
 }
 
 void Recordset::MoveLast()
 {
+    leaveDeleted();
     m_pos = m_rows.empty() ? 0 : int(m_rows.size()) - 1;
 }
 
@@ -110,6 +122,53 @@ void Recordset::setField(const QString &name, const Value &value)
     m_dirty[size_t(c)] = true;
 }
 
+void Recordset::checkStorable(const FieldInfo &field, const Value &value)
+{
+    if (value.isNull())
+        return;
+    if (field.type == FieldType::Text && field.size > 0) {
+        // Characters, as the column's CHECK counts them: code points, not UTF-16 units.
+        const int len = int(value.toText().toUcs4().size());
+        if (len > field.size)
+            raiseOwn(ErrorNumber::FieldTooLong, QStringLiteral("The field '%1' holds at most %2 characters (%3 given).")
+                                                    .arg(field.name)
+                                                    .arg(field.size)
+                                                    .arg(len));
+        return;
+    }
+    qint64 low = 0;
+    qint64 high = 0;
+    if (field.type == FieldType::Integer) {
+        low = -32768;
+        high = 32767;
+    } else if (field.type == FieldType::Long) {
+        low = -2147483647LL - 1;
+        high = 2147483647;
+    } else {
+        return;
+    }
+    bool inRange = false;
+    if (value.isInteger() || value.isBool()) {
+        const qint64 n = value.toInt64();
+        inRange = n >= low && n <= high;
+    } else if (value.isReal()) {
+        const double d = value.toDouble();
+        inRange = d >= double(low) && d <= double(high);
+    } else if (value.isText()) {
+        bool ok = false;
+        const qint64 n = value.toText().trimmed().toLongLong(&ok);
+        inRange = !ok || (n >= low && n <= high); // not a number: the conversion reports it
+    } else {
+        inRange = true;
+    }
+    if (!inRange)
+        raiseOwn(ErrorNumber::Overflow, QStringLiteral("The field '%1' holds whole numbers from %2 to %3 (%4 given).")
+                                            .arg(field.name)
+                                            .arg(low)
+                                            .arg(high)
+                                            .arg(value.toText()));
+}
+
 Recordset::Row Recordset::readBack(qint64 rowid) const
 {
     auto fresh = m_db->OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(quoteIdent(m_table)), {rowid});
@@ -127,17 +186,11 @@ void Recordset::Update()
     if (m_editMode == EditMode::None)
         raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     checkUpdatable();
-    // Text sizes are checked before anything is written, so the message can name the field.
+    // Sizes and ranges are checked before anything is written, so the message can name
+    // the field: what goes in can always be read back.
     for (size_t c = 0; c < m_fields.size(); ++c) {
-        if (!m_dirty[c] || m_fields[c].type != FieldType::Text || m_fields[c].size <= 0)
-            continue;
-        const int len = int(m_buffer[c].toText().size());
-        if (len > m_fields[c].size)
-            raiseOwn(ErrorNumber::FieldTooLong,
-                     QStringLiteral("The field '%1' holds at most %2 characters (%3 given).")
-                         .arg(m_fields[c].name)
-                         .arg(m_fields[c].size)
-                         .arg(len));
+        if (m_dirty[c])
+            checkStorable(m_fields[c], m_buffer[c]);
     }
     QStringList cols;
     Params values;
@@ -170,7 +223,7 @@ void Recordset::Update()
         rowid = sqlite3_last_insert_rowid(h);
         m_rows.push_back(readBack(rowid));
         m_rowids.push_back(rowid);
-        m_lastModified = int(m_rows.size()) - 1;
+        m_lastModified = rowid;
     } else {
         rowid = m_rowids.at(size_t(m_pos));
         if (!cols.isEmpty()) {
@@ -189,7 +242,7 @@ void Recordset::Update()
                 raiseOwn(ErrorNumber::RecordDeleted, QStringLiteral("Record is deleted."));
         }
         m_rows[size_t(m_pos)] = readBack(rowid);
-        m_lastModified = m_pos;
+        m_lastModified = rowid;
     }
     m_editMode = EditMode::None;
     m_buffer.clear();
@@ -206,16 +259,33 @@ void Recordset::CancelUpdate()
 
 Bookmark Recordset::LastModified() const
 {
-    if (m_lastModified < 0)
+    if (!m_lastModified)
         raiseOwn(ErrorNumber::NoCurrentRecord, QStringLiteral("No current record."));
-    return m_lastModified;
+    return *m_lastModified;
+}
+
+Bookmark Recordset::bookmark() const
+{
+    if (m_closed || m_currentDeleted || m_pos < 0 || m_pos >= int(m_rows.size()))
+        return kNoBookmark;
+    return m_rowids.empty() ? Bookmark(m_pos) : m_rowids[size_t(m_pos)];
 }
 
 void Recordset::setBookmark(Bookmark b)
 {
-    if (b < 0 || b >= int(m_rows.size()))
+    int pos = -1;
+    if (m_rowids.empty()) {
+        if (b >= 0 && b < Bookmark(m_rows.size()))
+            pos = int(b);
+    } else {
+        const auto it = std::find(m_rowids.begin(), m_rowids.end(), b);
+        if (it != m_rowids.end())
+            pos = int(it - m_rowids.begin());
+    }
+    if (pos < 0)
         raiseOwn(ErrorNumber::NoCurrentRecord, QStringLiteral("Not a valid bookmark."));
-    m_pos = b;
+    leaveDeleted();
+    m_pos = pos;
 }
 
 void Recordset::Delete()
@@ -223,12 +293,17 @@ void Recordset::Delete()
     checkUpdatable();
     checkCurrent();
     Statement st(m_db->handle(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoteIdent(m_table)));
-    st.bindAll({m_rowids.at(size_t(m_pos))});
+    const qint64 rowid = m_rowids.at(size_t(m_pos));
+    st.bindAll({rowid});
     while (st.step()) {
     }
+    if (sqlite3_changes(m_db->handle()) == 0)
+        raiseOwn(ErrorNumber::RecordDeleted, QStringLiteral("Record is deleted."));
     m_rows.erase(m_rows.begin() + m_pos);
     m_rowids.erase(m_rowids.begin() + m_pos);
-    m_lastModified = -1;
+    if (m_lastModified == rowid)
+        m_lastModified.reset();
+    m_currentDeleted = true;
     dropFilterTable();
 }
 

@@ -32,6 +32,9 @@ void bindValue(sqlite3 *h, sqlite3_stmt *st, int index, const Value &v, FieldTyp
         rc = sqlite3_bind_int64(st, index, v.toCurrency().tenThousandths());
     } else if (column == FieldType::YesNo || v.isBool()) {
         rc = sqlite3_bind_int(st, index, v.toBool() ? 1 : 0);
+    } else if (v.isDate() && !v.toDate().isValid()) {
+        // A date that is no date is no value, never an empty text.
+        rc = sqlite3_bind_null(st, index);
     } else if (v.isDate()) {
         const QByteArray t = dateToStorage(v.toDate()).toUtf8();
         rc = sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
@@ -100,15 +103,61 @@ Value readColumn(sqlite3_stmt *st, int col, FieldType type)
 Statement::Statement(sqlite3 *h, const QString &sql) : m_h(h)
 {
     const QByteArray s = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(h, s.constData(), int(s.size()), &m_st, nullptr);
+    const char *tail = nullptr;
+    int rc = sqlite3_prepare_v2(h, s.constData(), int(s.size()), &m_st, &tail);
     if (rc != SQLITE_OK)
         raiseOn(h, rc);
+    // Only blanks and comments may follow: a second statement would otherwise be dropped
+    // without a word. Preparing the rest yields no statement exactly when that holds.
+    const int rest = tail ? int(s.constData() + s.size() - tail) : 0;
+    if (rest > 0) {
+        sqlite3_stmt *next = nullptr;
+        rc = sqlite3_prepare_v2(h, tail, rest, &next, nullptr);
+        const bool more = next != nullptr;
+        sqlite3_finalize(next);
+        if (rc != SQLITE_OK || more) {
+            sqlite3_finalize(m_st);
+            m_st = nullptr;
+            raiseOwn(ErrorNumber::InvalidUse,
+                     QStringLiteral("Only one SQL statement can be run at a time: %1").arg(sql.trimmed()));
+        }
+    }
 }
 
 void Statement::bindAll(const Params &params)
 {
     for (int i = 0; i < params.size(); ++i)
         bindValue(m_h, m_st, i + 1, params.at(i));
+}
+
+void checkCondition(const QString &text, const char *what)
+{
+    int depth = 0;
+    QChar quote;
+    bool bad = false;
+    for (int i = 0; i < text.size() && !bad; ++i) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+            quote = c;
+        else if (c == QLatin1Char('['))
+            quote = QLatin1Char(']');
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            bad = --depth < 0;
+        else if (c == QLatin1Char(';') || (c == QLatin1Char('-') && next == QLatin1Char('-'))
+                 || (c == QLatin1Char('/') && next == QLatin1Char('*')))
+            bad = true;
+    }
+    if (bad || depth != 0 || !quote.isNull())
+        raiseOwn(ErrorNumber::InvalidUse,
+                 QStringLiteral("The %1 is not a single condition: %2").arg(QLatin1String(what), text));
 }
 
 bool Statement::step()

@@ -23,6 +23,11 @@ void bindValue(sqlite3 *h, sqlite3_stmt *st, int index, const Value &v, FieldTyp
 // Reads one column of the current row as the column's type.
 Value readColumn(sqlite3_stmt *st, int col, FieldType type);
 
+// Raises unless a raw condition or order text is one balanced piece of SQL: every
+// parenthesis it closes it opened, and no statement end or comment outside quotes.
+// what names the text in the message ("condition", "filter", "order").
+void checkCondition(const QString &text, const char *what);
+
 // Runs SQL text without parameters (schema and transaction commands).
 void execPlain(sqlite3 *h, const char *sql);
 

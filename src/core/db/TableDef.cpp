@@ -65,6 +65,9 @@ QString TableDef::columnSql(const Field &f)
             s += QStringLiteral(" CONSTRAINT %1 CHECK(%2 <> '')")
                      .arg(quoteIdent(QStringLiteral("%1 must not be empty").arg(f.name)), q);
     }
+    if (f.type == FieldType::Integer)
+        s += QStringLiteral(" CONSTRAINT %1 CHECK(%2 BETWEEN -32768 AND 32767)")
+                 .arg(quoteIdent(QStringLiteral("%1 holds whole numbers from -32768 to 32767").arg(f.name)), q);
     if (!f.referencesTable.isEmpty())
         s += QStringLiteral(" REFERENCES %1(%2) ON DELETE CASCADE")
                  .arg(quoteIdent(f.referencesTable), quoteIdent(f.referencesColumn));

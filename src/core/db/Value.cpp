@@ -68,15 +68,23 @@ QString dateToStorage(const QDateTime &dt)
 
 QDateTime dateFromStorage(const QString &text)
 {
-    QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid())
-        dt = QDateTime::fromString(text, Qt::ISODate);
-    if (!dt.isValid()) {
-        const QDate d = QDate::fromString(text, Qt::ISODate);
-        if (d.isValid())
-            dt = QDateTime(d, QTime(0, 0));
-    }
-    return dt;
+    const QString t = text.trimmed();
+    const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        return {};
+    if (t.size() == 10)
+        return QDateTime(d, QTime(0, 0), Qt::UTC);
+    if (t.at(10) != QLatin1Char(' ') && t.at(10) != QLatin1Char('T'))
+        return {};
+    QString clock = t.mid(11);
+    if (clock.endsWith(QLatin1Char('Z')))
+        clock.chop(1);
+    QTime tm = QTime::fromString(clock, QStringLiteral("HH:mm:ss"));
+    if (!tm.isValid())
+        tm = QTime::fromString(clock, QStringLiteral("HH:mm:ss.zzz"));
+    if (!tm.isValid())
+        tm = QTime::fromString(clock, QStringLiteral("HH:mm"));
+    return tm.isValid() ? QDateTime(d, tm, Qt::UTC) : QDateTime();
 }
 
 Value Value::fromVariant(const QVariant &v)
@@ -98,7 +106,7 @@ Value Value::fromVariant(const QVariant &v)
     case QMetaType::QDateTime:
         return Value(v.toDateTime());
     case QMetaType::QDate:
-        return Value(QDateTime(v.toDate(), QTime(0, 0)));
+        return Value(QDateTime(v.toDate(), QTime(0, 0), Qt::UTC));
     default:
         return Value(v.toString());
     }

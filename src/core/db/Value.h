@@ -48,7 +48,8 @@ public:
     Value(bool v) : m_v(v) {}
     Value(const QString &v) : m_v(v) {}
     Value(const char *v) : m_v(QString::fromUtf8(v)) {}
-    Value(const QDateTime &v) : m_v(v) {}
+    // Dates are wall-clock values without a time zone: kept with the fields given.
+    Value(const QDateTime &v) : m_v(v.isValid() ? QDateTime(v.date(), v.time(), Qt::UTC) : QDateTime()) {}
     Value(Currency v) : m_v(v) {}
     Value(double v) : m_v(v) {}
 
@@ -81,7 +82,10 @@ private:
     std::variant<std::monostate, qint64, bool, QString, QDateTime, Currency, double> m_v;
 };
 
-// Date storage form in the files: "YYYY-MM-DD HH:MM:SS".
+// Date storage form in the files: "YYYY-MM-DD HH:MM:SS", the wall-clock fields as given,
+// without a time zone. Read back as such (a QDateTime in UTC holding those fields), so
+// every stored date reads back as it was written, also one at a local time that does
+// not exist where the program runs (clocks moved at midnight).
 QString dateToStorage(const QDateTime &dt);
 QDateTime dateFromStorage(const QString &text);
 
