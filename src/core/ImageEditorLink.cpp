@@ -53,6 +53,9 @@ void ImageEditorLink::edit(const QString &program, int picture, const QString &s
     const QString suffix = QFileInfo(source).suffix().isEmpty() ? QStringLiteral("jpg") : QFileInfo(source).suffix().toLower();
     const QString working = QDir(m_folder.path()).filePath(QStringLiteral("picture%1.%2").arg(picture).arg(suffix));
     m_sessions.erase(picture);
+    // A file watched before is watched afresh once the new copy is in place.
+    if (m_watcher.files().contains(working))
+        m_watcher.removePath(working);
     for (const QString &old : QDir(m_folder.path()).entryList({QStringLiteral("picture%1.*").arg(picture)}, QDir::Files))
         QFile::remove(QDir(m_folder.path()).filePath(old));
     if (!QFile::copy(source, working))

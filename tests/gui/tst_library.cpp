@@ -253,6 +253,9 @@ private slots:
         QCOMPARE(QImageReader(picture).format(), QByteArray("jpeg"));
         QCOMPARE(QImage(picture).size(), QSize(200, 150));
         QCOMPARE(editor->PictureSource[0], source);
+        // A later save in place is taken up too.
+        writeImage(editor->link()->workingFile(0), QSize(120, 80), Qt::yellow, "JPG");
+        QTRY_COMPARE_WITH_TIMEOUT(QImage(picture).size(), QSize(120, 80), 10000);
 
         click(editor->optExIcon[0]);
         click(button(editor, 0));
@@ -268,7 +271,7 @@ private slots:
         QCOMPARE(column(100000, QStringLiteral("Reps")).toInt64(), 10);
         const QImage icon(gIconPath + QStringLiteral("100000.JPG"));
         QCOMPARE(icon.width(), 61);
-        QCOMPARE(icon.height(), 46);
+        QCOMPARE(icon.height(), 41); // from the picture as last saved
         QVERIFY(rowTexts(library->ListView1, 0).contains(QStringLiteral("100000")));
         QVERIFY(library->cmdAdd->isEnabled());
 
