@@ -15,6 +15,7 @@
 #include "library/frmLibrary.h"
 #include "core/ImageEditorLink.h"
 #include "platform/ShellOpen.h"
+#include "programs/ExerciseTileGrid.h"
 #include "programs/frmExerciseSelection.h"
 
 #include <QComboBox>
@@ -290,6 +291,7 @@ private slots:
         QVERIFY(selection && !selection->isShown());
         QCOMPARE(gNumLibrary, tilesBefore + 1);
         QVERIFY(std::any_of(gLibrary.begin(), gLibrary.end(), [](const ExerciseRecord &e) { return e.ExerciseID == 100000; }));
+        QCOMPARE(selection->SrcFrame->tileCount(), tilesBefore + 1);
         QCOMPARE(m_h->main.toolbarStates.last(), 1);
         QCOMPARE(m_h->main.menuStates.last(), 2);
     }
