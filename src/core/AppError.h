@@ -45,4 +45,5 @@ constexpr int ItemNotFound = 3265;
 constexpr int NotUpdatable = 3027;
 constexpr int RecordDeleted = 3167;
 constexpr int NotOurDatabase = 3343;
+constexpr int ReadOnlyDatabase = 3051;
 } // namespace ErrorNumber

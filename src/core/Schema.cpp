@@ -271,7 +271,7 @@ void checkFile(File f, const QString &path)
                 throw notOurs(QStringLiteral("the table %1 is missing").arg(t.name()));
         }
     } catch (const db::Error &e) {
-        if (e.number() == ErrorNumber::NotOurDatabase)
+        if (e.number() == ErrorNumber::NotOurDatabase || e.number() == ErrorNumber::ReadOnlyDatabase)
             throw;
         throw notOurs(e.description());
     }

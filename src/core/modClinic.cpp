@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/CardSealer.h"
+#include "core/ExerciseRows.h"
 #include "core/Dialogs.h"
 #include "core/modGlobals.h"
 #include "core/modHelpers.h"
@@ -84,40 +85,13 @@ void SaveClinicInfo()
 
 void FillLibraryArray(db::Recordset &rs)
 {
-    // The columns are looked up once; the rows are then read by position.
-    const auto col = [&rs](const char *name) { return rs.fieldIndex(QString::fromLatin1(name)); };
-    const int id = col("ExerciseID"), code = col("code"), desc = col("Desc"), abbrev = col("AbbrevDesc"),
-              joint = col("Joint"), motion = col("Motion"), reps = col("Reps"), hold = col("Hold"), sets = col("Sets"),
-              type = col("Type"), movie = col("Movie"), icon = col("Icon"), hasVideo = col("HasVideo"),
-              videoReps = col("VideoReps"), videoHold = col("VideoHold"), videoSets = col("VideoSets");
-    const int picture[3] = {col("Picture0"), col("Picture1"), col("Picture2")};
-    const int instruct[3] = {col("Instruct0"), col("Instruct1"), col("Instruct2")};
+    const ExerciseRows rows(rs);
     rs.MoveFirst();
     size_t i = 0;
     while (!rs.atEOF()) {
         if (i >= gLibrary.size())
             throw AppError(ErrorNumber::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
-        ExerciseRecord &e = gLibrary[i];
-        e.ExerciseID = rs.fieldAt(id).toLong();
-        e.code = rs.fieldAt(code).toText();
-        e.Desc = NullToStr(rs.fieldAt(desc));
-        e.AbbrevDesc = NullToStr(rs.fieldAt(abbrev));
-        e.Joint = NullToStr(rs.fieldAt(joint));
-        e.Motion = NullToStr(rs.fieldAt(motion));
-        e.Reps = rs.fieldAt(reps).toShort();
-        e.Hold = rs.fieldAt(hold).toShort();
-        e.Sets = rs.fieldAt(sets).toShort();
-        e.Type = NullToStr(rs.fieldAt(type));
-        e.Movie = NullToStr(rs.fieldAt(movie));
-        e.Icon = NullToStr(rs.fieldAt(icon));
-        for (size_t p = 0; p < 3; ++p) {
-            e.Picture[p] = NullToStr(rs.fieldAt(picture[p]));
-            e.Instruct[p] = NullToStr(rs.fieldAt(instruct[p]));
-        }
-        e.HasVideo = rs.fieldAt(hasVideo).toBool();
-        e.VideoReps = NullToInt(rs.fieldAt(videoReps));
-        e.VideoHold = NullToInt(rs.fieldAt(videoHold));
-        e.VideoSets = NullToInt(rs.fieldAt(videoSets));
+        gLibrary[i] = rows.read(rs);
         ++i;
         rs.MoveNext();
     }

@@ -1,6 +1,7 @@
 #include "core/modProgram.h"
 
 #include "core/Dialogs.h"
+#include "core/ExerciseRows.h"
 #include "core/MainServices.h"
 #include "core/modClinic.h"
 #include "core/modHelpers.h"
@@ -55,54 +56,6 @@ void startNewProgram(ProgramRecord &program)
     clearExercises(program);
 }
 
-ExerciseRecord readExercise(const db::Recordset &rs)
-{
-    ExerciseRecord e;
-    e.AbbrevDesc = NullToStr(rs.field(QStringLiteral("AbbrevDesc")));
-    e.Desc = NullToStr(rs.field(QStringLiteral("Desc")));
-    e.Icon = NullToStr(rs.field(QStringLiteral("Icon")));
-    e.Movie = NullToStr(rs.field(QStringLiteral("Movie")));
-    for (int p = 0; p < 3; ++p) {
-        e.Instruct[size_t(p)] = NullToStr(rs.field(QStringLiteral("Instruct%1").arg(p)));
-        e.Picture[size_t(p)] = NullToStr(rs.field(QStringLiteral("Picture%1").arg(p)));
-    }
-    e.code = rs.field(QStringLiteral("code")).toText();
-    e.ExerciseID = rs.field(QStringLiteral("ExerciseID")).toLong();
-    e.Hold = rs.field(QStringLiteral("Hold")).toShort();
-    e.Reps = rs.field(QStringLiteral("Reps")).toShort();
-    e.Sets = rs.field(QStringLiteral("Sets")).toShort();
-    e.HasVideo = rs.field(QStringLiteral("HasVideo")).toBool();
-    e.VideoReps = NullToInt(rs.field(QStringLiteral("VideoReps")));
-    e.VideoHold = NullToInt(rs.field(QStringLiteral("VideoHold")));
-    e.VideoSets = NullToInt(rs.field(QStringLiteral("VideoSets")));
-    return e;
-}
-
-void writeExercise(db::Recordset &rs, qint32 invoiceId, int rank, const ExerciseRecord &e)
-{
-    rs.AddNew();
-    rs.setField(QStringLiteral("InvoiceID"), invoiceId);
-    rs.setField(QStringLiteral("AbbrevDesc"), e.AbbrevDesc);
-    rs.setField(QStringLiteral("code"), e.code);
-    rs.setField(QStringLiteral("Desc"), e.Desc);
-    rs.setField(QStringLiteral("ExerciseID"), e.ExerciseID);
-    rs.setField(QStringLiteral("Hold"), int(e.Hold));
-    rs.setField(QStringLiteral("Icon"), e.Icon);
-    rs.setField(QStringLiteral("Movie"), e.Movie);
-    for (int p = 0; p < 3; ++p) {
-        rs.setField(QStringLiteral("Instruct%1").arg(p), e.Instruct[size_t(p)]);
-        rs.setField(QStringLiteral("Picture%1").arg(p), e.Picture[size_t(p)]);
-    }
-    rs.setField(QStringLiteral("RankOnTape"), rank);
-    rs.setField(QStringLiteral("Reps"), int(e.Reps));
-    rs.setField(QStringLiteral("Sets"), int(e.Sets));
-    rs.setField(QStringLiteral("HasVideo"), e.HasVideo);
-    rs.setField(QStringLiteral("VideoReps"), int(e.VideoReps));
-    rs.setField(QStringLiteral("VideoHold"), int(e.VideoHold));
-    rs.setField(QStringLiteral("VideoSets"), int(e.VideoSets));
-    rs.Update();
-}
-
 } // namespace
 
 void SaveCurrentProgram(bool Ask)
@@ -145,9 +98,15 @@ void SaveCurrentProgram(bool Ask)
         newKey = invoice->field(QStringLiteral("InvoiceID")).toLong();
 
         auto exercises = gMainDb->OpenDynaset(QStringLiteral("Exercise"), QStringLiteral("InvoiceID = ?1"), {newKey});
+        const ExerciseRows rows(*exercises);
         const int numExercises = std::clamp<int>(gNumExercises, 0, kMaxExercises);
-        for (int i = 0; i < numExercises; ++i)
-            writeExercise(*exercises, newKey, i, gProgram.Exercises[size_t(i)]);
+        for (int i = 0; i < numExercises; ++i) {
+            exercises->AddNew();
+            exercises->setField(QStringLiteral("InvoiceID"), newKey);
+            exercises->setField(QStringLiteral("RankOnTape"), i);
+            rows.write(*exercises, gProgram.Exercises[size_t(i)]);
+            exercises->Update();
+        }
         exercises->Close();
 
         auto items = gMainDb->OpenDynaset(QStringLiteral("Items"), QStringLiteral("InvoiceID = ?1"), {newKey});
@@ -231,8 +190,9 @@ void LoadProgram(const OptionalKey &InvoiceID)
         auto exercises = gMainDb->OpenRecordset(
             QStringLiteral("SELECT * FROM Exercise WHERE InvoiceID = ?1 ORDER BY RankOnTape LIMIT %1").arg(kMaxExercises),
             {*program.InvoiceID});
+        const ExerciseRows rows(*exercises);
         for (; !exercises->atEOF(); exercises->MoveNext())
-            program.Exercises[size_t(numExercises++)] = readExercise(*exercises);
+            program.Exercises[size_t(numExercises++)] = rows.read(*exercises);
         exercises->Close();
     }
     if (source)

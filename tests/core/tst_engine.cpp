@@ -368,6 +368,7 @@ private slots:
             readOnly->requireWritable();
             QFAIL("accepted");
         } catch (const Error &e) {
+            QCOMPARE(e.number(), ErrorNumber::ReadOnlyDatabase);
             QVERIFY(e.description().contains(path(QStringLiteral("main.db"))));
             QVERIFY(e.description().contains(QLatin1String("cannot be written")));
         }
@@ -466,8 +467,9 @@ private slots:
             m_db->Execute(QStringLiteral("INSERT INTO Exercise (InvoiceID, RankOnTape) VALUES (?1, 0), (?1, 1)"), {i + 1});
             m_db->Execute(QStringLiteral("INSERT INTO Items (InvoiceID, Qty) VALUES (?1, 2)"), {i + 1});
         }
-        m_db->Execute(QStringLiteral("DELETE FROM Invoice WHERE InvoiceID = 2"));
-        m_db->Execute(QStringLiteral("INSERT INTO Invoice (PatientID, Provider) VALUES (1, 'Dr B')"));
+        m_db->Execute(QStringLiteral("INSERT INTO Invoice (PatientID) VALUES (1)"));
+        m_db->Execute(QStringLiteral("DELETE FROM Invoice WHERE InvoiceID = 3"));
+        m_db->Execute(QStringLiteral("UPDATE Invoice SET Provider = 'Dr B' WHERE InvoiceID = 2"));
         auto count = [&](const char *table) {
             return m_db->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(table))).toInt64();
         };
@@ -482,8 +484,8 @@ private slots:
         m_db->rebuildTable(upgraded, {{QStringLiteral("Provider"), QStringLiteral("upper(Provider)")}});
 
         QCOMPARE(count("Invoice"), 2);
-        QCOMPARE(count("Exercise"), 2);
-        QCOMPARE(count("Items"), 1);
+        QCOMPARE(count("Exercise"), 4);
+        QCOMPARE(count("Items"), 2);
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT group_concat(Provider) FROM Invoice ORDER BY InvoiceID")).toText(),
                  QStringLiteral("DR A,DR B"));
         const TableDef back = m_db->tableDef(QStringLiteral("Invoice"));

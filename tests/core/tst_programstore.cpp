@@ -5,6 +5,7 @@
 #include "support/ScriptedDialogs.h"
 #include "core/Dialogs.h"
 #include "core/ErrorGuard.h"
+#include "core/ExerciseRows.h"
 #include "support/FakeMainWindow.h"
 #include "support/TestEnvironment.h"
 #include "core/modGlobals.h"
@@ -263,6 +264,64 @@ private slots:
         QCOMPARE(gProgram.PayMethod, QString());
         QCOMPARE(gProgram.ShipMethod, QString());
         QCOMPARE(gProgram.CardNum, QStringLiteral("5500005555555559"));
+    }
+
+    // Every exercise column goes through the one reader and writer, in each table that
+    // holds exercises; the library's own columns only where the table has them.
+    void exerciseRowsRoundTripInEveryTable_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("library");
+        QTest::newRow("program") << "Exercise" << false;
+        QTest::newRow("protocol") << "ProtocolExercise" << false;
+        QTest::newRow("library") << "ExerciseLibrary" << true;
+    }
+    void exerciseRowsRoundTripInEveryTable()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, library);
+        ExerciseRecord e;
+        e.ExerciseID = 90001;
+        e.code = QStringLiteral("X-1");
+        e.Desc = QStringLiteral("Heel slide");
+        e.AbbrevDesc = QStringLiteral("Heel sl.");
+        e.Joint = QStringLiteral("Knee");
+        e.Motion = QStringLiteral("Flexion");
+        e.Type = QStringLiteral("AROM");
+        e.Reps = 12;
+        e.Hold = -3;
+        e.Sets = 32767;
+        e.Movie = QStringLiteral("m.avi");
+        e.Icon = QStringLiteral("i.bmp");
+        e.Picture = {QStringLiteral("p0"), QStringLiteral("p1"), QStringLiteral("p2")};
+        e.Instruct = {QStringLiteral("i0"), QStringLiteral("i1"), QStringLiteral("i2")};
+        e.HasVideo = true;
+        e.VideoReps = 5;
+        e.VideoHold = 6;
+        e.VideoSets = 7;
+        db::Database &db = library ? *gLibraryDb : *gMainDb;
+        if (!library) {
+            const qint32 p = addPatient(QStringLiteral("Smith, John"));
+            db.Execute(QStringLiteral("INSERT INTO Invoice (PatientID) VALUES (?1)"), {p});
+            db.Execute(QStringLiteral("INSERT INTO Protocol (Name) VALUES ('P')"));
+        }
+        auto rs = db.OpenDynaset(table, QStringLiteral("ExerciseID = ?1"), {e.ExerciseID});
+        const ExerciseRows rows(*rs);
+        rs->AddNew();
+        if (!library) {
+            rs->setField(table == QLatin1String("Exercise") ? QStringLiteral("InvoiceID") : QStringLiteral("ProtocolID"),
+                         db.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(table == QLatin1String("Exercise")
+                                                                                        ? QStringLiteral("Invoice")
+                                                                                        : QStringLiteral("Protocol"))));
+            rs->setField(QStringLiteral("RankOnTape"), 0);
+        }
+        rows.write(*rs, e);
+        rs->Update();
+        auto back = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE ExerciseID = ?1").arg(table), {e.ExerciseID});
+        ExerciseRecord expected = e;
+        if (!library)
+            expected.Joint = expected.Motion = expected.Type = QString();
+        QCOMPARE(ExerciseRows(*back).read(*back), expected);
     }
 
     // The latest program has the greatest date, the greatest key among equal dates; its

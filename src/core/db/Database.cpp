@@ -288,7 +288,7 @@ void Database::rebuildTable(const TableDef &newDef, const QHash<QString, QString
 void Database::requireWritable() const
 {
     if (m_handle && sqlite3_db_readonly(m_handle, "main") == 1)
-        raiseOwn(ErrorNumber::InvalidUse,
+        raiseOwn(ErrorNumber::ReadOnlyDatabase,
                  QStringLiteral("The database '%1' cannot be written (it is read-only or on a read-only medium).")
                      .arg(m_path));
 }

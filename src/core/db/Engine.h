@@ -88,6 +88,7 @@ public:
     void AddNew();
     void Edit();
     void setField(const QString &name, const Value &value);
+    void setFieldAt(int column, const Value &value);
     void Update();
     void CancelUpdate();
     bool editing() const { return m_editMode != EditMode::None; }
@@ -104,12 +105,14 @@ public:
     void Delete();
 
     // A condition without the word WHERE, in SQLite form, with its bound values. It
-    // limits what OpenRecordset yields, not this recordset.
+    // limits what OpenRecordset yields, not this recordset. Constant SQL only: values go
+    // in params (see the top of this file).
     void setFilter(const QString &condition, const Params &params = {});
     QString Filter() const { return m_filter; }
     std::unique_ptr<Recordset> OpenRecordset(RecordsetKind kind = RecordsetKind::Snapshot) const;
 
-    // Moves to the first row that meets the condition; NoMatch tells whether none did.
+    // Moves to the first row that meets the condition (constant SQL, values in params);
+    // NoMatch tells whether none did.
     void FindFirst(const QString &condition, const Params &params = {});
     bool NoMatch() const { return m_noMatch; }
 
@@ -211,7 +214,8 @@ public:
     // Raises, naming the file, when SQLite could open it for reading only.
     void requireWritable() const;
 
-    // DELETE, UPDATE, INSERT, ALTER TABLE, DROP TABLE and the like, values bound.
+    // One DELETE, UPDATE, INSERT, ALTER TABLE, DROP TABLE or the like, values bound. A
+    // second statement in the text raises an error (only blanks and comments may follow).
     void Execute(const QString &sql, const Params &params = {});
     // Number of rows the last Execute changed.
     int RecordsAffected() const { return m_recordsAffected; }
@@ -219,7 +223,8 @@ public:
     // A read-only copy of a query's rows.
     std::unique_ptr<Recordset> OpenRecordset(const QString &sql, const Params &params = {},
                                              RecordsetKind kind = RecordsetKind::Snapshot);
-    // An updatable recordset on one base table, its rows chosen by a condition.
+    // An updatable recordset on one base table, its rows chosen by a condition. where and
+    // orderBy are constant SQL; values go in params.
     std::unique_ptr<Recordset> OpenDynaset(const QString &table, const QString &where = {}, const Params &params = {},
                                            const QString &orderBy = {}, int limit = -1);
     // The whole of one table, updatable.

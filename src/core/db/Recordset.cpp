@@ -115,11 +115,17 @@ void Recordset::Edit()
 
 void Recordset::setField(const QString &name, const Value &value)
 {
+    setFieldAt(columnIndex(name), value);
+}
+
+void Recordset::setFieldAt(int column, const Value &value)
+{
     if (m_editMode == EditMode::None)
         raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
-    const int c = columnIndex(name);
-    m_buffer[size_t(c)] = value;
-    m_dirty[size_t(c)] = true;
+    if (column < 0 || column >= int(m_fields.size()))
+        raiseOwn(ErrorNumber::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    m_buffer[size_t(column)] = value;
+    m_dirty[size_t(column)] = true;
 }
 
 void Recordset::checkStorable(const FieldInfo &field, const Value &value)
