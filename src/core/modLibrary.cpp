@@ -1,6 +1,7 @@
 #include "core/modLibrary.h"
 
 #include "core/AppError.h"
+#include "core/ExerciseRows.h"
 #include "core/modHelpers.h"
 
 namespace {
@@ -25,30 +26,12 @@ qint32 maxId(db::Database &database, const QString &table)
     return v.isNull() ? 0 : qint32(v.toInt64());
 }
 
-QList<QPair<QString, db::Value>> columnValues(const LibraryExerciseRow &row)
+// The columns the maintenance windows keep beside the exercise itself.
+void writeSources(db::Recordset &rs, const LibraryExerciseRow &row)
 {
-    const ExerciseRecord &e = row.exercise;
-    return {{QStringLiteral("code"), e.code},
-            {QStringLiteral("Desc"), e.Desc},
-            {QStringLiteral("AbbrevDesc"), e.AbbrevDesc},
-            {QStringLiteral("Reps"), int(e.Reps)},
-            {QStringLiteral("Hold"), int(e.Hold)},
-            {QStringLiteral("Sets"), int(e.Sets)},
-            {QStringLiteral("Joint"), e.Joint},
-            {QStringLiteral("Motion"), e.Motion},
-            {QStringLiteral("Type"), e.Type},
-            {QStringLiteral("Icon"), e.Icon},
-            {QStringLiteral("Picture0"), e.Picture[0]},
-            {QStringLiteral("Picture1"), e.Picture[1]},
-            {QStringLiteral("Picture2"), e.Picture[2]},
-            {QStringLiteral("Instruct0"), e.Instruct[0]},
-            {QStringLiteral("Instruct1"), e.Instruct[1]},
-            {QStringLiteral("Instruct2"), e.Instruct[2]},
-            {QStringLiteral("HasVideo"), e.HasVideo},
-            {QStringLiteral("IconSrc"), int(row.IconSrc)},
-            {QStringLiteral("Picture0Src"), row.PictureSrc[0]},
-            {QStringLiteral("Picture1Src"), row.PictureSrc[1]},
-            {QStringLiteral("Picture2Src"), row.PictureSrc[2]}};
+    rs.setField(QStringLiteral("IconSrc"), int(row.IconSrc));
+    for (int i = 0; i < 3; ++i)
+        rs.setField(QStringLiteral("Picture%1Src").arg(i), row.PictureSrc[size_t(i)]);
 }
 
 } // namespace
@@ -64,25 +47,9 @@ std::optional<LibraryExerciseRow> LoadLibraryExercise(qint32 exerciseId)
     if (rs->atEOF())
         return std::nullopt;
     LibraryExerciseRow row;
-    ExerciseRecord &e = row.exercise;
-    e.ExerciseID = qint32(rs->field(QStringLiteral("ExerciseID")).toInt64());
-    e.code = NullToStr(rs->field(QStringLiteral("code")));
-    e.Desc = NullToStr(rs->field(QStringLiteral("Desc")));
-    e.AbbrevDesc = NullToStr(rs->field(QStringLiteral("AbbrevDesc")));
-    e.Reps = NullToInt(rs->field(QStringLiteral("Reps")));
-    e.Hold = NullToInt(rs->field(QStringLiteral("Hold")));
-    e.Sets = NullToInt(rs->field(QStringLiteral("Sets")));
-    e.Joint = NullToStr(rs->field(QStringLiteral("Joint")));
-    e.Motion = NullToStr(rs->field(QStringLiteral("Motion")));
-    e.Type = NullToStr(rs->field(QStringLiteral("Type")));
-    e.Movie = NullToStr(rs->field(QStringLiteral("Movie")));
-    e.Icon = NullToStr(rs->field(QStringLiteral("Icon")));
-    for (int i = 0; i < 3; ++i) {
-        e.Picture[size_t(i)] = NullToStr(rs->field(QStringLiteral("Picture%1").arg(i)));
-        e.Instruct[size_t(i)] = NullToStr(rs->field(QStringLiteral("Instruct%1").arg(i)));
+    row.exercise = ExerciseRows(*rs).read(*rs);
+    for (int i = 0; i < 3; ++i)
         row.PictureSrc[size_t(i)] = NullToStr(rs->field(QStringLiteral("Picture%1Src").arg(i)));
-    }
-    e.HasVideo = !rs->field(QStringLiteral("HasVideo")).isNull() && rs->field(QStringLiteral("HasVideo")).toInt64() != 0;
     const db::Value iconSrc = rs->field(QStringLiteral("IconSrc"));
     row.IconSrc = iconSrc.isNull() ? 3 : qint16(iconSrc.toInt64());
     return row;
@@ -121,31 +88,15 @@ void StoreLibraryExercise(const LibraryExerciseRow &row, bool isNew)
     } else if (!present) {
         throw AppError(ErrorNumber::RecordDeleted, QStringLiteral("Record is deleted."));
     }
-    const auto values = columnValues(row);
-    db::Params params;
-    QStringList names;
-    for (const auto &v : values) {
-        names << QStringLiteral("\"%1\"").arg(v.first);
-        params << v.second;
-    }
-    params << id;
-    if (isNew) {
-        QStringList marks;
-        for (int i = 1; i <= params.size(); ++i)
-            marks << QStringLiteral("?%1").arg(i);
-        names << QStringLiteral("ExerciseID");
-        connection->Execute(QStringLiteral("INSERT INTO ExerciseLibrary (%1) VALUES (%2)")
-                                .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                            params);
-    } else {
-        QStringList sets;
-        for (int i = 0; i < names.size(); ++i)
-            sets << QStringLiteral("%1 = ?%2").arg(names[i]).arg(i + 1);
-        connection->Execute(QStringLiteral("UPDATE ExerciseLibrary SET %1 WHERE ExerciseID = ?%2")
-                                .arg(sets.join(QStringLiteral(", ")))
-                                .arg(params.size()),
-                            params);
-    }
+    auto rs = connection->OpenDynaset(QStringLiteral("ExerciseLibrary"), QStringLiteral("ExerciseID = ?1"), {id});
+    if (isNew)
+        rs->AddNew();
+    else
+        rs->Edit();
+    ExerciseRows(*rs).write(*rs, row.exercise);
+    writeSources(*rs, row);
+    rs->Update();
+    rs->Close();
     tx.commit();
 }
 

@@ -37,10 +37,10 @@ namespace {
 void addLibraryRow(qint32 id, const QString &desc, const QString &joint = QString(), const QString &motion = QString())
 {
     gLibraryDb->Execute(QStringLiteral("INSERT OR REPLACE INTO ExerciseLibrary (ExerciseID, code, \"Desc\", AbbrevDesc, Joint, Motion, "
-                                       "Reps, Hold, Sets, Icon, Picture0, HasVideo, IconSrc) "
-                                       "VALUES (?1, ?2, ?3, ?3, ?4, ?5, 5, 2, 1, ?6, ?7, 1, 3)"),
+                                       "Reps, Hold, Sets, Icon, Picture0, HasVideo, IconSrc, Movie, VideoReps) "
+                                       "VALUES (?1, ?2, ?3, ?3, ?4, ?5, 5, 2, 1, ?6, ?7, 1, 3, ?8, 4)"),
                         {id, QStringLiteral("C%1").arg(id), desc, joint, motion, QStringLiteral("orig%1.JPG").arg(id),
-                         QStringLiteral("orig%1_a.JPG").arg(id)});
+                         QStringLiteral("orig%1_a.JPG").arg(id), QStringLiteral("orig%1.AVI").arg(id)});
 }
 
 int libraryCount(const QString &where)
@@ -388,6 +388,8 @@ private slots:
         QCOMPARE(column(7, QStringLiteral("HasVideo")).toInt64(), 1);
         QCOMPARE(column(7, QStringLiteral("Icon")).toText(), QStringLiteral("orig7.JPG"));
         QCOMPARE(column(7, QStringLiteral("Picture0")).toText(), QStringLiteral("orig7_a.JPG"));
+        QCOMPARE(column(7, QStringLiteral("Movie")).toText(), QStringLiteral("orig7.AVI"));
+        QCOMPARE(column(7, QStringLiteral("VideoReps")).toInt64(), 4);
         QCOMPARE(column(7, QStringLiteral("Joint")).toText(), QStringLiteral("Ankle,Hip"));
         QCOMPARE(column(7, QStringLiteral("IconSrc")).toInt64(), 3);
         QVERIFY(QDir(gIconPath).isEmpty());
