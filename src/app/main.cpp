@@ -2,6 +2,7 @@
 
 #include "core/CardSealer.h"
 #include "core/Dialogs.h"
+#include "core/ImageEditor.h"
 #include "core/ProgramFolder.h"
 #include "core/Registry.h"
 #include "core/Shell.h"
@@ -9,6 +10,7 @@
 #include "gui/QtDialogs.h"
 #include "mainwindow/mdiCRN.h"
 #include "platform/CardSeal.h"
+#include "platform/ImageEditorLink.h"
 #include "platform/InstanceLock.h"
 #include "platform/RegistryFile.h"
 #include "platform/ShellOpen.h"
@@ -56,10 +58,13 @@ int main(int argc, char **argv)
     setShell(&desktop);
     RegistryFile::Reader registryFile;
     setRegistry(&registryFile);
+    WorkingCopyEditor imageEditorLink;
+    setImageEditor(&imageEditorLink);
     struct Uninstall
     {
         ~Uninstall()
         {
+            setImageEditor(nullptr);
             setRegistry(nullptr);
             setShell(nullptr);
             setCardSealer(nullptr);

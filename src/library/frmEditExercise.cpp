@@ -4,6 +4,7 @@
 #include "core/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "core/FileResolver.h"
+#include "core/ImageEditor.h"
 #include "core/modGlobals.h"
 #include "core/modHelpers.h"
 #include "gui/ButtonArray.h"
@@ -11,7 +12,6 @@
 #include "gui/UiHelpers.h"
 #include "gui/WindowRegistry.h"
 #include "library/frmLibrary.h"
-#include "core/ImageEditorLink.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -65,13 +65,13 @@ frmEditExercise::frmEditExercise(QWidget *parent) : Form(Kind::TopLevel, parent)
     setClientSizeTwips(9105, 6195);
     buildLayout();
     CenterForm(this);
-    m_link = std::make_unique<ImageEditorLink>();
+    m_link = imageEditor().openLink();
     connect(m_link.get(), &ImageEditorLink::pictureSaved, this,
             [this](int i, const QString &source) { pictureSaved(i, source); });
     connect(m_link.get(), &ImageEditorLink::saveFailed, this, [](int, const QString &message) {
         MsgBox(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Error Calling Image Editor"));
     });
-    if (ImageEditorProgram().isEmpty())
+    if (imageEditor().program().isEmpty())
         MsgBox(QStringLiteral("Can't find CRN Image Editor"), MsgButtons::OK, MsgIcon::Exclamation,
                QStringLiteral("Error Calling Image Editor"));
     loadRow();
@@ -303,7 +303,7 @@ void frmEditExercise::imgPicture_DblClick(int index)
 {
     gEditPictureNum = index + 1;
     CurPicture = index;
-    const QString program = ImageEditorProgram();
+    const QString program = imageEditor().program();
     if (program.isEmpty()) {
         MsgBox(QStringLiteral("Image Editor is not running.") + QStringLiteral("\r\n")
                    + QStringLiteral("You must exit and restart the exercise library editor."),

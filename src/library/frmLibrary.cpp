@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/Dialogs.h"
 #include "core/ErrorGuard.h"
+#include "core/ImageEditor.h"
 #include "core/MainServices.h"
 #include "core/Shell.h"
 #include "core/modDatabases.h"
@@ -15,7 +16,6 @@
 #include "gui/UiHelpers.h"
 #include "gui/WindowRegistry.h"
 #include "library/frmEditExercise.h"
-#include "core/ImageEditorLink.h"
 #include "programs/frmExerciseSelection.h"
 
 #include <QCoreApplication>
@@ -84,7 +84,7 @@ frmLibrary::frmLibrary(QWidget *parent) : Form(Kind::MdiChild, parent)
         throw;
     }
     mainWindow().SetStatusBar(QStringLiteral("Starting Image Editor"));
-    const QString editor = ImageEditorProgram();
+    const QString editor = imageEditor().program();
     if (editor.isEmpty())
         MsgBox(QStringLiteral("Can't find CRN Image Editor"), MsgButtons::OK, MsgIcon::Exclamation,
                QStringLiteral("Image Editor Not Found"));

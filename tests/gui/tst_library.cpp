@@ -13,7 +13,7 @@
 #include "gui/RecordList.h"
 #include "library/frmEditExercise.h"
 #include "library/frmLibrary.h"
-#include "core/ImageEditorLink.h"
+#include "platform/ImageEditorLink.h"
 #include "platform/ShellOpen.h"
 #include "programs/ExerciseTileGrid.h"
 #include "programs/frmExerciseSelection.h"
@@ -95,6 +95,7 @@ class tst_Library : public QObject
 
     std::unique_ptr<GuiHarness> m_h;
     std::unique_ptr<DesktopShell> m_desktop;
+    WorkingCopyEditor m_imageEditor;
     std::unique_ptr<QTemporaryDir> m_media;
     QString m_edited; // what the stand-in editor saves
 
@@ -126,6 +127,7 @@ private slots:
         // The stand-in editors are real programs, started as the program starts them.
         m_desktop = std::make_unique<DesktopShell>();
         setShell(m_desktop.get());
+        setImageEditor(&m_imageEditor);
         m_media = std::make_unique<QTemporaryDir>();
         QDir().mkpath(media(QStringLiteral("PICTURE")));
         QDir().mkpath(media(QStringLiteral("ICON")));
@@ -136,6 +138,7 @@ private slots:
     }
     void cleanup()
     {
+        setImageEditor(nullptr);
         setShell(nullptr);
         m_desktop.reset();
         m_h.reset();
@@ -310,7 +313,7 @@ private slots:
         QTest::mouseDClick(editor->imgPicture[1], Qt::LeftButton);
         QCOMPARE(m_h->dialogs.count(QStringLiteral("file")), 0); // the stored source was used
         QVERIFY(editor->link()->isEditing(1));
-        QTest::qWait(3 * ImageEditorLink::kSettleMs);
+        QTest::qWait(3 * WorkingCopyLink::kSettleMs);
         QFile f(picture);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);

@@ -1,4 +1,4 @@
-#include "core/ImageEditorLink.h"
+#include "platform/ImageEditorLink.h"
 
 #include "core/AppError.h"
 #include "core/FileResolver.h"
@@ -17,7 +17,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-QString ImageEditorProgram()
+QString WorkingCopyEditor::program() const
 {
     QSettings s(Settings::kOrganisation, Settings::kApplication);
     const QString configured = s.value(Settings::kGroup + QStringLiteral("/Image Editor")).toString().trimmed();
@@ -31,21 +31,21 @@ QString ImageEditorProgram()
     return QStandardPaths::findExecutable(QStringLiteral("gimp"));
 }
 
-ImageEditorLink::ImageEditorLink(QObject *parent) : QObject(parent)
+WorkingCopyLink::WorkingCopyLink(QObject *parent) : ImageEditorLink(parent)
 {
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { folderChanged(); });
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { folderChanged(); });
 }
 
-ImageEditorLink::~ImageEditorLink() = default;
+WorkingCopyLink::~WorkingCopyLink() = default;
 
-QString ImageEditorLink::workingFile(int picture) const
+QString WorkingCopyLink::workingFile(int picture) const
 {
     const auto it = m_sessions.find(picture);
     return it == m_sessions.end() ? QString() : it->second.working;
 }
 
-void ImageEditorLink::edit(const QString &program, int picture, const QString &source, const QString &target)
+void WorkingCopyLink::edit(const QString &program, int picture, const QString &source, const QString &target)
 {
     if (!m_folder.isValid())
         throw AppError(75, QStringLiteral("Path/File access error: no private working folder"));
@@ -86,7 +86,7 @@ void ImageEditorLink::edit(const QString &program, int picture, const QString &s
     }
 }
 
-void ImageEditorLink::watchFiles()
+void WorkingCopyLink::watchFiles()
 {
     // A save by rename replaces the watched file; the new one is watched again.
     for (const auto &[picture, s] : m_sessions)
@@ -94,14 +94,14 @@ void ImageEditorLink::watchFiles()
             m_watcher.addPath(s.working);
 }
 
-void ImageEditorLink::folderChanged()
+void WorkingCopyLink::folderChanged()
 {
     watchFiles();
     for (const auto &entry : m_sessions)
         checkChanged(entry.first);
 }
 
-void ImageEditorLink::checkChanged(int picture)
+void WorkingCopyLink::checkChanged(int picture)
 {
     Session &s = m_sessions.at(picture);
     const QFileInfo info(s.working);
@@ -111,7 +111,7 @@ void ImageEditorLink::checkChanged(int picture)
         s.settle->start(); // every further write waits again
 }
 
-void ImageEditorLink::takeSave(int picture)
+void WorkingCopyLink::takeSave(int picture)
 {
     const auto it = m_sessions.find(picture);
     if (it == m_sessions.end())
