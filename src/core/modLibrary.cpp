@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/ExerciseRows.h"
+#include "core/FileResolver.h"
 #include "core/modHelpers.h"
 
 namespace {
@@ -24,6 +25,16 @@ qint32 maxId(db::Database &database, const QString &table)
 {
     const db::Value v = database.scalar(QStringLiteral("SELECT max(ExerciseID) FROM %1").arg(table));
     return v.isNull() ? 0 : qint32(v.toInt64());
+}
+
+// Picture or icon files of that number are still on disk: left by a deleted exercise, or
+// saved for a new one that was then cancelled.
+bool filesLeft(qint32 id)
+{
+    for (int n = 1; n <= 3; ++n)
+        if (FileResolver::exists(gPicturePath, QStringLiteral("%1_%2.JPG").arg(id).arg(n)))
+            return true;
+    return FileResolver::exists(gIconPath, QStringLiteral("%1.JPG").arg(id));
 }
 
 // The columns the maintenance windows keep beside the exercise itself.
@@ -64,7 +75,11 @@ qint32 NextExerciseID()
         highest = qMax(highest, maxId(*gMainDb, QStringLiteral("Exercise")));
         highest = qMax(highest, maxId(*gMainDb, QStringLiteral("ProtocolExercise")));
     }
-    return qMax(kOwnExerciseBase, highest + 1);
+    qint32 id = qMax(kOwnExerciseBase, highest + 1);
+    // Files another exercise left never go to the new one.
+    while (filesLeft(id))
+        ++id;
+    return id;
 }
 
 void StoreLibraryExercise(const LibraryExerciseRow &row, bool isNew)

@@ -27,7 +27,8 @@ struct LibraryExerciseRow
 // The row with that number, nothing when there is none.
 std::optional<LibraryExerciseRow> LoadLibraryExercise(qint32 exerciseId);
 // One more than every number of the library and of the stored programs' and protocols'
-// exercises, and at least 100000: a number no exercise ever had.
+// exercises, at least 100000, and passing over numbers whose picture or icon files are
+// on disk: a number no exercise ever had.
 qint32 NextExerciseID();
 // Stores the row in one transaction on a connection of its own: a new row is refused when
 // its number was taken meanwhile, an edited one when it vanished. Refused while the

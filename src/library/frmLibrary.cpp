@@ -136,7 +136,7 @@ void frmLibrary::cmdAdd_Click()
 {
     if (WindowRegistry::find<frmEditExercise>())
         return;
-    gEditExerciseID = QString();
+    gEditExerciseID.reset();
     showEditor();
 }
 

@@ -435,7 +435,10 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!WindowRegistry::find<frmEditExercise>());
         QCOMPARE(column(100005, QStringLiteral("Desc")).toText(), QStringLiteral("Elsewhere"));
-        QCOMPARE(openEditor(library)->exerciseId(), 100006);
+        // Files left by a deleted or cancelled exercise are not handed on either.
+        writeImage(gPicturePath + QStringLiteral("100006_2.JPG"), QSize(8, 8), Qt::gray, "JPG");
+        writeImage(gIconPath + QStringLiteral("100007.jpg"), QSize(8, 8), Qt::gray, "JPG");
+        QCOMPARE(openEditor(library)->exerciseId(), 100008);
     }
 
     void theEditorAfterTheLibraryClosedStoresWithoutLockingAnything()
