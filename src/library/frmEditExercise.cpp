@@ -280,9 +280,24 @@ bool frmEditExercise::MakeIcon(const QString &picturePath, const QString &iconPa
     return icon.save(&out, "JPG", 90) && out.commit();
 }
 
+QString frmEditExercise::pictureFile(int index) const
+{
+    const QString stored = m_row.exercise.Picture[size_t(index)];
+    if (keepsStoredNames() && FileResolver::isPlainFileName(stored))
+        return FileResolver::resolve(gPicturePath, stored);
+    return FileResolver::resolve(gPicturePath, QFileInfo(PictureFileName(m_exerciseId, index + 1)).fileName());
+}
+
+QString frmEditExercise::iconFile() const
+{
+    if (keepsStoredNames() && FileResolver::isPlainFileName(m_row.exercise.Icon))
+        return FileResolver::resolve(gIconPath, m_row.exercise.Icon);
+    return FileResolver::resolve(gIconPath, QFileInfo(IconFileName(m_exerciseId)).fileName());
+}
+
 void frmEditExercise::loadPicture(int index)
 {
-    QImageReader reader(PictureFileName(m_exerciseId, index + 1));
+    QImageReader reader(pictureFile(index));
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();
     imgPicture[size_t(index)]->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
@@ -320,7 +335,7 @@ void frmEditExercise::imgPicture_DblClick(int index)
                MsgButtons::OK, MsgIcon::Information, QStringLiteral("Error: Can't Edit Image."));
         return;
     }
-    const QString target = PictureFileName(m_exerciseId, index + 1);
+    const QString target = pictureFile(index);
     QString source = PictureSource[size_t(index)];
     if (source.isEmpty() || !QFileInfo(source).isFile()) {
         // Without a source the user chooses one; the picture itself is offered first.
@@ -369,9 +384,13 @@ bool frmEditExercise::storeRow()
         if (lstJoint->item(i)->isSelected())
             joints << lstJoint->item(i)->text();
     e.Joint = joints.join(QLatin1Char(','));
-    // Exercises that came with the library keep their code, video flag and file names.
-    const bool original = m_exerciseId < kFirstOwnExercise;
-    if (!original) {
+    // Exercises that came with the library keep their code, video flag and file names; a
+    // picture or icon they had no name for gets the standard one once its file exists.
+    if (keepsStoredNames()) {
+        for (int i = 0; i < 3; ++i)
+            if (!FileResolver::isPlainFileName(e.Picture[size_t(i)]) && QFileInfo(pictureFile(i)).isFile())
+                e.Picture[size_t(i)] = QFileInfo(pictureFile(i)).fileName();
+    } else {
         e.Icon = QStringLiteral("%1.JPG").arg(m_exerciseId);
         for (int i = 0; i < 3; ++i)
             e.Picture[size_t(i)] = QStringLiteral("%1_%2.JPG").arg(m_exerciseId).arg(i + 1);
@@ -391,12 +410,17 @@ bool frmEditExercise::storeRow()
     e.Hold = values[1];
     e.Sets = values[2];
 
+    const QString iconSource = row.IconSrc <= 2 ? pictureFile(row.IconSrc) : QString();
+    const bool makeIcon = !iconSource.isEmpty() && QFileInfo(iconSource).isFile();
+    if (makeIcon && keepsStoredNames() && !FileResolver::isPlainFileName(e.Icon))
+        e.Icon = QFileInfo(iconFile()).fileName();
+
     StoreLibraryExercise(row, m_isNew);
-    if (row.IconSrc <= 2) {
-        const QString picture = PictureFileName(m_exerciseId, row.IconSrc + 1);
-        if (QFileInfo(picture).isFile() && !MakeIcon(picture, IconFileName(m_exerciseId)))
-            MsgBox(QStringLiteral("The selection icon could not be written to %1.").arg(IconFileName(m_exerciseId)),
-                   MsgButtons::OK, MsgIcon::Exclamation, caption());
+    if (makeIcon) {
+        const QString icon = iconFile();
+        if (!MakeIcon(iconSource, icon))
+            MsgBox(QStringLiteral("The selection icon could not be written to %1.").arg(icon), MsgButtons::OK,
+                   MsgIcon::Exclamation, caption());
         FileResolver::invalidate();
     }
     return true;

@@ -81,6 +81,11 @@ private:
     void imgPicture_DblClick(int index);
     void pictureSaved(int index, const QString &source);
     void loadPicture(int index);
+    // An exercise that came with the library keeps the file names stored with it.
+    bool keepsStoredNames() const { return m_exerciseId < kFirstOwnExercise; }
+    // The files of a picture (0..2) and of the icon, found as the tiles find them.
+    QString pictureFile(int index) const;
+    QString iconFile() const;
     bool storeRow();
     void refreshLibrary();
 

@@ -416,6 +416,38 @@ private slots:
         QCOMPARE(QImage(gIconPath + QStringLiteral("300.JPG")).height(), 10);
     }
 
+    void picturesAndIconsAreTheFilesTheTilesShow()
+    {
+        // An original's pictures go by their stored names, any case; a picture it had no
+        // name for takes the standard one once its file is there.
+        addLibraryRow(7, QStringLiteral("Seven"));
+        writeImage(gPicturePath + QStringLiteral("orig7_a.jpg"), QSize(40, 30), Qt::red, "JPG");
+        writeImage(gPicturePath + QStringLiteral("7_2.JPG"), QSize(50, 50), Qt::blue, "JPG");
+        // An own exercise's pictures copied with lower-case names.
+        addLibraryRow(300, QStringLiteral("Own"));
+        writeImage(gPicturePath + QStringLiteral("300_1.jpg"), QSize(90, 60), Qt::green, "JPG");
+        writeImage(gIconPath + QStringLiteral("300.jpg"), QSize(5, 5), Qt::black, "JPG");
+        auto *library = WindowRegistry::show<frmLibrary>();
+
+        auto *editor = openEditor(library, QStringLiteral("007"));
+        QCOMPARE(editor->imgPicture[0]->pixmap().size(), QSize(40, 30));
+        QCOMPARE(editor->imgPicture[1]->pixmap().size(), QSize(50, 50));
+        click(editor->optExIcon[0]);
+        click(button(editor, 0));
+        QCOMPARE(column(7, QStringLiteral("Picture0")).toText(), QStringLiteral("orig7_a.JPG"));
+        QCOMPARE(column(7, QStringLiteral("Picture1")).toText(), QStringLiteral("7_2.JPG"));
+        QVERIFY(column(7, QStringLiteral("Picture2")).toText().isEmpty());
+        QCOMPARE(column(7, QStringLiteral("Icon")).toText(), QStringLiteral("orig7.JPG"));
+        QCOMPARE(QImage(gIconPath + QStringLiteral("orig7.JPG")).size(), QSize(61, 46));
+
+        editor = openEditor(library, QStringLiteral("300"));
+        QCOMPARE(editor->imgPicture[0]->pixmap().size(), QSize(90, 60));
+        click(editor->optExIcon[0]);
+        click(button(editor, 0));
+        QCOMPARE(QImage(gIconPath + QStringLiteral("300.jpg")).size(), QSize(61, 41));
+        QVERIFY(!QFileInfo::exists(gIconPath + QStringLiteral("300.JPG")));
+    }
+
     void newNumbersAreNeverReusedAndCheckedAgainWhenStored()
     {
         // A stored program still holds a deleted exercise 100004.
