@@ -180,8 +180,6 @@ void frmEditExercise::loadRow()
         FillJointList(lstJoint, QStringLiteral("Joint"));
         FillComboFromField(cboPattern, QStringLiteral("Motion"));
         FillComboFromField(cboType, QStringLiteral("Type"));
-        cboPattern->setCurrentIndex(-1);
-        cboType->setCurrentIndex(-1);
     } else {
         bool ok = false;
         m_exerciseId = handOver->toInt(&ok);
@@ -225,17 +223,16 @@ void frmEditExercise::ParseString(const QString &text)
             m_pieces << piece.trimmed();
 }
 
-void frmEditExercise::FillComboFromField(QComboBox *list, const QString &field, const QString &value)
+void frmEditExercise::FillComboFromField(QComboBox *list, const QString &field, const std::optional<QString> &value)
 {
     for (const QString &v : DistinctLibraryValues(field))
         list->addItem(v);
-    if (!value.isNull()) {
-        const int at = list->findText(value, Qt::MatchExactly);
-        if (at >= 0)
-            list->setCurrentIndex(at);
-        else
-            list->setEditText(value);
-    }
+    // A box that was filled shows its first entry: an exercise without a value would
+    // take that one on OK.
+    const int at = value ? list->findText(*value, Qt::MatchExactly) : -1;
+    list->setCurrentIndex(at);
+    if (value && at < 0)
+        list->setEditText(*value);
 }
 
 void frmEditExercise::FillJointList(QListWidget *list, const QString &field, const QString &value)

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ImageEditorLink;
@@ -74,7 +75,8 @@ protected:
 private:
     void buildLayout();
     void loadRow();
-    void FillComboFromField(QComboBox *list, const QString &field, const QString &value = QString());
+    // With a value the box shows it, an empty one too; without one nothing is chosen.
+    void FillComboFromField(QComboBox *list, const QString &field, const std::optional<QString> &value = std::nullopt);
     void FillJointList(QListWidget *list, const QString &field, const QString &value = QString());
     void cmdNewJoint_Click();
     void cmdOKCancel_Click(int index);

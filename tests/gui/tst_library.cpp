@@ -372,6 +372,9 @@ private slots:
         QVERIFY(joints.contains(QStringLiteral("Knee")));
         QCOMPARE(chosen, (QStringList{"Ankle", "Hip"}));
         QCOMPARE(editor->cboPattern->currentText(), QStringLiteral("Flexion"));
+        // No type stored: the box shows none, though the library has types.
+        QVERIFY(editor->cboType->count() > 1);
+        QCOMPARE(editor->cboType->currentText(), QString());
 
         const struct
         {
@@ -394,6 +397,8 @@ private slots:
         QCOMPARE(column(7, QStringLiteral("Movie")).toText(), QStringLiteral("orig7.AVI"));
         QCOMPARE(column(7, QStringLiteral("VideoReps")).toInt64(), 4);
         QCOMPARE(column(7, QStringLiteral("Joint")).toText(), QStringLiteral("Ankle,Hip"));
+        QCOMPARE(column(7, QStringLiteral("Motion")).toText(), QStringLiteral("Flexion"));
+        QVERIFY(column(7, QStringLiteral("Type")).toText().isEmpty());
         QCOMPARE(column(7, QStringLiteral("IconSrc")).toInt64(), 3);
         QVERIFY(QDir(gIconPath).isEmpty());
     }
