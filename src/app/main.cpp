@@ -3,6 +3,7 @@
 #include "core/ArchiveWriter.h"
 #include "core/CardSealer.h"
 #include "core/Dialogs.h"
+#include "core/ImageEditor.h"
 #include "core/ProgramFolder.h"
 #include "core/Registry.h"
 #include "core/Shell.h"
@@ -10,6 +11,7 @@
 #include "gui/QtDialogs.h"
 #include "mainwindow/mdiCRN.h"
 #include "platform/CardSeal.h"
+#include "platform/ImageEditorLink.h"
 #include "platform/InstanceLock.h"
 #include "platform/QtVideoPlayback.h"
 #include "platform/RegistryFile.h"
@@ -62,11 +64,14 @@ int main(int argc, char **argv) try
     RegistryFile::Reader registryFile;
     setRegistry(&registryFile);
     setArchiveWriterFactory([] { return std::make_unique<ZipWriter>(); });
+    WorkingCopyEditor imageEditorLink;
+    setImageEditor(&imageEditorLink);
     struct Uninstall
     {
         ~Uninstall()
         {
             setArchiveWriterFactory({});
+            setImageEditor(nullptr);
             setRegistry(nullptr);
             setShell(nullptr);
             setCardSealer(nullptr);

@@ -83,6 +83,21 @@ QString mediaFile(const QString &folder, const QString &name)
     return resolve(folder, name.trimmed());
 }
 
+QString resolveFolder(const QString &parent, const QString &name)
+{
+    const QDir dir(parent);
+    QString found = name;
+    if (!QFileInfo(dir.filePath(name)).isDir()) {
+        const QStringList dirs = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &d : dirs)
+            if (d.compare(name, Qt::CaseInsensitive) == 0) {
+                found = d;
+                break;
+            }
+    }
+    return QDir::cleanPath(dir.filePath(found)) + QLatin1Char('/');
+}
+
 void invalidate()
 {
     g_cache.clear();

@@ -19,6 +19,10 @@ bool exists(const QString &folder, const QString &name);
 QString mediaFile(const QString &folder, const QString &name);
 bool isPlainFileName(const QString &name);
 
+// The sub-folder of parent whose name matches without regard to case ("Picture" finds
+// "PICTURE" or "picture"), with a trailing "/"; the exact-case path when none does.
+QString resolveFolder(const QString &parent, const QString &name);
+
 // Forget every cached listing (after the program itself wrote files, for example).
 void invalidate();
 

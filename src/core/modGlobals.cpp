@@ -40,6 +40,7 @@ qint16 gParamsIndex = 0;
 qint32 gDragMode = 0;
 bool gSkipPrintDialog = false;
 std::optional<QString> gEditExerciseID;
+qint32 gEditPictureNum = 0;
 
 qint32 gDocumentKind = 0;
 float gZoom = 0.0f;
@@ -83,6 +84,7 @@ void ResetGlobals()
     gParamsIndex = 0;
     gSkipPrintDialog = false;
     gEditExerciseID.reset();
+    gEditPictureNum = 0;
     gDocumentKind = 0;
     gZoom = 0.0f;
     gInch = gMargin = 0;

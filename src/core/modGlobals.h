@@ -149,6 +149,7 @@ extern qint16 gParamsIndex;
 extern qint32 gDragMode;
 extern bool gSkipPrintDialog;
 extern std::optional<QString> gEditExerciseID;
+extern qint32 gEditPictureNum; // 1..3: the picture last sent to the image editor
 
 // ---- Print state
 extern qint32 gDocumentKind;

@@ -70,11 +70,22 @@ QList<int> PicklistTree::children(int id) const
     for (int c : m_order)
         if (m_nodes[size_t(c - 1)].parent == id)
             out << c;
-    if (id == m_root)
+    if (id == m_root || isSorted(id))
         std::stable_sort(out.begin(), out.end(), [this](int a, int b) {
             return m_nodes[size_t(a - 1)].text.compare(m_nodes[size_t(b - 1)].text, Qt::CaseInsensitive) < 0;
         });
     return out;
+}
+
+void PicklistTree::setSorted(int id)
+{
+    node(id);
+    m_nodes[size_t(id - 1)].sorted = true;
+}
+
+bool PicklistTree::isSorted(int id) const
+{
+    return id >= 1 && id <= int(m_nodes.size()) && m_nodes[size_t(id - 1)].id != 0 && m_nodes[size_t(id - 1)].sorted;
 }
 
 int PicklistTree::addList(const QString &name)

@@ -20,6 +20,7 @@ public:
         int parent = 0;  // id of the parent, 0 for the root
         QString key;     // "Picklist", a list's name, or "B" & the entry's stored ID
         QString text;
+        bool sorted = false;
     };
 
     PicklistTree();
@@ -33,8 +34,12 @@ public:
     int rootId() const { return m_root; }
     int findKey(const QString &key) const; // id, or 0
 
-    // Children in their shown order (the root's sorted by text, others as added).
+    // Children in their shown order: sorted by text under the root and under every node
+    // marked sorted, in the order added elsewhere.
     QList<int> children(int id) const;
+    // Keeps the node's children sorted by text from now on (a list once it was opened).
+    void setSorted(int id);
+    bool isSorted(int id) const;
     int addList(const QString &name);
     int addEntry(int listId, const QString &text, const QString &key = QString());
     void setText(int id, const QString &text);

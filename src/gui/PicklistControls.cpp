@@ -1,10 +1,12 @@
 #include "gui/PicklistControls.h"
 
+#include "core/AppError.h"
 #include "core/Dialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
+#include <QSet>
 #include <QStyle>
 
 namespace {
@@ -15,12 +17,62 @@ PicklistTreeView::PicklistTreeView(QWidget *parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
-        if (m_rebuilding)
-            return;
-        if (const int id = nodeFor(item))
-            m_model.setText(id, item->text(0));
+    m_closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    m_open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) { nodeRenamed(item); });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { nodeExpanded(item); });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) {
+        if (!m_rebuilding)
+            item->setIcon(0, m_closed);
     });
+}
+
+bool PicklistTreeView::isEntry(int nodeId) const
+{
+    try {
+        const int parent = m_model.node(nodeId).parent;
+        return parent != 0 && m_model.node(parent).parent != 0;
+    } catch (const AppError &) {
+        return false;
+    }
+}
+
+void PicklistTreeView::nodeRenamed(QTreeWidgetItem *item)
+{
+    if (m_rebuilding)
+        return;
+    const int id = nodeFor(item);
+    if (!id)
+        return;
+    QString text = item->text(0);
+    if (m_renameRule)
+        text = m_renameRule(id, m_model.node(id).text, text);
+    if (text != item->text(0)) {
+        m_rebuilding = true;
+        item->setText(0, text);
+        m_rebuilding = false;
+    }
+    m_model.setText(id, text);
+}
+
+void PicklistTreeView::nodeExpanded(QTreeWidgetItem *item)
+{
+    if (m_rebuilding)
+        return;
+    item->setIcon(0, m_open);
+    const int id = nodeFor(item);
+    if (!id || (m_model.isSorted(id) && id != m_model.rootId()))
+        return;
+    m_model.setSorted(id);
+    // The items follow the model's order; they are moved, not made anew.
+    m_rebuilding = true;
+    QList<QTreeWidgetItem *> kids = item->takeChildren();
+    const QList<int> order = m_model.children(id);
+    for (int c : order)
+        for (QTreeWidgetItem *k : std::as_const(kids))
+            if (nodeFor(k) == c)
+                item->addChild(k);
+    m_rebuilding = false;
 }
 
 QTreeWidgetItem *PicklistTreeView::itemFor(int nodeId) const
@@ -52,27 +104,44 @@ void PicklistTreeView::removeNode(int nodeId)
 
 void PicklistTreeView::rebuild()
 {
+    // Opened nodes stay open and the chosen node stays chosen; a first fill opens the root.
+    QSet<int> expanded;
+    if (m_built) {
+        QTreeWidgetItemIterator it(this);
+        for (; *it; ++it)
+            if ((*it)->isExpanded())
+                expanded.insert(nodeFor(*it));
+    } else {
+        expanded.insert(m_model.rootId());
+    }
+    const int current = nodeFor(currentItem());
     m_rebuilding = true;
     clear();
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    QIcon icon;
-    icon.addPixmap(closed.pixmap(16), QIcon::Normal, QIcon::Off);
-    icon.addPixmap(open.pixmap(16), QIcon::Selected, QIcon::Off);
     std::function<void(QTreeWidgetItem *, int)> addChildren = [&](QTreeWidgetItem *parentItem, int id) {
         for (int c : m_model.children(id)) {
             auto *item = new QTreeWidgetItem(parentItem, QStringList{m_model.node(c).text});
             item->setData(0, kNodeRole, c);
-            item->setIcon(0, icon);
-            item->setFlags(item->flags() | Qt::ItemIsEditable);
+            item->setIcon(0, expanded.contains(c) ? m_open : m_closed);
+            if (isEntry(c))
+                item->setFlags(item->flags() | Qt::ItemIsEditable);
+            else
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             addChildren(item, c);
         }
     };
     auto *root = new QTreeWidgetItem(this, QStringList{m_model.node(m_model.rootId()).text});
     root->setData(0, kNodeRole, m_model.rootId());
-    root->setIcon(0, icon);
+    root->setFlags(root->flags() & ~Qt::ItemIsEditable);
     addChildren(root, m_model.rootId());
-    expandAll();
+    QTreeWidgetItemIterator it(this);
+    for (; *it; ++it) {
+        const int id = nodeFor(*it);
+        (*it)->setExpanded(expanded.contains(id));
+        (*it)->setIcon(0, expanded.contains(id) ? m_open : m_closed);
+    }
+    if (QTreeWidgetItem *item = itemFor(current))
+        setCurrentItem(item);
+    m_built = true;
     m_rebuilding = false;
 }
 

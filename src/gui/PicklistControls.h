@@ -5,7 +5,10 @@
 #include "core/modPicklists.h"
 
 #include <QSignalBlocker>
+#include <QIcon>
 #include <QTreeWidget>
+
+#include <functional>
 
 
 // Fills the combo or list with the entries of the pick list named by its "tag" property,
@@ -22,12 +25,21 @@ void FillComboFromPicklist(List *list)
         list->clearEditText();
 }
 
-// A tree view that mirrors a PicklistTree: the root, the lists, their entries.
+// A tree view that mirrors a PicklistTree: the root, the lists, their entries. Only
+// entries can be renamed in place; a node shows the "open" picture while it is expanded
+// and the "closed" one otherwise, and its children are kept sorted once it was expanded.
 class PicklistTreeView : public QTreeWidget
 {
     Q_OBJECT
 public:
+    // The name a rename stores, given the entry's node, its old and its typed name.
+    using RenameRule = std::function<QString(int nodeId, const QString &oldText, const QString &newText)>;
+
     explicit PicklistTreeView(QWidget *parent = nullptr);
+
+    void setRenameRule(RenameRule rule) { m_renameRule = std::move(rule); }
+    // True for an entry: a node whose parent has a parent.
+    bool isEntry(int nodeId) const;
 
     PicklistTree &model() { return m_model; }
     QTreeWidgetItem *itemFor(int nodeId) const;
@@ -38,8 +50,15 @@ public:
     void rebuild();
 
 private:
+    void nodeExpanded(QTreeWidgetItem *item);
+    void nodeRenamed(QTreeWidgetItem *item);
+
     PicklistTree m_model;
+    RenameRule m_renameRule;
+    QIcon m_closed;
+    QIcon m_open;
     bool m_rebuilding = false;
+    bool m_built = false;
 };
 
 // Loads every list into the tree; names taken twice are skipped and reported once.

@@ -14,6 +14,10 @@
 #include "gui/WindowRegistry.h"
 #include "maintenance/DatabaseTasks.h"
 #include "maintenance/frmBackup.h"
+#include "library/frmCheckMedia.h"
+#include "library/frmLibrary.h"
+#include "library/frmMedia.h"
+#include "library/frmPicklistEditor.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmPreferences.h"
 #include "mainwindow/frmSplash.h"
@@ -347,8 +351,8 @@ mdiCRN::StartResult mdiCRN::startUp()
         UpdateToolbar(1);
         gProgram.PatientID.reset();
         gProgram.InvoiceID.reset();
-        // The pictures-not-found window comes with the media windows; until then a missing
-        // probe picture only leaves the tiles without pictures.
+        if (!MediaAvailable())
+            WindowRegistry::show<frmCheckMedia>();
         CheckPreviousDatabase();
         UpdateMenu(2);
     } catch (const std::exception &e) {
@@ -431,12 +435,6 @@ void mdiCRN::command(const QString &name, const std::function<void()> &handler)
     m_inCommand = false;
 }
 
-void mdiCRN::notAvailable(const QString &what)
-{
-    MsgBox(QStringLiteral("%1 is not available in this version of the program.").arg(what), MsgButtons::OK,
-           MsgIcon::Information);
-}
-
 void mdiCRN::toolbarClick(const QString &key)
 {
     command(QStringLiteral("Toolbar1_ButtonClick"), [this, key] {
@@ -471,10 +469,8 @@ void mdiCRN::toolbarClick(const QString &key)
 void mdiCRN::printExercises(int kind, const QString &statusText)
 {
     PrintService *printing = printService();
-    if (!printing || !documentRoutine(kind)) {
-        notAvailable(QStringLiteral("Printing"));
+    if (!printing || !documentRoutine(kind))
         return;
-    }
     SetStatusBar(statusText);
     bool failed = false;
     {
@@ -499,10 +495,8 @@ void mdiCRN::printExercises(int kind, const QString &statusText)
 void mdiCRN::printKind(int kind)
 {
     PrintService *printing = printService();
-    if (!printing || !documentRoutine(kind)) {
-        notAvailable(QStringLiteral("Printing"));
+    if (!printing || !documentRoutine(kind))
         return;
-    }
     gDocumentKind = kind;
     printing->PrintDocument();
 }
@@ -510,10 +504,8 @@ void mdiCRN::printKind(int kind)
 void mdiCRN::preview(int kind)
 {
     PrintService *printing = printService();
-    if (!printing || !documentRoutine(kind)) {
-        notAvailable(QStringLiteral("The print preview"));
+    if (!printing || !documentRoutine(kind))
         return;
-    }
     gDocumentKind = kind;
     printing->ShowPreview();
 }
@@ -529,19 +521,16 @@ void mdiCRN::mnuPreviewPatientRecord_Click() { preview(4); }
 void mdiCRN::mnuPreviewVideo_Click() { preview(0); }
 void mdiCRN::mnuPreviewCover_Click() { preview(3); }
 void mdiCRN::mnuClinic_Click() { WindowRegistry::show<frmClinic>(); }
-void mdiCRN::mnuSetMedia_Click() { notAvailable(QStringLiteral("The media locations window")); }
-void mdiCRN::mnuCopyPictures_Click() { notAvailable(QStringLiteral("Copying pictures from the CD")); }
+void mdiCRN::mnuSetMedia_Click() { WindowRegistry::show<frmMedia>(); }
+void mdiCRN::mnuCopyPictures_Click() { WindowRegistry::show<frmCheckMedia>(); }
 void mdiCRN::mnuPreferences_Click() { WindowRegistry::show<frmPreferences>(); }
 void mdiCRN::mnuExit_Click() { close(); }
 void mdiCRN::mnuBackup_Click() { WindowRegistry::show<frmBackup>(); }
 void mdiCRN::mnuCompress_Click() { CompressMainDatabase(); }
 void mdiCRN::mnuRebuild_Click() { RepairMainDatabase(); }
-void mdiCRN::mnuEditPicklist_Click() { notAvailable(QStringLiteral("The pick-list editor")); }
-void mdiCRN::mnuProtocolEditor_Click()
-{
-    WindowRegistry::show<frmProtocolEditor>();
-}
-void mdiCRN::mnuLibrary_Click() { notAvailable(QStringLiteral("The exercise library window")); }
+void mdiCRN::mnuEditPicklist_Click() { WindowRegistry::show<frmPicklistEditor>(); }
+void mdiCRN::mnuProtocolEditor_Click() { WindowRegistry::show<frmProtocolEditor>(); }
+void mdiCRN::mnuLibrary_Click() { WindowRegistry::show<frmLibrary>(); }
 
 void mdiCRN::mnuContents_Click()
 {

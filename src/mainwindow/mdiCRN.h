@@ -75,7 +75,6 @@ private:
     // Runs a command unless long work is under way; errors end in one box.
     void command(const QString &name, const std::function<void()> &handler);
     void shutDown();
-    void notAvailable(const QString &what);
 
     // Commands.
     void printExercises(int kind, const QString &statusText);

@@ -59,10 +59,11 @@ bool ScriptedDialogs::printerDialog()
     return m_printer.isEmpty() ? true : m_printer.takeFirst();
 }
 
-QString ScriptedDialogs::openFileName(const QString &title, const QString &, const QString &)
+QString ScriptedDialogs::openFileName(const QString &title, const QString &folder, const QString &)
 {
     MessageRequest r;
     r.title = title;
+    r.text = folder; // where the dialog starts
     m_asked.append({QStringLiteral("file"), r});
     return m_files.isEmpty() ? QString() : m_files.takeFirst();
 }

@@ -1,0 +1,63 @@
+#pragma once
+
+// The image editor on Linux: a program named in configuration (the key "Image Editor" of
+// the "Options" group; without it "Image Editor" in the program folder, else GIMP where
+// installed). Editing a picture copies its source into a private working file and starts
+// the program on it through the installed shell; a completed write of that file (the
+// program's save, in place or by rename) is the notification, and only then is the
+// picture written to its target, through a temporary name and a rename. A program that
+// ends without saving leaves the target as it was.
+
+#include "core/ImageEditor.h"
+
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+class QTimer;
+
+class WorkingCopyLink final : public ImageEditorLink
+{
+    Q_OBJECT
+public:
+    explicit WorkingCopyLink(QObject *parent = nullptr);
+    ~WorkingCopyLink() override;
+
+    // Raises an error with a number and a description when the copy or the start fails.
+    void edit(const QString &program, int picture, const QString &source, const QString &target) override;
+    bool isEditing(int picture) const override { return m_sessions.count(picture) > 0; }
+    QString workingFile(int picture) const override;
+
+    // How long writes must have settled before a save counts, in milliseconds.
+    static constexpr int kSettleMs = 300;
+
+private:
+    struct Session
+    {
+        QString source;
+        QString target;
+        QString working;
+        QDateTime modified;
+        qint64 size = -1;
+        std::unique_ptr<QTimer> settle;
+    };
+
+    void folderChanged();
+    void checkChanged(int picture);
+    void takeSave(int picture);
+    void watchFiles();
+
+    QTemporaryDir m_folder;
+    QFileSystemWatcher m_watcher;
+    std::map<int, Session> m_sessions;
+};
+
+class WorkingCopyEditor final : public ImageEditor
+{
+public:
+    QString program() const override;
+    std::unique_ptr<ImageEditorLink> openLink() override { return std::make_unique<WorkingCopyLink>(); }
+};
