@@ -176,6 +176,46 @@ private slots:
         QCOMPARE(rs->RecordCount(), 4); // the recordset itself is not limited
     }
 
+    void filtersOverOneRecordsetFollowItsColumnsAndRows()
+    {
+        // One recordset, filtered again and again: each condition reads other columns,
+        // and rows come, change and go between the filters.
+        m_db->Execute(QStringLiteral("CREATE TABLE Probe (Id INTEGER PRIMARY KEY, Joint TEXT, Motion TEXT, Reps INTEGER)"));
+        m_db->Execute(QStringLiteral("INSERT INTO Probe (Joint, Motion, Reps) VALUES "
+                                     "('Knee', 'Flexion', 10), ('Hip', 'Stretch', 5), ('knee', 'Stretch', 3)"));
+        auto rs = m_db->OpenDynaset(QStringLiteral("Probe"), {}, {}, QStringLiteral("Id"));
+        const auto ids = [&rs](const QString &condition, const Params &params) {
+            rs->setFilter(condition, params);
+            auto filtered = rs->OpenRecordset();
+            QList<qint64> got;
+            for (; !filtered->atEOF(); filtered->MoveNext())
+                got << filtered->field(QStringLiteral("Id")).toInt64();
+            return got;
+        };
+        const QString joint = QStringLiteral("Joint = ?1");
+        QCOMPARE(ids(joint, {QStringLiteral("KNEE")}), (QList<qint64>{1, 3}));
+        QCOMPARE(ids(QStringLiteral("Motion = ?1 AND Joint = ?2"), {QStringLiteral("stretch"), QStringLiteral("Knee")}),
+                 (QList<qint64>{3}));
+        QCOMPARE(ids(QStringLiteral("Reps > ?1"), {QStringLiteral("4")}), (QList<qint64>{1, 2}));
+        QCOMPARE(ids(QStringLiteral("1 = 1"), {}), (QList<qint64>{1, 2, 3}));
+        QVERIFY_THROWS_EXCEPTION(Error, ids(QStringLiteral("NoSuchColumn = 1"), {}));
+
+        rs->AddNew();
+        rs->setField(QStringLiteral("Joint"), QStringLiteral("Knee"));
+        rs->setField(QStringLiteral("Motion"), QStringLiteral("Flexion"));
+        rs->setField(QStringLiteral("Reps"), 1);
+        rs->Update();
+        QCOMPARE(ids(joint, {QStringLiteral("knee")}), (QList<qint64>{1, 3, 4}));
+        rs->MoveFirst();
+        rs->Edit();
+        rs->setField(QStringLiteral("Joint"), QStringLiteral("Hip"));
+        rs->Update();
+        QCOMPARE(ids(joint, {QStringLiteral("hip")}), (QList<qint64>{1, 2}));
+        rs->Delete();
+        QCOMPARE(ids(QStringLiteral("Motion = ?1"), {QStringLiteral("Flexion")}), (QList<qint64>{4}));
+        QCOMPARE(ids(joint, {QStringLiteral("hip")}), (QList<qint64>{2}));
+    }
+
     void findFirstAndNoMatch()
     {
         for (const char *n : {"a", "b", "c"})
@@ -592,7 +632,7 @@ private slots:
         m_db = m_ws.OpenDatabase(path(QStringLiteral("main.db")));
     }
 
-    void compactAndRepairKeepTheRows()
+    void compactKeepsTheRows()
     {
         m_db->Execute(QStringLiteral("INSERT INTO Protocol (Name) VALUES ('kept')"));
         m_db->Close();
@@ -600,7 +640,6 @@ private slots:
         QFile::remove(target);
         Engine::CompactDatabase(path(QStringLiteral("main.db")), target);
         QVERIFY_THROWS_EXCEPTION(Error, Engine::CompactDatabase(path(QStringLiteral("main.db")), target));
-        Engine::RepairDatabase(target);
         Workspace ws;
         auto copy = ws.OpenDatabase(target);
         QCOMPARE(copy->scalar(QStringLiteral("SELECT Name FROM Protocol")).toText(), QStringLiteral("kept"));

@@ -125,6 +125,9 @@ private:
 
     Recordset() = default;
     void dropFilterTable() const;
+    QString filterColumnSql(size_t column) const;
+    void createFilterTable() const;
+    void fillFilterTable(const std::vector<bool> &wanted) const;
     int columnIndex(const QString &name) const;
     std::vector<int> matchingRows(const QString &condition, const Params &params) const;
     void checkCurrent() const;
@@ -151,8 +154,11 @@ private:
     bool m_currentDeleted = false; // the current row was deleted; the next move leaves it
     bool m_closed = false;
     // The copied rows loaded into the in-memory engine for filters and searches; kept
-    // until the rows change, so repeated filters only run their condition.
+    // until the rows change, so repeated filters only run their condition. It holds
+    // the columns conditions have read so far (m_filterFilled, empty while the table
+    // holds no rows yet).
     mutable QString m_filterTable;
+    mutable std::vector<bool> m_filterFilled;
 };
 
 // A column of a table definition.
@@ -324,8 +330,6 @@ private:
 namespace Engine {
 // Copies a database into a new, compacted file; fails when the target exists.
 void CompactDatabase(const QString &source, const QString &target);
-// Checks a database file and rebuilds it from what can be read when it is damaged.
-void RepairDatabase(const QString &path);
 // True when the file is an SQLite database (not the same as one of ours).
 bool isSqliteFile(const QString &path);
 } // namespace Engine

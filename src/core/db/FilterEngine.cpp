@@ -56,11 +56,48 @@ sqlite3 *filterEngine()
 
 using namespace detail;
 
+namespace {
+
+// Collects, while a statement is prepared, the columns of one table that it reads.
+class ColumnsRead
+{
+public:
+    ColumnsRead(sqlite3 *h, const QString &table) : m_h(h), m_table(table.toUtf8())
+    {
+        sqlite3_set_authorizer(m_h, &ColumnsRead::authorize, this);
+    }
+    ~ColumnsRead() { sqlite3_set_authorizer(m_h, nullptr, nullptr); }
+    ColumnsRead(const ColumnsRead &) = delete;
+    ColumnsRead &operator=(const ColumnsRead &) = delete;
+
+    const QStringList &columns() const { return m_columns; }
+
+private:
+    static int authorize(void *self, int action, const char *table, const char *column, const char *, const char *)
+    {
+        auto *me = static_cast<ColumnsRead *>(self);
+        if (action == SQLITE_READ && table && column && sqlite3_stricmp(table, me->m_table.constData()) == 0)
+            me->m_columns << QString::fromUtf8(column).toLower();
+        return SQLITE_OK;
+    }
+
+    sqlite3 *m_h;
+    QByteArray m_table;
+    QStringList m_columns;
+};
+
+} // namespace
+
 void Recordset::dropFilterTable() const
 {
+    m_filterFilled.clear();
     if (m_filterTable.isEmpty())
         return;
-    sqlite3_exec(filterEngine(), QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(m_filterTable).toUtf8().constData(),
+    sqlite3_exec(filterEngine(),
+                 QStringLiteral("DROP TABLE IF EXISTS temp.%1; DROP TABLE IF EXISTS temp.%1_columns")
+                     .arg(m_filterTable)
+                     .toUtf8()
+                     .constData(),
                  nullptr, nullptr, nullptr);
     m_filterTable.clear();
 }
@@ -72,6 +109,79 @@ void Recordset::setFilter(const QString &condition, const Params &params)
     m_filterParams = params;
 }
 
+QString Recordset::filterColumnSql(size_t column) const
+{
+    // Typed like the original column, so that a condition behaves exactly as it would
+    // in a query.
+    const FieldInfo &field = m_fields[column];
+    FieldType type = field.type == FieldType::Unknown ? FieldType::Text : field.type;
+    type = type == FieldType::AutoNumber ? FieldType::Long : type;
+    QString col = quoteIdent(field.name) + QLatin1Char(' ') + fieldTypeSql(type);
+    if (type == FieldType::Text)
+        col += QStringLiteral(" COLLATE NOCASE");
+    return col;
+}
+
+void Recordset::createFilterTable() const
+{
+    // An empty table with every column, on which conditions are prepared to learn which
+    // columns they read; the rows go into a table of just those (fillFilterTable).
+    static int serial = 0;
+    const QString name = QStringLiteral("rs%1").arg(++serial);
+    QStringList cols{QStringLiteral("\"__i\" INTEGER")};
+    for (size_t c = 0; c < m_fields.size(); ++c)
+        cols << filterColumnSql(c);
+    execPlain(filterEngine(), QStringLiteral("CREATE TEMP TABLE %1_columns (%2)")
+                                  .arg(name, cols.join(QStringLiteral(", ")))
+                                  .toUtf8()
+                                  .constData());
+    m_filterTable = name;
+    m_filterFilled.clear();
+}
+
+void Recordset::fillFilterTable(const std::vector<bool> &wanted) const
+{
+    // The table is made anew with every column filled so far and the wanted ones: one
+    // prepared insert, one transaction.
+    sqlite3 *h = filterEngine();
+    const bool hadRows = !m_filterFilled.empty();
+    std::vector<size_t> columns;
+    QStringList cols{QStringLiteral("\"__i\" INTEGER")};
+    QStringList marks{QStringLiteral("?1")};
+    for (size_t c = 0; c < m_fields.size(); ++c) {
+        if (!wanted[c] && !(hadRows && m_filterFilled[c]))
+            continue;
+        columns.push_back(c);
+        cols << filterColumnSql(c);
+        marks << QStringLiteral("?%1").arg(columns.size() + 1);
+    }
+    m_filterFilled.assign(m_fields.size(), false);
+    execPlain(h, "BEGIN");
+    try {
+        execPlain(h, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(m_filterTable).toUtf8().constData());
+        execPlain(h, QStringLiteral("CREATE TEMP TABLE %1 (%2)")
+                         .arg(m_filterTable, cols.join(QStringLiteral(", ")))
+                         .toUtf8()
+                         .constData());
+        Statement ins(h, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(m_filterTable, marks.join(QStringLiteral(", "))));
+        for (size_t r = 0; r < m_rows.size(); ++r) {
+            sqlite3_reset(ins.get());
+            bindValue(h, ins.get(), 1, Value(qint64(r)));
+            for (size_t k = 0; k < columns.size(); ++k)
+                bindValue(h, ins.get(), int(k) + 2, m_rows[r][columns[k]], m_fields[columns[k]].type);
+            while (ins.step()) {
+            }
+        }
+        execPlain(h, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        dropFilterTable();
+        throw;
+    }
+    for (size_t c : columns)
+        m_filterFilled[c] = true;
+}
+
 std::vector<int> Recordset::matchingRows(const QString &condition, const Params &params) const
 {
     std::vector<int> result;
@@ -80,46 +190,29 @@ std::vector<int> Recordset::matchingRows(const QString &condition, const Params 
             result.push_back(i);
         return result;
     }
-    // The copied rows go into a temporary table of the in-memory engine, typed like the
-    // original columns, so that the condition behaves exactly as it would in a query.
+    checkCondition(condition, "condition");
+    // The copied rows go into a temporary table of the in-memory engine. The table is
+    // kept until the rows change, and it holds only the columns that conditions have
+    // read, so a filter on one column never copies the whole library's texts.
     sqlite3 *h = filterEngine();
-    if (m_filterTable.isEmpty()) {
-        static int serial = 0;
-        const QString name = QStringLiteral("rs%1").arg(++serial);
-        QStringList cols{QStringLiteral("\"__i\" INTEGER")};
-        QStringList marks{QStringLiteral("?1")};
-        for (size_t c = 0; c < m_fields.size(); ++c) {
-            FieldType type = m_fields[c].type == FieldType::Unknown ? FieldType::Text : m_fields[c].type;
-            type = type == FieldType::AutoNumber ? FieldType::Long : type;
-            QString col = quoteIdent(m_fields[c].name) + QLatin1Char(' ') + fieldTypeSql(type);
-            if (type == FieldType::Text)
-                col += QStringLiteral(" COLLATE NOCASE");
-            cols << col;
-            marks << QStringLiteral("?%1").arg(c + 2);
-        }
-        execPlain(h, QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(name, cols.join(QStringLiteral(", "))).toUtf8().constData());
-        m_filterTable = name;
-        execPlain(h, "BEGIN");
-        try {
-            Statement ins(h, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(name, marks.join(QStringLiteral(", "))));
-            for (size_t r = 0; r < m_rows.size(); ++r) {
-                sqlite3_reset(ins.get());
-                bindValue(h, ins.get(), 1, Value(qint64(r)));
-                for (size_t c = 0; c < m_fields.size(); ++c)
-                    bindValue(h, ins.get(), int(c) + 2, m_rows[r][c], m_fields[c].type);
-                while (ins.step()) {
-                }
-            }
-            execPlain(h, "COMMIT");
-        } catch (...) {
-            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-            dropFilterTable();
-            throw;
+    if (m_filterTable.isEmpty())
+        createFilterTable();
+    const QString select = QStringLiteral("SELECT \"__i\" FROM %1 WHERE (%2) ORDER BY \"__i\"");
+    std::vector<bool> wanted(m_fields.size(), false);
+    bool missing = false;
+    {
+        const QString columnsTable = m_filterTable + QStringLiteral("_columns");
+        ColumnsRead read(h, columnsTable);
+        Statement probe(h, select.arg(columnsTable, condition));
+        for (const QString &name : read.columns()) {
+            const int c = m_index.value(name, -1);
+            if (c >= 0 && (m_filterFilled.empty() || !m_filterFilled[size_t(c)]))
+                missing = wanted[size_t(c)] = true;
         }
     }
-    checkCondition(condition, "condition");
-    const QString table = m_filterTable;
-    Statement sel(h, QStringLiteral("SELECT \"__i\" FROM %1 WHERE (%2) ORDER BY \"__i\"").arg(table, condition));
+    if (missing || m_filterFilled.empty())
+        fillFilterTable(wanted);
+    Statement sel(h, select.arg(m_filterTable, condition));
     sel.bindAll(params);
     while (sel.step())
         result.push_back(sqlite3_column_int(sel.get(), 0));
