@@ -154,6 +154,33 @@ void rebuildTable(db::Database &db, const QString &table, const QHash<QString, Q
     }
 }
 
+// Rebuilds each table that lacks a foreign key of our schema (a file of an older version
+// may have been made without them), so that rows referring to a deleted row go with it.
+void ensureForeignKeys(db::Database &db, Schema::File file)
+{
+    for (const db::TableDef &t : Schema::tables(file)) {
+        if (!db.hasTable(t.name()))
+            continue;
+        QSet<QString> stored;
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT \"from\", \"table\", \"to\", on_delete FROM pragma_foreign_key_list(?1)"),
+                                   {t.name()});
+        for (; !rs->atEOF(); rs->MoveNext())
+            stored.insert(QStringList{rs->field(QStringLiteral("from")).toText(), rs->field(QStringLiteral("table")).toText(),
+                                      rs->field(QStringLiteral("to")).toText(), rs->field(QStringLiteral("on_delete")).toText()}
+                              .join(QLatin1Char('|'))
+                              .toLower());
+        bool complete = true;
+        for (const db::Field &f : t.fields())
+            if (!f.referencesTable.isEmpty())
+                complete = complete
+                           && stored.contains(QStringList{f.name, f.referencesTable, f.referencesColumn, QStringLiteral("cascade")}
+                                                  .join(QLatin1Char('|'))
+                                                  .toLower());
+        if (!complete)
+            rebuildTable(db, t.name());
+    }
+}
+
 // Rebuilds the table with text columns cut to their size, counting the rows cut.
 void rebuildTruncating(db::Database &db, const QString &table, const QStringList &fields, int size, bool report)
 {
@@ -292,6 +319,7 @@ void upgradeMain(db::Database &db)
         });
     runStep(db, QStringLiteral("3.8"), [&] {
         ResizeTextFieldTruncate(db, QStringLiteral("Invoice"), QStringLiteral("Provider"), 40);
+        ensureForeignKeys(db, Schema::File::Main);
         ensureIndexes(db, Schema::File::Main);
     });
 }
@@ -302,6 +330,7 @@ void upgradePicklist(db::Database &db)
         return;
     runStep(db, QStringLiteral("3.8"), [&] {
         ResizeTextFieldTruncate(db, QStringLiteral("Level1"), QStringLiteral("Name"), 40);
+        ensureForeignKeys(db, Schema::File::Picklist);
         ensureIndexes(db, Schema::File::Picklist);
     });
 }

@@ -115,6 +115,32 @@ private slots:
         env.reopen();
         QVERIFY(dialogs.asked().isEmpty());
         QCOMPARE(value(*gMainDb, "SELECT count(*) FROM Exercise").toInt(), 3);
+
+        // The relations and indexes of a fresh file, so rows referring to a deleted row go with it.
+        QTemporaryDir freshDir;
+        for (Schema::File f : {Schema::File::Main, Schema::File::Library, Schema::File::Picklist}) {
+            const QString freshPath = QDir(freshDir.path()).filePath(Schema::fileName(f));
+            Schema::createFile(f, freshPath);
+            db::Workspace ws;
+            auto fresh = ws.OpenDatabase(freshPath);
+            db::Database &upgraded = f == Schema::File::Main ? *gMainDb : f == Schema::File::Library ? *gLibraryDb : *gPicklistDb;
+            for (const db::TableDef &t : Schema::tables(f)) {
+                for (const char *sql : {"SELECT group_concat(\"from\" || '>' || \"table\" || '.' || \"to\" || ' ' || on_delete) "
+                                        "FROM (SELECT * FROM pragma_foreign_key_list(?1) ORDER BY \"from\")",
+                                        "SELECT group_concat(name || ':' || \"unique\") FROM "
+                                        "(SELECT * FROM pragma_index_list(?1) WHERE origin = 'c' ORDER BY name)",
+                                        "SELECT group_concat(name) FROM (SELECT name FROM pragma_index_list(?1) WHERE origin = 'u')"})
+                    QVERIFY2(value(upgraded, QString::fromLatin1(sql), {t.name()}) == value(*fresh, QString::fromLatin1(sql), {t.name()}),
+                             qPrintable(t.name() + QStringLiteral(": ") + QString::fromLatin1(sql)));
+            }
+            ws.Close();
+        }
+        gMainDb->Execute(QStringLiteral("DELETE FROM Patient"));
+        gMainDb->Execute(QStringLiteral("DELETE FROM Protocol"));
+        for (const char *t : {"Invoice", "Exercise", "Items", "ProtocolExercise"})
+            QVERIFY2(value(*gMainDb, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(t))).toInt() == 0, t);
+        gPicklistDb->Execute(QStringLiteral("DELETE FROM Label"));
+        QCOMPARE(value(*gPicklistDb, "SELECT count(*) FROM Level1").toInt(), 0);
     }
 
     void answerNoKeepsStoredTexts()
