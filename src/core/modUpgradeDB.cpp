@@ -397,6 +397,8 @@ void ConvertPictureNamesToJPG(db::Database &db, const QString &table)
 
 void ResizeInstructionFields(db::Database &db, const QString &table)
 {
+    // A Temp column left behind by an interrupted run of an older program goes first.
+    dropColumnIfPresent(db, table, QStringLiteral("Temp"));
     rebuildTruncating(db, table, {QStringLiteral("Instruct0"), QStringLiteral("Instruct1"), QStringLiteral("Instruct2")}, 75,
                       true);
 }

@@ -143,6 +143,25 @@ private slots:
         QCOMPARE(value(*gPicklistDb, "SELECT count(*) FROM Level1").toInt(), 0);
     }
 
+    void leftoverTempColumnsGo()
+    {
+        TestEnvironment env(false);
+        makeOldDatabaseFiles(env.programDir(), 3.4);
+        {
+            db::Workspace ws;
+            auto db = ws.OpenDatabase(env.path(Schema::kMainFile));
+            for (const char *t : {"Exercise", "ProtocolExercise", "Invoice"})
+                db->Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN Temp TEXT").arg(QString::fromLatin1(t)));
+            ws.Close();
+        }
+        ScriptedDialogs dialogs;
+        dialogs.answer(MsgResult::No);
+        OpenDatabases();
+        for (const char *t : {"Exercise", "ProtocolExercise", "Invoice"})
+            QVERIFY2(!value(*gMainDb, "SELECT 1 FROM pragma_table_info(?1) WHERE name = 'Temp'", {QString::fromLatin1(t)}).isValid(), t);
+        QCOMPARE(value(*gMainDb, "SELECT count(*) FROM Exercise").toInt(), 3);
+    }
+
     void answerNoKeepsStoredTexts()
     {
         TestEnvironment env(false);
