@@ -361,8 +361,10 @@ void SetVersion(db::Database &db, const QString &version)
 void CreateVideoFields(db::Database &db, const QString &table)
 {
     const db::TableDef def = currentDef(table);
+    // A column that an interrupted run of an older program already added stays as it is.
     for (const char *c : {"HasVideo", "VideoReps", "VideoHold", "VideoSets"})
-        db.AppendField(table, *def.findField(QString::fromLatin1(c)));
+        if (!hasColumn(db, table, QString::fromLatin1(c)))
+            db.AppendField(table, *def.findField(QString::fromLatin1(c)));
 }
 
 void CopyVideoSettings(db::Database &db, const QString &table)

@@ -143,20 +143,32 @@ private slots:
         QCOMPARE(value(*gPicklistDb, "SELECT count(*) FROM Level1").toInt(), 0);
     }
 
-    void leftoverTempColumnsGo()
+    // What an interrupted run of an older program left behind: a Temp column of a text
+    // resize, video columns added before the version was recorded.
+    void leftoversOfAnInterruptedRunGo_data()
     {
+        QTest::addColumn<double>("version");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("Temp") << 3.4 << "Temp TEXT";
+        QTest::newRow("video column") << 0.0 << "HasVideo INTEGER NOT NULL DEFAULT 0";
+    }
+    void leftoversOfAnInterruptedRunGo()
+    {
+        QFETCH(double, version);
+        QFETCH(QString, column);
         TestEnvironment env(false);
-        makeOldDatabaseFiles(env.programDir(), 3.4);
+        makeOldDatabaseFiles(env.programDir(), version);
         {
             db::Workspace ws;
             auto db = ws.OpenDatabase(env.path(Schema::kMainFile));
             for (const char *t : {"Exercise", "ProtocolExercise", "Invoice"})
-                db->Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN Temp TEXT").arg(QString::fromLatin1(t)));
+                db->Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(QString::fromLatin1(t), column));
             ws.Close();
         }
         ScriptedDialogs dialogs;
         dialogs.answer(MsgResult::No);
         OpenDatabases();
+        QCOMPARE(value(*gMainDb, "SELECT Version FROM Version").toString(), "3.8");
         for (const char *t : {"Exercise", "ProtocolExercise", "Invoice"})
             QVERIFY2(!value(*gMainDb, "SELECT 1 FROM pragma_table_info(?1) WHERE name = 'Temp'", {QString::fromLatin1(t)}).isValid(), t);
         QCOMPARE(value(*gMainDb, "SELECT count(*) FROM Exercise").toInt(), 3);
@@ -211,10 +223,11 @@ private slots:
         TestEnvironment env(false);
         makeOldDatabaseFiles(env.programDir(), 0);
         {
-            // The 3.2 step adds the video columns to Exercise, then fails on ProtocolExercise.
+            // The 3.2 step fills the video columns of Exercise, then fails on ProtocolExercise.
             db::Workspace ws;
             auto db = ws.OpenDatabase(env.path(Schema::kMainFile));
-            db->Execute(QStringLiteral("ALTER TABLE ProtocolExercise ADD COLUMN VideoSets INTEGER"));
+            db->Execute(QStringLiteral("CREATE TRIGGER injected BEFORE UPDATE ON ProtocolExercise "
+                                       "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
         }
         ScriptedDialogs dialogs;
         QString message;
@@ -230,7 +243,8 @@ private slots:
             QVERIFY(!db->hasTable(QStringLiteral("Version")));
             QVERIFY(!db->tableDef(QStringLiteral("Exercise")).findField(QStringLiteral("HasVideo")));
             QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Exercise")).toInt64(), 3);
-            db->Execute(QStringLiteral("ALTER TABLE ProtocolExercise DROP COLUMN VideoSets"));
+            QVERIFY(!db->tableDef(QStringLiteral("ProtocolExercise")).findField(QStringLiteral("VideoSets")));
+            db->Execute(QStringLiteral("DROP TRIGGER injected"));
             // The library, upgraded first, was finished all the same.
             auto lib = ws.OpenDatabase(env.path(Schema::kLibraryFile));
             QCOMPARE(lib->scalar(QStringLiteral("SELECT Version FROM Version")).toText(), QStringLiteral("3.8"));
