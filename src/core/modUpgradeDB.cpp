@@ -252,7 +252,7 @@ void upgradeLibrary(db::Database &db)
     if (IsVersionAtLeast(db, QStringLiteral("3.8")))
         return;
     if (!IsVersionAtLeast(db, QStringLiteral("3.2"))) {
-        runStep(db, QStringLiteral("3.2"), [&] { CreateVideoFields(db, t); CopyVideoSettings(db, t); }, kVideoSource);
+        runStep(db, QStringLiteral("3.2"), [&] { AddVideoColumns(db, t); }, kVideoSource);
         // Recorded first; the old option columns go in a step of their own.
         db::Transaction tx(db);
         for (const char *c : {"reps_opts", "hold_opts", "sets_opts"})
@@ -281,10 +281,8 @@ void upgradeMain(db::Database &db)
     if (!IsVersionAtLeast(db, QStringLiteral("3.2")))
         runStep(db, QStringLiteral("3.2"),
                 [&] {
-                    CreateVideoFields(db, ex);
-                    CopyVideoSettings(db, ex);
-                    CreateVideoFields(db, px);
-                    CopyVideoSettings(db, px);
+                    AddVideoColumns(db, ex);
+                    AddVideoColumns(db, px);
                 },
                 kVideoSource);
     if (!IsVersionAtLeast(db, QStringLiteral("3.3")))
@@ -293,7 +291,7 @@ void upgradeMain(db::Database &db)
         runStep(db, QStringLiteral("3.4"), [&] {
             ConvertPictureNamesToJPG(db, ex);
             ConvertPictureNamesToJPG(db, px);
-            // Empty instructions are allowed in our schema as it stands.
+            AllowEmptyProtocolInstruction(db);
         });
     if (!IsVersionAtLeast(db, QStringLiteral("3.5")))
         runStep(db, QStringLiteral("3.5"), [&] {
@@ -365,6 +363,24 @@ void CreateVideoFields(db::Database &db, const QString &table)
     for (const char *c : {"HasVideo", "VideoReps", "VideoHold", "VideoSets"})
         if (!hasColumn(db, table, QString::fromLatin1(c)))
             db.AppendField(table, *def.findField(QString::fromLatin1(c)));
+}
+
+void AddVideoColumns(db::Database &db, const QString &table)
+{
+    CreateVideoFields(db, table);
+    CopyVideoSettings(db, table);
+}
+
+void AllowEmptyProtocolInstruction(db::Database &db)
+{
+    const QString table = QStringLiteral("ProtocolExercise");
+    const db::TableDef stored = db.tableDef(table);
+    const db::Field *f = stored.findField(QStringLiteral("Instruct0"));
+    if (!f)
+        throw db::Error(ErrorNumber::ItemNotFound, QStringLiteral("The column Instruct0 of the table %1 is missing").arg(table));
+    // Our form of the table allows an empty first instruction.
+    if (!f->allowZeroLength)
+        rebuildTable(db, table);
 }
 
 void CopyVideoSettings(db::Database &db, const QString &table)

@@ -174,6 +174,31 @@ private slots:
         QCOMPARE(value(*gMainDb, "SELECT count(*) FROM Exercise").toInt(), 3);
     }
 
+    void emptyProtocolInstructionAllowed()
+    {
+        QTemporaryDir dir;
+        db::Workspace ws;
+        auto db = ws.CreateDatabase(dir.filePath("p.db"));
+        db::TableDef old = Schema::tables(Schema::File::Main).at(6);
+        QCOMPARE(old.name(), QStringLiteral("ProtocolExercise"));
+        db::TableDef strict(old.name());
+        for (db::Field f : old.fields()) {
+            f.referencesTable.clear();
+            if (f.name == QLatin1String("Instruct0"))
+                f.allowZeroLength = false;
+            strict.CreateField(f.name, f.type, f.size) = f;
+        }
+        db->Append(strict);
+        db->Execute(QStringLiteral("INSERT INTO ProtocolExercise (ProtocolID, ExerciseID, Instruct0) VALUES (1, 12, 'kept')"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, db->Execute(QStringLiteral("INSERT INTO ProtocolExercise (Instruct0) VALUES ('')")));
+        db->Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        AllowEmptyProtocolInstruction(*db);
+        db->Execute(QStringLiteral("INSERT INTO ProtocolExercise (ProtocolID, ExerciseID, Instruct0) VALUES (1, 13, '')"));
+        QCOMPARE(value(*db, "SELECT group_concat(Instruct0, '|') FROM ProtocolExercise").toString(), QStringLiteral("kept|"));
+        QCOMPARE(db->tableDef(QStringLiteral("ProtocolExercise")).findField(QStringLiteral("Instruct0"))->size, 75);
+        ws.Close();
+    }
+
     void answerNoKeepsStoredTexts()
     {
         TestEnvironment env(false);
