@@ -154,6 +154,33 @@ void rebuildTable(db::Database &db, const QString &table, const QHash<QString, Q
     }
 }
 
+// Rebuilds each table that lacks a foreign key of our schema (a file of an older version
+// may have been made without them), so that rows referring to a deleted row go with it.
+void ensureForeignKeys(db::Database &db, Schema::File file)
+{
+    for (const db::TableDef &t : Schema::tables(file)) {
+        if (!db.hasTable(t.name()))
+            continue;
+        QSet<QString> stored;
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT \"from\", \"table\", \"to\", on_delete FROM pragma_foreign_key_list(?1)"),
+                                   {t.name()});
+        for (; !rs->atEOF(); rs->MoveNext())
+            stored.insert(QStringList{rs->field(QStringLiteral("from")).toText(), rs->field(QStringLiteral("table")).toText(),
+                                      rs->field(QStringLiteral("to")).toText(), rs->field(QStringLiteral("on_delete")).toText()}
+                              .join(QLatin1Char('|'))
+                              .toLower());
+        bool complete = true;
+        for (const db::Field &f : t.fields())
+            if (!f.referencesTable.isEmpty())
+                complete = complete
+                           && stored.contains(QStringList{f.name, f.referencesTable, f.referencesColumn, QStringLiteral("cascade")}
+                                                  .join(QLatin1Char('|'))
+                                                  .toLower());
+        if (!complete)
+            rebuildTable(db, t.name());
+    }
+}
+
 // Rebuilds the table with text columns cut to their size, counting the rows cut.
 void rebuildTruncating(db::Database &db, const QString &table, const QStringList &fields, int size, bool report)
 {
@@ -225,7 +252,7 @@ void upgradeLibrary(db::Database &db)
     if (IsVersionAtLeast(db, QStringLiteral("3.8")))
         return;
     if (!IsVersionAtLeast(db, QStringLiteral("3.2"))) {
-        runStep(db, QStringLiteral("3.2"), [&] { CreateVideoFields(db, t); CopyVideoSettings(db, t); }, kVideoSource);
+        runStep(db, QStringLiteral("3.2"), [&] { AddVideoColumns(db, t); }, kVideoSource);
         // Recorded first; the old option columns go in a step of their own.
         db::Transaction tx(db);
         for (const char *c : {"reps_opts", "hold_opts", "sets_opts"})
@@ -254,10 +281,8 @@ void upgradeMain(db::Database &db)
     if (!IsVersionAtLeast(db, QStringLiteral("3.2")))
         runStep(db, QStringLiteral("3.2"),
                 [&] {
-                    CreateVideoFields(db, ex);
-                    CopyVideoSettings(db, ex);
-                    CreateVideoFields(db, px);
-                    CopyVideoSettings(db, px);
+                    AddVideoColumns(db, ex);
+                    AddVideoColumns(db, px);
                 },
                 kVideoSource);
     if (!IsVersionAtLeast(db, QStringLiteral("3.3")))
@@ -266,7 +291,7 @@ void upgradeMain(db::Database &db)
         runStep(db, QStringLiteral("3.4"), [&] {
             ConvertPictureNamesToJPG(db, ex);
             ConvertPictureNamesToJPG(db, px);
-            // Empty instructions are allowed in our schema as it stands.
+            AllowEmptyProtocolInstruction(db);
         });
     if (!IsVersionAtLeast(db, QStringLiteral("3.5")))
         runStep(db, QStringLiteral("3.5"), [&] {
@@ -292,6 +317,7 @@ void upgradeMain(db::Database &db)
         });
     runStep(db, QStringLiteral("3.8"), [&] {
         ResizeTextFieldTruncate(db, QStringLiteral("Invoice"), QStringLiteral("Provider"), 40);
+        ensureForeignKeys(db, Schema::File::Main);
         ensureIndexes(db, Schema::File::Main);
     });
 }
@@ -302,6 +328,7 @@ void upgradePicklist(db::Database &db)
         return;
     runStep(db, QStringLiteral("3.8"), [&] {
         ResizeTextFieldTruncate(db, QStringLiteral("Level1"), QStringLiteral("Name"), 40);
+        ensureForeignKeys(db, Schema::File::Picklist);
         ensureIndexes(db, Schema::File::Picklist);
     });
 }
@@ -332,8 +359,28 @@ void SetVersion(db::Database &db, const QString &version)
 void CreateVideoFields(db::Database &db, const QString &table)
 {
     const db::TableDef def = currentDef(table);
+    // A column that an interrupted run of an older program already added stays as it is.
     for (const char *c : {"HasVideo", "VideoReps", "VideoHold", "VideoSets"})
-        db.AppendField(table, *def.findField(QString::fromLatin1(c)));
+        if (!hasColumn(db, table, QString::fromLatin1(c)))
+            db.AppendField(table, *def.findField(QString::fromLatin1(c)));
+}
+
+void AddVideoColumns(db::Database &db, const QString &table)
+{
+    CreateVideoFields(db, table);
+    CopyVideoSettings(db, table);
+}
+
+void AllowEmptyProtocolInstruction(db::Database &db)
+{
+    const QString table = QStringLiteral("ProtocolExercise");
+    const db::TableDef stored = db.tableDef(table);
+    const db::Field *f = stored.findField(QStringLiteral("Instruct0"));
+    if (!f)
+        throw db::Error(ErrorNumber::ItemNotFound, QStringLiteral("The column Instruct0 of the table %1 is missing").arg(table));
+    // Our form of the table allows an empty first instruction.
+    if (!f->allowZeroLength)
+        rebuildTable(db, table);
 }
 
 void CopyVideoSettings(db::Database &db, const QString &table)
@@ -368,6 +415,8 @@ void ConvertPictureNamesToJPG(db::Database &db, const QString &table)
 
 void ResizeInstructionFields(db::Database &db, const QString &table)
 {
+    // A Temp column left behind by an interrupted run of an older program goes first.
+    dropColumnIfPresent(db, table, QStringLiteral("Temp"));
     rebuildTruncating(db, table, {QStringLiteral("Instruct0"), QStringLiteral("Instruct1"), QStringLiteral("Instruct2")}, 75,
                       true);
 }

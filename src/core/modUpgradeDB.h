@@ -22,10 +22,12 @@ bool IsVersionAtLeast(db::Database &db, const QString &version);
 void SetVersion(db::Database &db, const QString &version);
 
 // The steps' parts, each on an open database (inside the step's transaction).
+void AddVideoColumns(db::Database &db, const QString &table); // the two below, in this order
 void CreateVideoFields(db::Database &db, const QString &table);
 void CopyVideoSettings(db::Database &db, const QString &table);
 void RebuildRankOnTape(db::Database &db, const QString &table);
 void ConvertPictureNamesToJPG(db::Database &db, const QString &table);
+void AllowEmptyProtocolInstruction(db::Database &db);
 void ResizeInstructionFields(db::Database &db, const QString &table);
 void ResizeTextFieldTruncate(db::Database &db, const QString &table, const QString &field, int size);
 void RefreshFromNewLibrary(db::Database &db, const QString &table);

@@ -115,6 +115,88 @@ private slots:
         env.reopen();
         QVERIFY(dialogs.asked().isEmpty());
         QCOMPARE(value(*gMainDb, "SELECT count(*) FROM Exercise").toInt(), 3);
+
+        // The relations and indexes of a fresh file, so rows referring to a deleted row go with it.
+        QTemporaryDir freshDir;
+        for (Schema::File f : {Schema::File::Main, Schema::File::Library, Schema::File::Picklist}) {
+            const QString freshPath = QDir(freshDir.path()).filePath(Schema::fileName(f));
+            Schema::createFile(f, freshPath);
+            db::Workspace ws;
+            auto fresh = ws.OpenDatabase(freshPath);
+            db::Database &upgraded = f == Schema::File::Main ? *gMainDb : f == Schema::File::Library ? *gLibraryDb : *gPicklistDb;
+            for (const db::TableDef &t : Schema::tables(f)) {
+                for (const char *sql : {"SELECT group_concat(\"from\" || '>' || \"table\" || '.' || \"to\" || ' ' || on_delete) "
+                                        "FROM (SELECT * FROM pragma_foreign_key_list(?1) ORDER BY \"from\")",
+                                        "SELECT group_concat(name || ':' || \"unique\") FROM "
+                                        "(SELECT * FROM pragma_index_list(?1) WHERE origin = 'c' ORDER BY name)",
+                                        "SELECT group_concat(name) FROM (SELECT name FROM pragma_index_list(?1) WHERE origin = 'u')"})
+                    QVERIFY2(value(upgraded, QString::fromLatin1(sql), {t.name()}) == value(*fresh, QString::fromLatin1(sql), {t.name()}),
+                             qPrintable(t.name() + QStringLiteral(": ") + QString::fromLatin1(sql)));
+            }
+            ws.Close();
+        }
+        gMainDb->Execute(QStringLiteral("DELETE FROM Patient"));
+        gMainDb->Execute(QStringLiteral("DELETE FROM Protocol"));
+        for (const char *t : {"Invoice", "Exercise", "Items", "ProtocolExercise"})
+            QVERIFY2(value(*gMainDb, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(t))).toInt() == 0, t);
+        gPicklistDb->Execute(QStringLiteral("DELETE FROM Label"));
+        QCOMPARE(value(*gPicklistDb, "SELECT count(*) FROM Level1").toInt(), 0);
+    }
+
+    // What an interrupted run of an older program left behind: a Temp column of a text
+    // resize, video columns added before the version was recorded.
+    void leftoversOfAnInterruptedRunGo_data()
+    {
+        QTest::addColumn<double>("version");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("Temp") << 3.4 << "Temp TEXT";
+        QTest::newRow("video column") << 0.0 << "HasVideo INTEGER NOT NULL DEFAULT 0";
+    }
+    void leftoversOfAnInterruptedRunGo()
+    {
+        QFETCH(double, version);
+        QFETCH(QString, column);
+        TestEnvironment env(false);
+        makeOldDatabaseFiles(env.programDir(), version);
+        {
+            db::Workspace ws;
+            auto db = ws.OpenDatabase(env.path(Schema::kMainFile));
+            for (const char *t : {"Exercise", "ProtocolExercise", "Invoice"})
+                db->Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(QString::fromLatin1(t), column));
+            ws.Close();
+        }
+        ScriptedDialogs dialogs;
+        dialogs.answer(MsgResult::No);
+        OpenDatabases();
+        QCOMPARE(value(*gMainDb, "SELECT Version FROM Version").toString(), "3.8");
+        for (const char *t : {"Exercise", "ProtocolExercise", "Invoice"})
+            QVERIFY2(!value(*gMainDb, "SELECT 1 FROM pragma_table_info(?1) WHERE name = 'Temp'", {QString::fromLatin1(t)}).isValid(), t);
+        QCOMPARE(value(*gMainDb, "SELECT count(*) FROM Exercise").toInt(), 3);
+    }
+
+    void emptyProtocolInstructionAllowed()
+    {
+        QTemporaryDir dir;
+        db::Workspace ws;
+        auto db = ws.CreateDatabase(dir.filePath("p.db"));
+        db::TableDef old = Schema::tables(Schema::File::Main).at(6);
+        QCOMPARE(old.name(), QStringLiteral("ProtocolExercise"));
+        db::TableDef strict(old.name());
+        for (db::Field f : old.fields()) {
+            f.referencesTable.clear();
+            if (f.name == QLatin1String("Instruct0"))
+                f.allowZeroLength = false;
+            strict.CreateField(f.name, f.type, f.size) = f;
+        }
+        db->Append(strict);
+        db->Execute(QStringLiteral("INSERT INTO ProtocolExercise (ProtocolID, ExerciseID, Instruct0) VALUES (1, 12, 'kept')"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, db->Execute(QStringLiteral("INSERT INTO ProtocolExercise (Instruct0) VALUES ('')")));
+        db->Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        AllowEmptyProtocolInstruction(*db);
+        db->Execute(QStringLiteral("INSERT INTO ProtocolExercise (ProtocolID, ExerciseID, Instruct0) VALUES (1, 13, '')"));
+        QCOMPARE(value(*db, "SELECT group_concat(Instruct0, '|') FROM ProtocolExercise").toString(), QStringLiteral("kept|"));
+        QCOMPARE(db->tableDef(QStringLiteral("ProtocolExercise")).findField(QStringLiteral("Instruct0"))->size, 75);
+        ws.Close();
     }
 
     void answerNoKeepsStoredTexts()
@@ -166,10 +248,11 @@ private slots:
         TestEnvironment env(false);
         makeOldDatabaseFiles(env.programDir(), 0);
         {
-            // The 3.2 step adds the video columns to Exercise, then fails on ProtocolExercise.
+            // The 3.2 step fills the video columns of Exercise, then fails on ProtocolExercise.
             db::Workspace ws;
             auto db = ws.OpenDatabase(env.path(Schema::kMainFile));
-            db->Execute(QStringLiteral("ALTER TABLE ProtocolExercise ADD COLUMN VideoSets INTEGER"));
+            db->Execute(QStringLiteral("CREATE TRIGGER injected BEFORE UPDATE ON ProtocolExercise "
+                                       "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
         }
         ScriptedDialogs dialogs;
         QString message;
@@ -185,7 +268,8 @@ private slots:
             QVERIFY(!db->hasTable(QStringLiteral("Version")));
             QVERIFY(!db->tableDef(QStringLiteral("Exercise")).findField(QStringLiteral("HasVideo")));
             QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Exercise")).toInt64(), 3);
-            db->Execute(QStringLiteral("ALTER TABLE ProtocolExercise DROP COLUMN VideoSets"));
+            QVERIFY(!db->tableDef(QStringLiteral("ProtocolExercise")).findField(QStringLiteral("VideoSets")));
+            db->Execute(QStringLiteral("DROP TRIGGER injected"));
             // The library, upgraded first, was finished all the same.
             auto lib = ws.OpenDatabase(env.path(Schema::kLibraryFile));
             QCOMPARE(lib->scalar(QStringLiteral("SELECT Version FROM Version")).toText(), QStringLiteral("3.8"));

@@ -58,7 +58,8 @@ private slots:
         {
             db::Workspace ws;
             ws.OpenDatabase(m_env->path(Schema::kMainFile))
-                ->Execute(QStringLiteral("ALTER TABLE ProtocolExercise ADD COLUMN VideoSets INTEGER"));
+                ->Execute(QStringLiteral("CREATE TRIGGER injected BEFORE UPDATE ON ProtocolExercise "
+                                         "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
         }
         ScriptedDialogs seam;
         mdiCRN main;
