@@ -855,6 +855,11 @@ void tst_ExerciseSelection::captionsShowWhole()
     // The combo shows the start of a text longer than itself.
     QCOMPARE(w->cboProvider->currentText(), QStringLiteral("Dr. A. Rivera, PT"));
     QCOMPARE(w->cboProvider->lineEdit()->cursorPosition(), 0);
+    // Both combos lie above the library area they reach into, their bottom edge in sight.
+    for (QComboBox *combo : {w->cboProvider, w->cboUsage}) {
+        QWidget *atBottom = w->childAt(combo->geometry().center().x(), combo->geometry().bottom());
+        QVERIFY2(atBottom == combo || combo->isAncestorOf(atBottom), qPrintable(combo->objectName()));
+    }
     // The "Drag Mode" options lie inside the frame's border, below its caption.
     for (QRadioButton *op : w->DragModeOp) {
         QVERIFY(op->y() >= w->Frame2->fontMetrics().height() / 2 + 1);
@@ -866,7 +871,10 @@ void tst_ExerciseSelection::captionsShowWhole()
     QVERIFY(!rom.isEmpty());
     for (QListWidget *l : w->ViewList)
         QCOMPARE(l->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QVERIFY(types->fontMetrics().horizontalAdvance(rom.first()->text()) <= types->visualItemRect(rom.first()).width());
+    // Every entry, margins included, needs no more than the list's inside width.
+    for (QListWidget *l : w->ViewList)
+        QVERIFY2(l->sizeHintForColumn(0) <= l->viewport()->width(), qPrintable(l->objectName()));
+    QVERIFY(types->visualItemRect(rom.first()).width() <= types->viewport()->width());
     // A slot caption wider than its label breaks between words instead of being cut at both ends.
     gTmpExercise = gLibrary[0];
     gTmpExercise.AbbrevDesc = QStringLiteral("Adductor Squeeze");
