@@ -221,6 +221,9 @@ void tst_ExerciseSelection::okStoresProgramAndReopeningShowsIt()
     QCOMPARE(inv->field(QStringLiteral("Provider")).toText(), QStringLiteral("Typed Provider"));
     QCOMPARE(inv->field(QStringLiteral("PatientID")).toLong(), m_patient);
     QVERIFY(inv->field(QStringLiteral("Date")).toDate() >= before);
+    // The date is taken to the second: the stored one reads back equal to the one in memory.
+    QCOMPARE(gProgram.Date.time().msec(), 0);
+    QCOMPARE(inv->field(QStringLiteral("Date")).toDate(), gProgram.Date);
 
     // OK also stores an unchanged program: it replaces the stored one.
     open();
