@@ -887,6 +887,17 @@ void tst_ExerciseSelection::captionsShowWhole()
     const QRect needed = caption->fontMetrics().boundingRect(QRect(0, 0, caption->width(), 1000),
                                                              Qt::TextWordWrap | Qt::AlignHCenter, QStringLiteral("Adductor Squeeze"));
     QVERIFY(needed.width() <= caption->width());
+    // A tile's caption breaks the same way: drawn, no text touches either end of its place.
+    w->SrcFrame->setTileCaption(0, QStringLiteral("Adductor Squeeze"), Qt::black);
+    const QImage drawn = w->SrcFrame->grab(w->SrcFrame->captionRect(0)).toImage();
+    const QRgb background = w->SrcFrame->palette().color(QPalette::Window).rgb();
+    bool inked = false;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x)
+            inked = inked || drawn.pixel(x, y) != background;
+        QVERIFY2(drawn.pixel(0, y) == background && drawn.pixel(drawn.width() - 1, y) == background, qPrintable(QString::number(y)));
+    }
+    QVERIFY(inked);
 }
 
 int main(int argc, char **argv)
