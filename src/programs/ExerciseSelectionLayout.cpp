@@ -4,14 +4,17 @@
 #include "core/modGlobals.h"
 #include "programs/ExerciseTileGrid.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 // The designed layout of the selection window: every control at its place.
@@ -56,6 +59,41 @@ QFrame *selectionMark(QWidget *parent, const QString &name)
     return mark;
 }
 
+// The filter lists' entries drawn from the list's left edge, as the designed lists drew
+// them: the style's own text margins would cut "Range of Motion" in an 81-pixel list.
+class FilterEntryDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (opt.state & QStyle::State_Active) ? QPalette::Active
+                                                                                : QPalette::Inactive;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                    : QPalette::Text));
+        painter->drawText(opt.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        return {opt.fontMetrics.horizontalAdvance(opt.text), opt.fontMetrics.height()};
+    }
+};
+
 } // namespace
 
 void frmExerciseSelection::buildLayout()
@@ -80,6 +118,9 @@ void frmExerciseSelection::buildLayout()
     }
 
     buildTileGrid();
+    // The combos reach below the top of the library area: they lie above it, shown whole.
+    cboProvider->raise();
+    cboUsage->raise();
     buildProgramPanel();
     buildFilterLists();
     buildCommands();
@@ -218,10 +259,10 @@ void frmExerciseSelection::buildFilterLists()
         list->setProperty("tag", QString::fromLatin1(designs[i].tag));
         list->setGeometry(designs[i].list);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        // A long entry ("Range of Motion") is cut at the edge, as the designed lists were.
+        // The lists never scroll sideways: the longest entry fits in the list's width.
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setTextElideMode(Qt::ElideNone);
-        list->setStyleSheet(QStringLiteral("QListWidget::item { padding: 0px 1px; }"));
+        list->setItemDelegate(new FilterEntryDelegate(list));
         connect(list, &QListWidget::itemSelectionChanged, this, [this, i] { ViewList_Click(i); });
         ViewLabel.push_back(label);
         ViewList.push_back(list);

@@ -482,6 +482,7 @@ private slots:
         QCOMPARE(gProgram.ShipPhone, gClinic.Phone);
         QCOMPARE(gProgram.Tax, qint16(0));
         QVERIFY(gProgram.Date >= before && gProgram.Date <= QDateTime::currentDateTime().addSecs(1));
+        QCOMPARE(gProgram.Date.time().msec(), 0); // to the second, as it is stored
         QCOMPARE(gNumItems, qint16(0));
         for (const OrderItem &item : gProgram.Items)
             QCOMPARE(item, OrderItem());

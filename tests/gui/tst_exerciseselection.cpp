@@ -221,6 +221,9 @@ void tst_ExerciseSelection::okStoresProgramAndReopeningShowsIt()
     QCOMPARE(inv->field(QStringLiteral("Provider")).toText(), QStringLiteral("Typed Provider"));
     QCOMPARE(inv->field(QStringLiteral("PatientID")).toLong(), m_patient);
     QVERIFY(inv->field(QStringLiteral("Date")).toDate() >= before);
+    // The date is taken to the second: the stored one reads back equal to the one in memory.
+    QCOMPARE(gProgram.Date.time().msec(), 0);
+    QCOMPARE(inv->field(QStringLiteral("Date")).toDate(), gProgram.Date);
 
     // OK also stores an unchanged program: it replaces the stored one.
     open();
@@ -855,6 +858,11 @@ void tst_ExerciseSelection::captionsShowWhole()
     // The combo shows the start of a text longer than itself.
     QCOMPARE(w->cboProvider->currentText(), QStringLiteral("Dr. A. Rivera, PT"));
     QCOMPARE(w->cboProvider->lineEdit()->cursorPosition(), 0);
+    // Both combos lie above the library area they reach into, their bottom edge in sight.
+    for (QComboBox *combo : {w->cboProvider, w->cboUsage}) {
+        QWidget *atBottom = w->childAt(combo->geometry().center().x(), combo->geometry().bottom());
+        QVERIFY2(atBottom == combo || combo->isAncestorOf(atBottom), qPrintable(combo->objectName()));
+    }
     // The "Drag Mode" options lie inside the frame's border, below its caption.
     for (QRadioButton *op : w->DragModeOp) {
         QVERIFY(op->y() >= w->Frame2->fontMetrics().height() / 2 + 1);
@@ -866,7 +874,10 @@ void tst_ExerciseSelection::captionsShowWhole()
     QVERIFY(!rom.isEmpty());
     for (QListWidget *l : w->ViewList)
         QCOMPARE(l->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QVERIFY(types->fontMetrics().horizontalAdvance(rom.first()->text()) <= types->visualItemRect(rom.first()).width());
+    // Every entry, margins included, needs no more than the list's inside width.
+    for (QListWidget *l : w->ViewList)
+        QVERIFY2(l->sizeHintForColumn(0) <= l->viewport()->width(), qPrintable(l->objectName()));
+    QVERIFY(types->visualItemRect(rom.first()).width() <= types->viewport()->width());
     // A slot caption wider than its label breaks between words instead of being cut at both ends.
     gTmpExercise = gLibrary[0];
     gTmpExercise.AbbrevDesc = QStringLiteral("Adductor Squeeze");
@@ -876,6 +887,17 @@ void tst_ExerciseSelection::captionsShowWhole()
     const QRect needed = caption->fontMetrics().boundingRect(QRect(0, 0, caption->width(), 1000),
                                                              Qt::TextWordWrap | Qt::AlignHCenter, QStringLiteral("Adductor Squeeze"));
     QVERIFY(needed.width() <= caption->width());
+    // A tile's caption breaks the same way: drawn, no text touches either end of its place.
+    w->SrcFrame->setTileCaption(0, QStringLiteral("Adductor Squeeze"), Qt::black);
+    const QImage drawn = w->SrcFrame->grab(w->SrcFrame->captionRect(0)).toImage();
+    const QRgb background = w->SrcFrame->palette().color(QPalette::Window).rgb();
+    bool inked = false;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x)
+            inked = inked || drawn.pixel(x, y) != background;
+        QVERIFY2(drawn.pixel(0, y) == background && drawn.pixel(drawn.width() - 1, y) == background, qPrintable(QString::number(y)));
+    }
+    QVERIFY(inked);
 }
 
 int main(int argc, char **argv)

@@ -3,6 +3,7 @@
 
 #include "support/ScriptedDialogs.h"
 #include "gui/Application.h"
+#include "core/AppError.h"
 #include "core/Dialogs.h"
 #include "support/FakePlatform.h"
 #include "support/TestEnvironment.h"
@@ -56,6 +57,34 @@ private slots:
         WindowRegistry::unloadAll();
         m_main.reset();
         m_env.reset();
+    }
+
+    // An error that escapes an event handler is shown once, titled after the receiver, and
+    // the program goes on taking events; it never ends the program.
+    void errorEscapingAnEventHandlerIsReportedAndTheLoopGoesOn()
+    {
+        struct Throwing : QObject
+        {
+            int events = 0;
+            bool event(QEvent *e) override
+            {
+                if (e->type() != QEvent::User)
+                    return QObject::event(e);
+                if (++events == 1)
+                    throw AppError(3021, QStringLiteral("No current record."));
+                throw std::runtime_error("broken");
+            }
+        } receiver;
+        receiver.setObjectName(QStringLiteral("cmdOK"));
+        ScriptedDialogs seam;
+        QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+        QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+        bool later = false;
+        QTimer::singleShot(0, [&] { later = true; });
+        QTRY_VERIFY(later);
+        QCOMPARE(receiver.events, 2);
+        QCOMPARE(seam.messages(), (QStringList{QStringLiteral("Error: 3021 No current record."), QStringLiteral("Error: 5 broken")}));
+        QCOMPARE(seam.asked().first().request.title, QStringLiteral("Error in cmdOK"));
     }
 
     void progressScalesAnyCount_data()

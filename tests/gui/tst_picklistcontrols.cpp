@@ -19,12 +19,19 @@ private slots:
     void comboFilledFromItsTag()
     {
         TestEnvironment env;
-        QComboBox combo;
-        combo.addItem(QStringLiteral("stale"));
-        combo.setProperty("tag", QStringLiteral("Usage"));
-        FillComboFromPicklist(&combo);
-        QCOMPARE(combo.count(), 4); // the sample lists
-        QCOMPARE(combo.itemText(0), QStringLiteral("Home"));
+        // Filled, a combo chooses none of the entries, with or without a text box.
+        for (bool editable : {false, true}) {
+            QComboBox combo;
+            combo.setEditable(editable);
+            combo.addItem(QStringLiteral("stale"));
+            combo.setCurrentIndex(0);
+            combo.setProperty("tag", QStringLiteral("Usage"));
+            FillComboFromPicklist(&combo);
+            QCOMPARE(combo.count(), 4); // the sample lists
+            QCOMPARE(combo.itemText(0), QStringLiteral("Home"));
+            QCOMPARE(combo.currentIndex(), -1);
+            QCOMPARE(combo.currentText(), QString());
+        }
     }
 
     void treeShowsTheListsAndWritesBackWhatTheUserChanged()

@@ -3,6 +3,7 @@
 
 #include "core/Schema.h"
 #include "core/db/Engine.h"
+#include "platform/InstanceLock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -171,6 +172,35 @@ private slots:
             QVERIFY2(v == QLatin1String("True") || v == QLatin1String("False"), qPrintable(v));
         }
         QVERIFY(!s.contains(QStringLiteral("CDRom Drive")));
+    }
+
+    // With no place for its lock the program says so (here: a folder in the way of each
+    // lock file) instead of ending silently as a second copy would.
+    void lockThatCannotBeMadeIsReported()
+    {
+        QTemporaryDir home;
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QStringList places = InstanceLock(home.path(), m_config.filePath(QStringLiteral("Corvane"))).candidates();
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        QCOMPARE(places.size(), 2);
+        for (const QString &place : places)
+            QVERIFY(QDir().mkpath(place));
+        QProcess p;
+        p.setProcessEnvironment(environment(home.path(), false));
+        p.start(QStringLiteral(CORVANE_TEST_BINARY), {});
+        QVERIFY(p.waitForStarted());
+        QByteArray err;
+        // The message box waits for an answer; what it says is also written to stderr.
+        QVERIFY(waitFor(p, [&] { return (err += p.readAllStandardError()).contains("lock file could not be made"); }, 20000)
+                || p.exitCode() == 1);
+        err += p.readAllStandardError();
+        for (const QString &place : places)
+            QVERIFY2(err.contains(place.toLocal8Bit()), err.constData());
+        p.kill();
+        p.waitForFinished();
+        for (const QString &place : places)
+            QVERIFY(QDir(place).removeRecursively());
     }
 };
 
