@@ -293,6 +293,43 @@ private slots:
         QVERIFY(textOp(ops, QStringLiteral("CHECKSUM: 1204")));
     }
 
+    // A description wider than its column is cut with "..." before the Reps column, in the
+    // record's table and in the form's; one that fits prints whole.
+    void longDescriptionsStayInTheirColumn_data()
+    {
+        QTest::addColumn<bool>("orderForm");
+        QTest::newRow("patient record") << false;
+        QTest::newRow("order form") << true;
+    }
+    void longDescriptionsStayInTheirColumn()
+    {
+        QFETCH(bool, orderForm);
+        const QString longDesc = QStringLiteral("Ankle pumps: bend the foot up and down at the ankle to keep the calf moving");
+        gNumExercises = 2;
+        gProgram.Exercises[0] = exercise(0, true);
+        gProgram.Exercises[0].Desc = longDesc;
+        gProgram.Exercises[1] = exercise(1, true);
+        RecordingSurface s;
+        if (orderForm)
+            PrintOrderForm(s);
+        else
+            PrintPatientRecord(s);
+        const auto &ops = s.ops();
+        const DrawOp *reps = textOp(ops, QStringLiteral(" 8 "));
+        if (!orderForm)
+            reps = textOp(ops, QStringLiteral(" 10 "));
+        QVERIFY(reps);
+        const DrawOp *cut = nullptr;
+        for (const DrawOp &op : ops)
+            if (op.kind == DrawOp::Text && op.text.startsWith(QLatin1String("Ankle pumps")))
+                cut = &op;
+        QVERIFY(cut);
+        QVERIFY2(cut->text.endsWith(QLatin1String("...")), qPrintable(cut->text));
+        QVERIFY2(longDesc.startsWith(cut->text.chopped(3)), qPrintable(cut->text));
+        QVERIFY(cut->x1 + cut->x2 < reps->x1);
+        QVERIFY(textOp(ops, QStringLiteral("Exercise 1")));
+    }
+
     void overflowingChecksumDrawsNothing()
     {
         gSiteNumber = 2147483000;
