@@ -330,6 +330,33 @@ private slots:
         QVERIFY(textOp(ops, QStringLiteral("Exercise 1")));
     }
 
+    // The page title leaves out the comma when the clinic has no name or no phone.
+    void pageTitleWithoutClinicParts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("both") << QStringLiteral("Clinic") << QStringLiteral("555-0100") << QStringLiteral("Clinic, 555-0100");
+        QTest::newRow("no phone") << QStringLiteral("Clinic") << QString() << QStringLiteral("Clinic");
+        QTest::newRow("no name") << QString() << QStringLiteral("555-0100") << QStringLiteral("555-0100");
+        QTest::newRow("neither") << QString() << QString() << QString();
+    }
+    void pageTitleWithoutClinicParts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(QString, title);
+        gClinic.Name = name;
+        gClinic.Phone = phone;
+        RecordingSurface s;
+        PrintPatientRecord(s);
+        QString printed; // the texts of the title line, half an inch from the top
+        for (const DrawOp &op : s.ops())
+            if (op.kind == DrawOp::Text && op.y1 == 720)
+                printed += op.text;
+        QCOMPARE(printed, title);
+    }
+
     void overflowingChecksumDrawsNothing()
     {
         gSiteNumber = 2147483000;

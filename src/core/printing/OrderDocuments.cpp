@@ -15,7 +15,7 @@ const QString kSignature = QStringLiteral("Signature: __________________________
 
 QString titleText()
 {
-    return gClinic.Name + QStringLiteral(", ") + gClinic.Phone;
+    return ClinicTitle(gClinic.Name, gClinic.Phone);
 }
 
 // A date as the printed pages show it, or the blank for no date.

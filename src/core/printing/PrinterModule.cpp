@@ -85,6 +85,15 @@ void PrintPageTitle(PrintSurface &surface, const QString &text)
     surface.Print(text);
 }
 
+QString ClinicTitle(const QString &name, const QString &phone)
+{
+    const QString n = name.trimmed();
+    const QString p = phone.trimmed();
+    if (n.isEmpty() || p.isEmpty())
+        return n.isEmpty() ? p : n;
+    return n + QStringLiteral(", ") + p;
+}
+
 QString FitToWidth(const PrintSurface &surface, const QString &text, double width)
 {
     if (surface.TextWidth(text) <= width)

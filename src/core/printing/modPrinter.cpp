@@ -10,7 +10,7 @@ namespace {
 
 QString titleText()
 {
-    return gClinic.Name + QStringLiteral(", ") + gClinic.Phone;
+    return ClinicTitle(gClinic.Name, gClinic.Phone);
 }
 
 QString shortDate(const QDateTime &date)
