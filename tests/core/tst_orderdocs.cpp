@@ -293,6 +293,70 @@ private slots:
         QVERIFY(textOp(ops, QStringLiteral("CHECKSUM: 1204")));
     }
 
+    // A description wider than its column is cut with "..." before the Reps column, in the
+    // record's table and in the form's; one that fits prints whole.
+    void longDescriptionsStayInTheirColumn_data()
+    {
+        QTest::addColumn<bool>("orderForm");
+        QTest::newRow("patient record") << false;
+        QTest::newRow("order form") << true;
+    }
+    void longDescriptionsStayInTheirColumn()
+    {
+        QFETCH(bool, orderForm);
+        const QString longDesc = QStringLiteral("Ankle pumps: bend the foot up and down at the ankle to keep the calf moving");
+        gNumExercises = 2;
+        gProgram.Exercises[0] = exercise(0, true);
+        gProgram.Exercises[0].Desc = longDesc;
+        gProgram.Exercises[1] = exercise(1, true);
+        RecordingSurface s;
+        if (orderForm)
+            PrintOrderForm(s);
+        else
+            PrintPatientRecord(s);
+        const auto &ops = s.ops();
+        const DrawOp *reps = textOp(ops, QStringLiteral(" 8 "));
+        if (!orderForm)
+            reps = textOp(ops, QStringLiteral(" 10 "));
+        QVERIFY(reps);
+        const DrawOp *cut = nullptr;
+        for (const DrawOp &op : ops)
+            if (op.kind == DrawOp::Text && op.text.startsWith(QLatin1String("Ankle pumps")))
+                cut = &op;
+        QVERIFY(cut);
+        QVERIFY2(cut->text.endsWith(QLatin1String("...")), qPrintable(cut->text));
+        QVERIFY2(longDesc.startsWith(cut->text.chopped(3)), qPrintable(cut->text));
+        QVERIFY(cut->x1 + cut->x2 < reps->x1);
+        QVERIFY(textOp(ops, QStringLiteral("Exercise 1")));
+    }
+
+    // The page title leaves out the comma when the clinic has no name or no phone.
+    void pageTitleWithoutClinicParts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("both") << QStringLiteral("Clinic") << QStringLiteral("555-0100") << QStringLiteral("Clinic, 555-0100");
+        QTest::newRow("no phone") << QStringLiteral("Clinic") << QString() << QStringLiteral("Clinic");
+        QTest::newRow("no name") << QString() << QStringLiteral("555-0100") << QStringLiteral("555-0100");
+        QTest::newRow("neither") << QString() << QString() << QString();
+    }
+    void pageTitleWithoutClinicParts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(QString, title);
+        gClinic.Name = name;
+        gClinic.Phone = phone;
+        RecordingSurface s;
+        PrintPatientRecord(s);
+        QString printed; // the texts of the title line, half an inch from the top
+        for (const DrawOp &op : s.ops())
+            if (op.kind == DrawOp::Text && op.y1 == 720)
+                printed += op.text;
+        QCOMPARE(printed, title);
+    }
+
     void overflowingChecksumDrawsNothing()
     {
         gSiteNumber = 2147483000;

@@ -270,6 +270,49 @@ private slots:
         QCOMPARE(rows.last(), footerRow(15840, 12240 - 3 * 276 - 720));
     }
 
+    // A heading wider than the page between its margins prints in a smaller size, whole,
+    // and the pictures below it stay where a short heading puts them.
+    void longHeadingFitsThePage_data()
+    {
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<int>("orientation");
+        QTest::newRow("4 per page") << 4 << 1;
+        QTest::newRow("2 per page") << 2 << 2;
+    }
+    void longHeadingFitsThePage()
+    {
+        QFETCH(int, perPage);
+        QFETCH(int, orientation);
+        RecordingSurface s;
+        SetOrientation(s, qint16(orientation));
+        setProgram(2);
+        gProgram.Exercises[0].Desc = QStringLiteral("Ankle pumps: bend the foot up and down at the ankle to keep the calf "
+                                                    "moving, slowly and in both directions, lying or sitting");
+        for (auto &e : gProgram.Exercises)
+            e.Picture = {QStringLiteral("1_1.jpg"), QString(), QString()};
+        PrintSurface *surface = &s;
+        PrintExerciseSheets(surface, qint16(perPage));
+        const auto &ops = s.ops();
+        const DrawOp *heading = nullptr;
+        const DrawOp *shortHeading = nullptr;
+        QList<double> pictureY;
+        for (const DrawOp &op : ops) {
+            if (op.kind == DrawOp::Text && op.text.startsWith(QLatin1String("(A1) ")))
+                heading = &op;
+            if (op.kind == DrawOp::Text && op.text.startsWith(QLatin1String("(A2) ")))
+                shortHeading = &op;
+            if (op.kind == DrawOp::Picture)
+                pictureY << op.y1;
+        }
+        QVERIFY(heading && shortHeading);
+        QVERIFY(heading->text.endsWith(QLatin1String("10 reps, 5 sec hold, 3 sets")));
+        QVERIFY(heading->size < 12 && heading->bold);
+        QVERIFY(heading->x1 + heading->x2 <= s.Width() - 720);
+        QCOMPARE(shortHeading->size, 12.0);
+        QCOMPARE(pictureY.size(), 2);
+        QCOMPARE(pictureY[0] - heading->y1, pictureY[1] - shortHeading->y1);
+    }
+
     void pages_data()
     {
         QTest::addColumn<int>("items");

@@ -15,7 +15,7 @@ const QString kSignature = QStringLiteral("Signature: __________________________
 
 QString titleText()
 {
-    return gClinic.Name + QStringLiteral(", ") + gClinic.Phone;
+    return ClinicTitle(gClinic.Name, gClinic.Phone);
 }
 
 // A date as the printed pages show it, or the blank for no date.
@@ -125,7 +125,7 @@ void PrintPatientRecord(PrintSurface &surface)
             const ExerciseRecord &e = gProgram.Exercises[size_t(i)];
             numberAt(surface, x[0], i + 1);
             at(surface, x[1], e.code);
-            at(surface, x[2], e.Desc);
+            at(surface, x[2], FitToWidth(surface, e.Desc, x[3] - x[2] - 2 * p));
             numberAt(surface, x[3], e.Reps);
             at(surface, x[4], QString::number(e.Hold) + QLatin1Char('s'));
             numberAt(surface, x[5], e.Sets);
@@ -276,7 +276,7 @@ void PrintOrderForm(PrintSurface &surface)
         if (i < gNumExercises && i < kMaxExercises && gProgram.Exercises[size_t(i)].HasVideo) {
             const ExerciseRecord &e = gProgram.Exercises[size_t(i)];
             at(surface, c[0], e.code);
-            at(surface, c[1], e.Desc);
+            at(surface, c[1], FitToWidth(surface, e.Desc, c[2] - c[1] - 2 * p));
             numberAt(surface, c[2], e.VideoReps);
             at(surface, c[3], QString::number(e.VideoHold) + QLatin1Char('s'));
             numberAt(surface, c[4], e.VideoSets);

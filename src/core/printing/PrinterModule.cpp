@@ -85,6 +85,27 @@ void PrintPageTitle(PrintSurface &surface, const QString &text)
     surface.Print(text);
 }
 
+QString ClinicTitle(const QString &name, const QString &phone)
+{
+    const QString n = name.trimmed();
+    const QString p = phone.trimmed();
+    if (n.isEmpty() || p.isEmpty())
+        return n.isEmpty() ? p : n;
+    return n + QStringLiteral(", ") + p;
+}
+
+QString FitToWidth(const PrintSurface &surface, const QString &text, double width)
+{
+    if (surface.TextWidth(text) <= width)
+        return text;
+    const QString ellipsis = QStringLiteral("...");
+    QString cut = text;
+    while (!cut.isEmpty() && surface.TextWidth(cut + ellipsis) > width)
+        cut.chop(1);
+    cut = cut.trimmed();
+    return cut.isEmpty() ? QString() : cut + ellipsis;
+}
+
 QString RecordNotice()
 {
     return AppInfo::footerNotice1();

@@ -23,6 +23,10 @@ void PrintCheckBox(PrintSurface &surface, bool ticked);
 // The arrow (231) of the symbol font; the font name is given back.
 void PrintArrow(PrintSurface &surface);
 void PrintPageTitle(PrintSurface &surface, const QString &text);
+// The page title of a clinic: name and phone, joined by a comma only when both are there.
+QString ClinicTitle(const QString &name, const QString &phone);
+// The text as it fits into width in the current font: whole, or cut with "..." at its end.
+QString FitToWidth(const PrintSurface &surface, const QString &text, double width);
 // The footer of the patient record and the order form.
 void PrintNoticeFooter(PrintSurface &surface);
 // The footer of the exercise sheets and the cover sheet, with the call line when

@@ -10,7 +10,7 @@ namespace {
 
 QString titleText()
 {
-    return gClinic.Name + QStringLiteral(", ") + gClinic.Phone;
+    return ClinicTitle(gClinic.Name, gClinic.Phone);
 }
 
 QString shortDate(const QDateTime &date)
@@ -156,8 +156,20 @@ void PrintExerciseSheets(PrintSurface *&surface, qint16 perPage)
         surface->setCurrentX(gMargin - surface->TextWidth(number));
         surface->Print(number);
         surface->setCurrentX(gMargin);
-        surface->PrintLine(QLatin1Char('(') + exercise.code + QStringLiteral(") ") + exercise.Desc + QStringLiteral(": ")
-                           + FormatExerciseParams(exercise));
+        // A heading wider than the page between the margins prints smaller rather than lose
+        // its repetitions and sets at the paper's edge; its line keeps the normal height.
+        const QString heading = QLatin1Char('(') + exercise.code + QStringLiteral(") ") + exercise.Desc
+                                + QStringLiteral(": ") + FormatExerciseParams(exercise);
+        const double room = double(gInch) * double(gPageWidthInches) - 2.0 * gMargin;
+        const double headingTop = surface->CurrentY();
+        const double lineHeight = surface->TextHeight(QStringLiteral("X"));
+        for (double size = surface->FontSize(); surface->TextWidth(heading) > room && size > 6.0 * gZoom;) {
+            size -= 0.5 * gZoom;
+            surface->setFontSize(size);
+        }
+        surface->PrintLine(heading);
+        surface->setCurrentY(headingTop + lineHeight);
+        surface->setFontSize(gBaseFontSize * gZoom);
         surface->setFontBold(false);
 
         const qint16 y = RoundToInt16(surface->CurrentY() + gInch * 0.05);
