@@ -70,44 +70,34 @@ void PrintSurface::PrintNumber(double value, bool lineEnd)
         Print(numberForm(value));
 }
 
-void PrintSurface::Line(double x1, double y1, double x2, double y2)
+void PrintSurface::drawShape(DrawOp::Kind kind, double x1, double y1, double x2, double y2, QRgb color)
 {
     DrawOp op;
-    op.kind = DrawOp::Line;
-    op.x1 = x1;
-    op.y1 = y1;
-    op.x2 = x2;
-    op.y2 = y2;
-    draw(op);
-    m_x = x2;
-    m_y = y2;
-}
-
-void PrintSurface::Box(double x1, double y1, double x2, double y2)
-{
-    DrawOp op;
-    op.kind = DrawOp::Box;
-    op.x1 = x1;
-    op.y1 = y1;
-    op.x2 = x2;
-    op.y2 = y2;
-    draw(op);
-    m_x = x2;
-    m_y = y2;
-}
-
-void PrintSurface::FilledBox(double x1, double y1, double x2, double y2, QRgb color)
-{
-    DrawOp op;
-    op.kind = DrawOp::Fill;
+    op.kind = kind;
     op.x1 = x1;
     op.y1 = y1;
     op.x2 = x2;
     op.y2 = y2;
     op.color = color;
     draw(op);
+    // Like the printer, the position moves to the shape's far corner.
     m_x = x2;
     m_y = y2;
+}
+
+void PrintSurface::Line(double x1, double y1, double x2, double y2)
+{
+    drawShape(DrawOp::Line, x1, y1, x2, y2);
+}
+
+void PrintSurface::Box(double x1, double y1, double x2, double y2)
+{
+    drawShape(DrawOp::Box, x1, y1, x2, y2);
+}
+
+void PrintSurface::FilledBox(double x1, double y1, double x2, double y2, QRgb color)
+{
+    drawShape(DrawOp::Fill, x1, y1, x2, y2, color);
 }
 
 void PrintSurface::PaintPicture(const QString &path, double x, double y, double width, double height)

@@ -103,6 +103,7 @@ protected:
 
 private:
     DrawOp textOp(const QString &text) const;
+    void drawShape(DrawOp::Kind kind, double x1, double y1, double x2, double y2, QRgb color = DrawOp().color);
 
     const TextMetrics *m_metrics;
     double m_x = 0;
