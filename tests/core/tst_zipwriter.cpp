@@ -2,6 +2,7 @@
 // volumes, with its volume requests, replace questions, skipped files and aborts.
 
 #include "platform/ZipWriter.h"
+#include "support/ExternalTools.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,18 +62,6 @@ QByteArray wordyData(int bytes, quint32 seed)
     return out;
 }
 
-QString run(const QString &program, const QStringList &args, const QString &dir, int *code = nullptr)
-{
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    p.waitForFinished(60000);
-    if (code)
-        *code = p.exitCode();
-    return QString::fromLocal8Bit(p.readAll());
-}
-
 } // namespace
 
 class ZipWriterTest : public QObject
@@ -93,14 +82,14 @@ class ZipWriterTest : public QObject
     void checkExtracted(const QString &archive, const QString &dir)
     {
         int code = -1;
-        const QString test = run(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}, dir, &code);
+        const QString test = runTool(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}, dir, &code);
         QVERIFY2(code == 0, qPrintable(test));
         QVERIFY(test.contains(QLatin1String("No errors detected")));
-        const QString list = run(QStringLiteral("unzip"), {QStringLiteral("-l"), archive}, dir);
+        const QString list = runTool(QStringLiteral("unzip"), {QStringLiteral("-l"), archive}, dir);
         for (const QString &name : m_data.keys())
             QVERIFY2(list.contains(name), qPrintable(list));
         const QString out = QDir(dir).filePath(QStringLiteral("out"));
-        run(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-d"), out, archive}, dir, &code);
+        runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-d"), out, archive}, dir, &code);
         QCOMPARE(code, 0);
         for (auto it = m_data.cbegin(); it != m_data.cend(); ++it) {
             QFile f(QDir(out).filePath(it.key()));
@@ -171,7 +160,7 @@ private slots:
         for (const QString &p : pieces)
             QVERIFY(QFileInfo(volume.filePath(p)).size() <= 20000);
         int code = -1;
-        const QString joined = run(QStringLiteral("zip"),
+        const QString joined = runTool(QStringLiteral("zip"),
                                    {QStringLiteral("-s"), QStringLiteral("0"), QStringLiteral("Corvane Backup.ZIP"),
                                     QStringLiteral("--out"), QStringLiteral("joined.zip")},
                                    volume.path(), &code);
@@ -246,7 +235,7 @@ private slots:
         QVERIFY(rec.events.contains(QStringLiteral("skip Missing.MDB 0")));
         QVERIFY(rec.events.contains(QStringLiteral("skip Unreadable.MDB 4")));
         checkExtracted(volume.filePath("S.ZIP"), volume.path());
-        QVERIFY(!run(QStringLiteral("unzip"), {QStringLiteral("-l"), volume.filePath("S.ZIP")}, volume.path())
+        QVERIFY(!runTool(QStringLiteral("unzip"), {QStringLiteral("-l"), volume.filePath("S.ZIP")}, volume.path())
                      .contains(QLatin1String("Unreadable")));
 
         // Nothing left to store at all.

@@ -8,14 +8,15 @@
 #include "core/modDatabases.h"
 #include "core/modGlobals.h"
 #include "core/modSettings.h"
+#include "gui/RecordList.h"
 #include "maintenance/DatabaseTasks.h"
 #include "maintenance/frmBackup.h"
 #include "platform/ZipWriter.h"
 #include "programs/frmListPrograms.h"
+#include "support/ExternalTools.h"
 #include "support/GuiActions.h"
 #include "support/GuiHarness.h"
 #include "support/StoreFixtures.h"
-#include "gui/RecordList.h"
 
 #include <QDir>
 #include <QProcess>
@@ -45,18 +46,6 @@ public:
         return ScriptedDialogs::messageBox(request);
     }
 };
-
-QString run(const QString &program, const QStringList &args, const QString &dir, int *code = nullptr)
-{
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    p.waitForFinished(60000);
-    if (code)
-        *code = p.exitCode();
-    return QString::fromLocal8Bit(p.readAll());
-}
 
 void setOption(const QString &key, const QVariant &value)
 {
@@ -140,9 +129,9 @@ private slots:
         QCOMPARE(m_dialogs->asked().last().request.title, QStringLiteral("Backup Status"));
         const QString archive = QDir(m_volume->path()).filePath("Corvane Backup.ZIP");
         int code = -1;
-        const QString test = run("unzip", {"-t", archive}, m_volume->path(), &code);
+        const QString test = runTool("unzip", {"-t", archive}, m_volume->path(), &code);
         QVERIFY2(code == 0, qPrintable(test));
-        const QString list = run("unzip", {"-l", archive}, m_volume->path());
+        const QString list = runTool("unzip", {"-l", archive}, m_volume->path());
         for (const QString &name : {Schema::kMainFile, Schema::kLibraryFile, Schema::kPicklistFile})
             QVERIFY2(list.contains(name), qPrintable(list));
         // The rows, in name order, sizes right-aligned in twelve characters.
@@ -188,9 +177,9 @@ private slots:
         QVERIFY(QFileInfo::exists(QDir(m_volume->path()).filePath("Corvane Backup.z01")));
         int code = -1;
         const QString joined =
-            run("zip", {"-s", "0", "Corvane Backup.ZIP", "--out", "joined.zip"}, m_volume->path(), &code);
+            runTool("zip", {"-s", "0", "Corvane Backup.ZIP", "--out", "joined.zip"}, m_volume->path(), &code);
         QVERIFY2(code == 0, qPrintable(joined));
-        const QString test = run("unzip", {"-t", "joined.zip"}, m_volume->path(), &code);
+        const QString test = runTool("unzip", {"-t", "joined.zip"}, m_volume->path(), &code);
         QVERIFY2(code == 0 && test.contains("No errors detected"), qPrintable(test));
     }
 

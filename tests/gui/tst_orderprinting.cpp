@@ -14,6 +14,7 @@
 #include "mainwindow/mdiCRN.h"
 #include "printing/PrintDocument.h"
 #include "printing/frmPrintPreview.h"
+#include "support/ExternalTools.h"
 #include "support/ScriptedDialogs.h"
 #include "support/StoreFixtures.h"
 #include "support/TestEnvironment.h"
@@ -28,23 +29,10 @@
 
 namespace {
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString pdfText(const QString &path)
-{
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-}
-
 int pdfPageCount(const QString &path)
 {
     static const QRegularExpression count(QStringLiteral("Pages: +(\\d+)"));
-    return count.match(run(QStringLiteral("pdfinfo"), {path})).captured(1).toInt();
+    return count.match(pdfTool(QStringLiteral("pdfinfo"), {path})).captured(1).toInt();
 }
 
 void storeItem(qint32 invoiceId, int rank, const QString &part, const QString &description, qint64 price)
@@ -140,7 +128,7 @@ private slots:
 
         QCOMPARE(seam.count(QStringLiteral("message")), 0);
         QCOMPARE(pdfPageCount(m_pdf), 1);
-        const QString form = pdfText(m_pdf);
+        const QString form = pdfText(m_pdf, true);
         for (const char *expected :
              {"Lakeside Therapy, 555-0142", "1. BILL TO:", "2. SHIP TO:", "Billing address", "9 Shore Ln",
               "3. TAPE CONTENT", "Patient: Able, Amy", "Heel slide 2", "CHECKSUM: 1306", "4. PAYMENT METHOD",
@@ -153,7 +141,7 @@ private slots:
         const qint32 b = addPatient(QStringLiteral("Baker, Bob"));
         choosePatient(b, QStringLiteral("Baker, Bob"));
         menu(QStringLiteral("mnuPrintVideo"));
-        const QString formB = pdfText(m_pdf).simplified();
+        const QString formB = pdfText(m_pdf, true).simplified();
         QVERIFY(formB.contains(QStringLiteral("Patient: Baker, Bob")));
         QVERIFY(!formB.contains(QStringLiteral("Exercise Video")) && !formB.contains(QStringLiteral("Gym Ball")));
         QVERIFY(formB.contains(QStringLiteral("= $__________")));
@@ -171,7 +159,7 @@ private slots:
         menu(QStringLiteral("mnuPrintPatientRecord"));
         QCOMPARE(seam.count(QStringLiteral("message")), 0);
         QCOMPARE(pdfPageCount(m_pdf), 1);
-        const QString text = pdfText(m_pdf).simplified();
+        const QString text = pdfText(m_pdf, true).simplified();
         for (const char *expected : {"Site #: 1000", "Patient: Doe, Jane", "EXERCISE PROGRAM", "Nbr Code Description Reps Hold Sets",
                                      "1 C7 Wall push-up 12 0s 0", "EXERCISE LOG", "Date Notes", "Signature: ____"})
             QVERIFY2(text.contains(QLatin1String(expected)), expected);
@@ -195,7 +183,7 @@ private slots:
         // The next job works.
         gSiteNumber = 5;
         menu(QStringLiteral("mnuPrintVideo"));
-        QVERIFY(pdfText(m_pdf).contains(QStringLiteral("CHECKSUM: 1005")));
+        QVERIFY(pdfText(m_pdf, true).contains(QStringLiteral("CHECKSUM: 1005")));
     }
 
     // The preview at zoom 1 draws exactly what the printer is given.

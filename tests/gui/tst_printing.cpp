@@ -15,6 +15,7 @@
 #include "printing/PrintDocument.h"
 #include "printing/PrinterSurface.h"
 #include "printing/frmPrintPreview.h"
+#include "support/ExternalTools.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 
@@ -31,29 +32,16 @@
 
 namespace {
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString pdfText(const QString &path)
-{
-    return run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-}
-
 // "P" or "L" for each page of the file, from its page sizes.
 QString pdfPages(const QString &path)
 {
     QString out;
     static const QRegularExpression size(QStringLiteral("Page +\\d+ size: +([0-9.]+) x ([0-9.]+) pts"));
     static const QRegularExpression count(QStringLiteral("Pages: +(\\d+)"));
-    const QString pages = count.match(run(QStringLiteral("pdfinfo"), {path})).captured(1);
+    const QString pages = count.match(pdfTool(QStringLiteral("pdfinfo"), {path})).captured(1);
     if (pages.isEmpty())
         return out;
-    auto it = size.globalMatch(run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), pages, path}));
+    auto it = size.globalMatch(pdfTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), pages, path}));
     while (it.hasNext()) {
         const auto m = it.next();
         const double w = m.captured(1).toDouble();
@@ -67,7 +55,7 @@ QString pdfPages(const QString &path)
 
 int pdfImages(const QString &path)
 {
-    return int(run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) - 2;
+    return int(pdfTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) - 2;
 }
 
 void setProgram(int count)
