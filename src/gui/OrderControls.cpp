@@ -1,7 +1,11 @@
 #include "gui/OrderControls.h"
 
 #include "core/CardSealer.h"
+#include "gui/Twips.h"
 
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 
 CardNumberBox::CardNumberBox(QWidget *parent) : QLineEdit(parent)
@@ -62,4 +66,31 @@ void SetAddressText(QPlainTextEdit *box, const QString &text)
 QString AddressText(const QPlainTextEdit *box)
 {
     return box->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+PaymentControls CreatePaymentFrame(QWidget *parent, int top)
+{
+    PaymentControls c;
+    c.frame = new QGroupBox(QStringLiteral("Payment Method"), parent);
+    c.frame->setObjectName(QStringLiteral("fraPayMethod"));
+    c.frame->setGeometry(Twips::rect(120, top, 3600, 1815));
+    c.method = new QComboBox(c.frame);
+    c.method->setObjectName(QStringLiteral("cboPayMethod"));
+    c.method->setGeometry(Twips::rect(120, 270, 3360, 315));
+    const auto row = [&c](QLabel *&label, QLineEdit *box, const char *labelName, const char *boxName,
+                          const QString &caption, int rowTop) {
+        box->setObjectName(QLatin1String(boxName));
+        box->setGeometry(Twips::rect(780, rowTop, 2700, 315));
+        label = new QLabel(caption, c.frame);
+        label->setObjectName(QLatin1String(labelName));
+        label->setGeometry(Twips::rect(120, rowTop + 30, 600, 285));
+        label->setBuddy(box);
+    };
+    c.number = new CardNumberBox(c.frame);
+    row(c.numberLabel, c.number, "lblCardNum", "txtCardNum", QStringLiteral("Nbr:"), 705);
+    c.date = new QLineEdit(c.frame);
+    row(c.dateLabel, c.date, "lblCardDate", "txtCardDate", QStringLiteral("Date:"), 1080);
+    c.name = new QLineEdit(c.frame);
+    row(c.nameLabel, c.name, "lblNameOnCard", "txtNameOnCard", QStringLiteral("Name:"), 1455);
+    return c;
 }

@@ -7,7 +7,11 @@
 #include <QLineEdit>
 #include <QString>
 
+class QComboBox;
+class QGroupBox;
+class QLabel;
 class QPlainTextEdit;
+class QWidget;
 
 class CardNumberBox : public QLineEdit
 {
@@ -38,3 +42,19 @@ private:
 // Fills a multi-line box from a record's CR-LF text, and reads it back with CR-LF.
 void SetAddressText(QPlainTextEdit *box, const QString &text);
 QString AddressText(const QPlainTextEdit *box);
+
+// The "Payment Method" frame both order windows hold: the method list, then the card's
+// number, date and name, each with its label, at the designed places inside the frame.
+struct PaymentControls
+{
+    QGroupBox *frame = nullptr;
+    QComboBox *method = nullptr;
+    QLabel *numberLabel = nullptr;
+    CardNumberBox *number = nullptr;
+    QLabel *dateLabel = nullptr;
+    QLineEdit *date = nullptr;
+    QLabel *nameLabel = nullptr;
+    QLineEdit *name = nullptr;
+};
+// The frame at (120, top) twips in parent, 3600 x 1815 twips.
+PaymentControls CreatePaymentFrame(QWidget *parent, int top);

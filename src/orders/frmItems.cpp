@@ -112,30 +112,17 @@ void frmItems::buildControls()
     lblShipPhone->setBuddy(txtShipPhone);
 
     // Payment.
-    fraPayMethod = new QGroupBox(QStringLiteral("Payment Method"), this);
-    fraPayMethod->setObjectName(QStringLiteral("fraPayMethod"));
-    fraPayMethod->setGeometry(Twips::rect(120, 1935, 3600, 1815));
-    cboPayMethod = new QComboBox(fraPayMethod);
-    cboPayMethod->setObjectName(QStringLiteral("cboPayMethod"));
+    const PaymentControls pay = CreatePaymentFrame(this, 1935);
+    fraPayMethod = pay.frame;
+    cboPayMethod = pay.method;
+    lblCardNum = pay.numberLabel;
+    txtCardNum = pay.number;
+    lblCardDate = pay.dateLabel;
+    txtCardDate = pay.date;
+    lblNameOnCard = pay.nameLabel;
+    txtNameOnCard = pay.name;
     cboPayMethod->setEditable(true);
     cboPayMethod->setInsertPolicy(QComboBox::NoInsert);
-    cboPayMethod->setGeometry(Twips::rect(120, 270, 3360, 315));
-    auto cardRow = [this](QLabel *&label, QWidget *box, const char *name, const QString &caption, int top) {
-        label = new QLabel(caption, fraPayMethod);
-        label->setObjectName(QLatin1String(name));
-        label->setGeometry(Twips::rect(120, top + 30, 600, 285));
-        box->setGeometry(Twips::rect(780, top, 2700, 315));
-        label->setBuddy(box);
-    };
-    txtCardNum = new CardNumberBox(fraPayMethod);
-    txtCardNum->setObjectName(QStringLiteral("txtCardNum"));
-    cardRow(lblCardNum, txtCardNum, "lblCardNum", QStringLiteral("Nbr:"), 705);
-    txtCardDate = new QLineEdit(fraPayMethod);
-    txtCardDate->setObjectName(QStringLiteral("txtCardDate"));
-    cardRow(lblCardDate, txtCardDate, "lblCardDate", QStringLiteral("Date:"), 1080);
-    txtNameOnCard = new QLineEdit(fraPayMethod);
-    txtNameOnCard->setObjectName(QStringLiteral("txtNameOnCard"));
-    cardRow(lblNameOnCard, txtNameOnCard, "lblNameOnCard", QStringLiteral("Name:"), 1455);
     connect(cboPayMethod, &QComboBox::currentTextChanged, this,
             [this] { guarded(QStringLiteral("cboPayMethod_Click"), [this] { applyPaymentRule(); }); });
 
