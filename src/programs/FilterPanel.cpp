@@ -175,7 +175,7 @@ QStringList frmExerciseSelection::columnTexts(int list) const
         const db::Bookmark keep = gLibraryRs->bookmark();
         for (gLibraryRs->MoveFirst(); !gLibraryRs->atEOF(); gLibraryRs->MoveNext())
             texts << NullToStr(gLibraryRs->field(QStringLiteral("Joint")));
-        if (keep >= 0 && keep < gLibraryRs->RecordCount())
+        if (keep != db::kNoBookmark)
             gLibraryRs->setBookmark(keep);
         return texts;
     }
