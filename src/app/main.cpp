@@ -56,6 +56,8 @@ int main(int argc, char **argv) try
         setDialogs(nullptr);
         return 1;
     }
+    // What a backup that was killed staged beside the databases.
+    ZipWriter::removeStaleStaging(ProgramFolder());
     // The system services the core and the windows ask for, in one place.
     CardSeal::KeyFileSealer sealer;
     setCardSealer(&sealer);

@@ -13,16 +13,15 @@
 class ArchiveWriter
 {
 public:
-    // Result codes of zip().
+    // Result codes of zip(). A file that cannot be read fails the whole backup: an
+    // archive never leaves one out (2 and 3 once stood for skipped files).
     enum Result {
         Ok = 0,
         Aborted = 1,        // the abort flag was set (also Cancel at a volume request)
-        NothingToDo = 2,    // every file was skipped
-        SkippedFiles = 3,   // the archive was written without the files reported skipped
-        StagingFailed = 4,  // the temporary archive could not be built
+        StagingFailed = 4,  // a file could not be read or staged, or the temporary archive built
         WriteFailed = 5,    // a piece could not be written to the volume
         VerifyFailed = 6,   // a piece read back from the volume does not check out
-        VolumeTooSmall = 7, // a volume offers too little room for one piece
+        VolumeTooSmall = 7, // a volume offers too little room (a fixed one: for the archive)
         PieceKept = 8,      // the volume's file of the piece's name was kept
         FileTooLarge = 9,   // a member of 4 GiB or more
     };
@@ -44,6 +43,7 @@ public:
         virtual void insertDisk(int n) = 0;
         // The volume already holds a file of this name: reply 1 replaces it, 0 keeps it.
         virtual void replaceFile(const QString &name, int &reply) = 0;
+        // A file cannot be read; the run then ends with StagingFailed.
         virtual void skippingFile(const QString &name, int reason) = 0;
     };
 
@@ -62,6 +62,12 @@ public:
     // The volume: a folder, and what it offers in bytes when asked (asked again after
     // every volume request).
     virtual void setVolume(const QString &folder, std::function<qint64()> capacity) = 0;
+    // A removable volume takes an archive larger than it offers across further volumes;
+    // on a fixed one too little room is an error before anything there is touched.
+    virtual void setRemovableVolume(bool removable) = 0;
+    // The folder where the copies to store and the archive are built before they go to
+    // the volume (the folder of the first file when none is set).
+    virtual void setStagingFolder(const QString &folder) = 0;
     virtual void setArchiveName(const QString &name) = 0;
     virtual void setFiles(const QList<Source> &files) = 0;
     virtual void setObserver(Observer *observer) = 0;
@@ -70,7 +76,14 @@ public:
     virtual void requestAbort() = 0;
     // Writes the archive; returns a Result.
     virtual int zip() = 0;
+    // The cause of the last failure, empty after a success or an abort.
+    virtual QString lastError() const = 0;
 };
+
+// The room a folder's file system offers, in bytes; -1 when it cannot be told. Tests
+// install a probe of their own; an empty one gives the system's answer again.
+qint64 freeDiskSpace(const QString &folder);
+void setFreeDiskSpaceProbe(std::function<qint64(const QString &folder)> probe);
 
 using ArchiveWriterFactory = std::function<std::unique_ptr<ArchiveWriter>()>;
 // The installed maker of archive writers; an empty one removes it.

@@ -181,10 +181,9 @@ bool snapshotDatabase(const QString &source, const QString &target, QString *err
     sqlite3_backup *b = sqlite3_backup_init(dst.h, "main", src.h, "main");
     if (!b)
         return fail(QString::fromUtf8(sqlite3_errmsg(dst.h)));
-    int rc;
-    do {
-        rc = sqlite3_backup_step(b, -1);
-    } while (rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    // The source's busy timeout is the wait for its lock: a file still locked after it
+    // cannot be read now, and the backup says so instead of waiting for ever.
+    const int rc = sqlite3_backup_step(b, -1);
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE)
         return fail(QString::fromUtf8(sqlite3_errstr(rc)));

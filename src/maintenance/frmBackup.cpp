@@ -20,7 +20,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
-#include <QStorageInfo>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -111,16 +110,39 @@ QString frmBackup::backupFolder()
     return folder;
 }
 
-qint64 frmBackup::volumeCapacity(const QString &folder)
+namespace {
+// The "Backup Volume Size" setting in bytes; 0 when it is not given.
+qint64 volumeSizeSetting()
 {
     QSettings s(Settings::kOrganisation, Settings::kApplication);
     s.beginGroup(Settings::kGroup);
     bool ok = false;
     const qint64 fixed = s.value(QStringLiteral("Backup Volume Size")).toLongLong(&ok);
-    if (ok && fixed > 0)
+    return ok && fixed > 0 ? fixed : 0;
+}
+} // namespace
+
+qint64 frmBackup::volumeCapacity(const QString &folder)
+{
+    if (const qint64 fixed = volumeSizeSetting())
         return fixed;
-    QStorageInfo info(folder);
-    return info.isValid() ? info.bytesAvailable() : 0;
+    return qMax<qint64>(0, freeDiskSpace(folder));
+}
+
+// A backup folder is a removable medium when it lies under a mount point of removable
+// media (/media, /mnt, /run/media) or when the "Backup Volume Size" setting gives the size
+// of its volumes. Any other folder is a fixed disk: an archive larger than its free room
+// is an error there, never a request for further volumes.
+bool frmBackup::isRemovableVolume(const QString &folder)
+{
+    if (volumeSizeSetting() > 0)
+        return true;
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    for (const QString &root : {QStringLiteral("/media"), QStringLiteral("/mnt"), QStringLiteral("/run/media")}) {
+        if (path == root || path.startsWith(root + QLatin1Char('/')))
+            return true;
+    }
+    return false;
 }
 
 void frmBackup::setStatus(const QString &text)
@@ -129,21 +151,16 @@ void frmBackup::setStatus(const QString &text)
     mainWindow().SetStatusBar(text);
 }
 
-bool frmBackup::clearVolume(const QString &archivePath)
+bool frmBackup::volumeReady(const QString &folder)
 {
-    const QString folder = QFileInfo(archivePath).absolutePath();
     for (;;) {
         QString text;
         QString title;
-        const QFileInfo dir(folder);
-        const QByteArray dirName = QFile::encodeName(folder);
-        const QByteArray fileName = QFile::encodeName(archivePath);
         int err = 0;
-        if (!dir.isDir()) {
-            err = ENOENT;
+        if (!QFileInfo(folder).isDir()) {
             text = QStringLiteral("Please insert a formatted diskette to continue.");
             title = QStringLiteral("No Diskette Error");
-        } else if (::access(dirName.constData(), W_OK) != 0 || (::unlink(fileName.constData()) != 0 && errno != ENOENT)) {
+        } else if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
             err = errno;
             if (err == EROFS || err == EACCES || err == EPERM) {
                 text = QStringLiteral("Please remove write-protect from diskette.");
@@ -163,6 +180,15 @@ bool frmBackup::clearVolume(const QString &archivePath)
     }
 }
 
+// The failure's text, with its cause as a second line when the writer gives one.
+QString frmBackup::failureText(const QString &cause)
+{
+    QString text = QStringLiteral("An error occurred during the backup procedure");
+    if (!cause.isEmpty())
+        text += QLatin1Char('\r') + cause;
+    return text;
+}
+
 void frmBackup::cmdBackup_Click()
 {
     lstMain->clear();
@@ -171,9 +197,9 @@ void frmBackup::cmdBackup_Click()
                MsgIcon::Exclamation);
         return;
     }
+    // The old archive stays until the new one is staged whole: the writer replaces it.
     const QString folder = backupFolder();
-    const QString archivePath = QDir(folder).filePath(kArchiveName);
-    if (!clearVolume(archivePath))
+    if (!volumeReady(folder))
         return;
 
     int result = 0;
@@ -193,7 +219,9 @@ void frmBackup::cmdBackup_Click()
                                        }};
         }
         m_zip->setFiles(files);
+        m_zip->setStagingFolder(ProgramFolder());
         m_zip->setVolume(folder, [folder] { return volumeCapacity(folder); });
+        m_zip->setRemovableVolume(isRemovableVolume(folder));
 
         SetBusy(true);
         result = m_zip->zip();
@@ -206,7 +234,7 @@ void frmBackup::cmdBackup_Click()
     if (result == 0)
         MsgBox(QStringLiteral("Backup completed"), MsgButtons::OK, MsgIcon::Information, QStringLiteral("Backup Status"));
     else
-        MsgBox(QStringLiteral("An error occurred during the backup procedure"), MsgButtons::OK, MsgIcon::None,
+        MsgBox(failureText(m_zip->lastError()), MsgButtons::OK, MsgIcon::None,
                QStringLiteral("Backup Error: ") + QString::number(result));
     mainWindow().SetStatusBar(QStringLiteral("Ready"));
 }

@@ -30,6 +30,7 @@ public:
     // The volume folder and the size a volume offers, from the settings.
     static QString backupFolder();
     static qint64 volumeCapacity(const QString &folder);
+    static bool isRemovableVolume(const QString &folder);
 
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdBackup = nullptr;
@@ -41,8 +42,9 @@ protected:
     bool queryUnload() override { return !m_busy; }
 
 private:
-    // The archive's old copy goes first; false when the user gave up.
-    bool clearVolume(const QString &archivePath);
+    // The volume is there and writable; false when the user gave up.
+    bool volumeReady(const QString &folder);
+    static QString failureText(const QString &cause);
     void setStatus(const QString &text);
 
     void addingFile(QString &name, qint64 size, const QString &dateTimeText) override;

@@ -1,14 +1,20 @@
 #include "platform/ZipWriter.h"
 
+#include "core/ArchiveWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,6 +28,11 @@ constexpr qint64 kChunk = 64 * 1024;
 constexpr qint64 kMinimumVolume = 1024;
 constexpr quint16 kVersionNeeded = 20;
 constexpr quint16 kVersionMadeBy = (3 << 8) | 30; // Unix, 3.0
+// Room allowed per staged file beyond its data: blocks of the file system, the
+// snapshot's journal, headers.
+constexpr qint64 kStagingSlack = 64 * 1024;
+const QString kStagingPrefix = QStringLiteral("~Backup-");
+const QString kTempSuffix = QStringLiteral(".tmp");
 
 void put16(QByteArray &b, quint16 v)
 {
@@ -330,7 +341,80 @@ private:
     int m_verified = 0;
 };
 
+QString systemError(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+QString roomText(qint64 need, qint64 free)
+{
+    return QStringLiteral("needs %1 KB, %2 KB free").arg((need + 1023) / 1024).arg(qMax<qint64>(0, free) / 1024);
+}
+
+// Makes a rename in the folder last; a file system that cannot sync a folder counts as
+// synced.
+bool syncFolder(const QString &folder, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = systemError(errno);
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const int err = errno;
+    ::close(fd);
+    if (!ok)
+        *error = systemError(err);
+    return ok;
+}
+
+// A piece this run put on the volume, known by its file so that a file of the same name
+// on another medium is never taken for it.
+struct PieceOnVolume
+{
+    QString path;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
 } // namespace
+
+// One run of zip(): the files staged and deflated, the archive laid out in pieces, the
+// pieces copied to the volume.
+struct ZipWriter::Run
+{
+    explicit Run(ZipWriter &writer) : w(writer) {}
+
+    ZipWriter &w;
+    QDir stage;
+    std::vector<Member> members;
+    QList<PieceOnVolume> written;
+    qint64 totalInput = 0;
+    qint64 doneInput = 0;
+    qint64 totalWork = 1;
+    qint64 doneWork = 0;
+    int lastGlobal = -1;
+
+    int execute();
+    int fail(int code, const QString &why)
+    {
+        w.m_lastError = why;
+        return code;
+    }
+    void global(int percent);
+    int checkStagingRoom(const QString &folder);
+    int stageMember(int i);
+    int unreadable(const Source &src, int reason, const QString &why);
+    int deflateMember(QFile &in, const QFileInfo &info, const Source &src, int i);
+    int prepareVolume(qint64 whole);
+    int layOut(bool split, qint64 capacity, QStringList *staged);
+    int copyPieces(const QStringList &staged);
+    int copyPiece(const QString &from, const QString &target, StreamVerifier &verifier);
+    bool isPieceName(const QString &name) const;
+    void removeStaleTemporaries();
+    void removeWrittenPieces();
+    void removeOlderPieces();
+};
 
 void ZipWriter::setVolume(const QString &folder, std::function<qint64()> capacity)
 {
@@ -353,184 +437,253 @@ QStringList ZipWriter::pieceNames(int count) const
     return names;
 }
 
+void ZipWriter::removeStaleStaging(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QDir dir(folder);
+    const QStringList stale = dir.entryList({kStagingPrefix + QLatin1Char('*')},
+                                            QDir::Dirs | QDir::NoSymLinks | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : stale)
+        QDir(dir.filePath(name)).removeRecursively();
+}
+
 int ZipWriter::zip()
 {
     m_abort = false;
     m_lastError.clear();
-    return run();
+    Run run(*this);
+    const int result = run.execute();
+    if (result != Ok)
+        run.removeWrittenPieces();
+    else if (!m_removable)
+        run.removeOlderPieces();
+    return result;
 }
 
-int ZipWriter::run()
+int ZipWriter::Run::execute()
 {
-    QTemporaryDir staging;
-    if (!staging.isValid()) {
-        m_lastError = staging.errorString();
-        return StagingFailed;
-    }
-    QFile::setPermissions(staging.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QDir stage(staging.path());
+    QString stagingFolder = w.m_stagingFolder;
+    if (stagingFolder.isEmpty() && !w.m_files.isEmpty())
+        stagingFolder = QFileInfo(w.m_files.first().path).absolutePath();
+    removeStaleStaging(stagingFolder);
+    if (const int rc = checkStagingRoom(stagingFolder))
+        return rc;
+    QTemporaryDir staging(QDir(stagingFolder).filePath(kStagingPrefix + QStringLiteral("XXXXXX")));
+    if (!staging.isValid())
+        return fail(StagingFailed, QStringLiteral("No staging folder could be made in '%1': %2").arg(stagingFolder, staging.errorString()));
+    stage = QDir(staging.path());
 
     // Sizes of the sources, for the overall progress: reading them is the first half.
-    qint64 totalInput = 0;
-    for (const Source &s : m_files)
+    for (const Source &s : w.m_files)
         totalInput += qMax<qint64>(0, QFileInfo(s.path).size());
-    qint64 doneInput = 0;
-    qint64 totalWork = 1; // known once the archive is laid out
-    qint64 doneWork = 0;
-    int lastGlobal = -1;
-    auto global = [&](int percent) {
-        percent = qBound(0, percent, 100);
-        if (percent != lastGlobal && m_observer) {
-            lastGlobal = percent;
-            m_observer->globalProgress(percent);
-        }
-    };
-
-    // Deflate each file into the staging folder.
-    std::vector<Member> members;
-    int skipped = 0;
-    for (int i = 0; i < m_files.size(); ++i) {
-        const Source &src = m_files[i];
-        const QFileInfo info(src.path);
-        const qint64 sourceSize = qMax<qint64>(0, info.size());
-        auto skip = [&](int reason) {
-            ++skipped;
-            doneInput += sourceSize;
-            if (m_observer)
-                m_observer->skippingFile(src.storedName, reason);
-        };
-        if (!info.exists()) {
-            skip(FileNotFound);
-            if (m_abort)
-                return Aborted;
-            continue;
-        }
-        QString readPath = src.path;
-        if (src.stage) {
-            readPath = stage.filePath(QStringLiteral("source_%1").arg(i));
-            QString why;
-            if (!src.stage(readPath, &why)) {
-                m_lastError = why;
-                QFile::remove(readPath);
-                skip(UnableToOpen);
-                if (m_abort)
-                    return Aborted;
-                continue;
-            }
-        }
-        QFile in(readPath);
-        if (!in.open(QIODevice::ReadOnly)) {
-            m_lastError = in.errorString();
-            skip(UnableToOpen);
-            if (m_abort)
-                return Aborted;
-            continue;
-        }
-        const qint64 size = in.size();
-        if (size >= qint64(0xffffffffLL)) {
-            m_lastError = QStringLiteral("%1 is too large for the archive").arg(src.storedName);
-            return FileTooLarge;
-        }
-        Member m;
-        m.storedName = src.storedName;
-        m.size = quint32(size);
-        dosDateTime(info.lastModified(), m.dosDate, m.dosTime);
-        QString shownName = src.storedName;
-        if (m_observer)
-            m_observer->addingFile(shownName, size, dateTimeText(info.lastModified()));
-        if (m_abort)
-            return Aborted;
-        m.name = src.storedName.toUtf8();
-        m.dataPath = stage.filePath(QStringLiteral("member_%1").arg(i));
-        QFile out(m.dataPath);
-        if (!out.open(QIODevice::WriteOnly)) {
-            m_lastError = out.errorString();
-            return StagingFailed;
-        }
-        z_stream z;
-        std::memset(&z, 0, sizeof z);
-        if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            return StagingFailed;
-        struct DeflateEnd
-        {
-            z_stream *z;
-            ~DeflateEnd() { deflateEnd(z); }
-        } deflateEnd_{&z};
-        uLong crc = crc32(0, nullptr, 0);
-        qint64 read = 0;
-        qint64 compressed = 0;
-        int lastPercent = -1;
-        std::vector<char> inBuf(kChunk);
-        std::vector<unsigned char> outBuf(kChunk);
-        bool finished = false;
-        while (!finished) {
-            const qint64 n = in.read(inBuf.data(), kChunk);
-            if (n < 0) {
-                m_lastError = in.errorString();
-                return StagingFailed;
-            }
-            read += n;
-            crc = crc32(crc, reinterpret_cast<const Bytef *>(inBuf.data()), uInt(n));
-            const int flush = (n == 0 || read >= size) ? Z_FINISH : Z_NO_FLUSH;
-            z.next_in = reinterpret_cast<Bytef *>(inBuf.data());
-            z.avail_in = uInt(n);
-            do {
-                z.next_out = outBuf.data();
-                z.avail_out = uInt(outBuf.size());
-                const int rc = deflate(&z, flush);
-                if (rc == Z_STREAM_ERROR)
-                    return StagingFailed;
-                const qint64 produced = qint64(outBuf.size()) - z.avail_out;
-                if (out.write(reinterpret_cast<const char *>(outBuf.data()), produced) != produced) {
-                    m_lastError = out.errorString();
-                    return StagingFailed;
-                }
-                compressed += produced;
-                if (rc == Z_STREAM_END)
-                    finished = true;
-            } while (z.avail_out == 0);
-            const int percent = size > 0 ? int(read * 100 / size) : 100;
-            if (percent != lastPercent && m_observer) {
-                lastPercent = percent;
-                m_observer->fileProgress(percent);
-            }
-            if (totalInput > 0)
-                global(int((doneInput + read) * 50 / totalInput));
-            if (m_abort)
-                return Aborted;
-        }
-        if (read != size || compressed >= qint64(0xffffffffLL)) {
-            m_lastError = QStringLiteral("%1 changed while it was read").arg(src.storedName);
-            return StagingFailed;
-        }
-        if (!out.flush()) {
-            m_lastError = out.errorString();
-            return StagingFailed;
-        }
-        out.close();
-        m.crc = quint32(crc);
-        m.compressedSize = quint32(compressed);
-        doneInput += sourceSize;
-        members.push_back(std::move(m));
+    for (int i = 0; i < w.m_files.size(); ++i) {
+        if (const int rc = stageMember(i))
+            return rc;
     }
     if (members.empty())
-        return NothingToDo;
+        return fail(StagingFailed, QStringLiteral("There is nothing to back up"));
 
-    // Lay the archive out: one piece when it fits the volume, pieces of the volume's
-    // size otherwise.
     qint64 whole = 22;
     for (const Member &m : members)
         whole += 30 + m.name.size() + m.compressedSize + 46 + m.name.size();
-    const qint64 capacity = m_capacity ? m_capacity() : whole;
+    if (const int rc = prepareVolume(whole))
+        return rc;
+    // One piece when the archive fits the volume, pieces of the volume's size otherwise.
+    const qint64 capacity = w.m_removable && w.m_capacity ? w.m_capacity() : whole;
     const bool split = capacity < whole;
-    if (split && capacity < kMinimumVolume) {
-        m_lastError = QStringLiteral("The volume offers %1 bytes").arg(capacity);
-        return VolumeTooSmall;
+    if (split && capacity < kMinimumVolume)
+        return fail(VolumeTooSmall, QStringLiteral("The volume offers %1 bytes").arg(capacity));
+    QStringList staged;
+    if (const int rc = layOut(split, capacity, &staged))
+        return rc;
+    if (const int rc = copyPieces(staged))
+        return rc;
+    global(100);
+    return Ok;
+}
+
+void ZipWriter::Run::global(int percent)
+{
+    percent = qBound(0, percent, 100);
+    if (percent != lastGlobal && w.m_observer) {
+        lastGlobal = percent;
+        w.m_observer->globalProgress(percent);
     }
+}
+
+// Room for every file's deflated copy, and beside them the snapshot of the one being
+// read; laying the archive out then holds it beside the largest copy still to go in.
+int ZipWriter::Run::checkStagingRoom(const QString &folder)
+{
+    const qint64 free = freeDiskSpace(folder);
+    if (free < 0)
+        return Ok;
+    auto noRoom = [&](const QString &name, qint64 need) {
+        return fail(StagingFailed,
+                    QStringLiteral("There is no room to stage '%1' in '%2': %3").arg(name, folder, roomText(need, free)));
+    };
+    qint64 compressed = 0;
+    qint64 largest = 0;
+    QString largestName;
+    for (const Source &s : w.m_files) {
+        const qint64 size = qMax<qint64>(0, QFileInfo(s.path).size());
+        const qint64 bound = qint64(compressBound(uLong(size))) + kStagingSlack;
+        compressed += bound;
+        const qint64 need = compressed + size + kStagingSlack;
+        if (need > free)
+            return noRoom(s.storedName, need);
+        if (bound > largest) {
+            largest = bound;
+            largestName = s.storedName;
+        }
+    }
+    if (compressed + largest > free)
+        return noRoom(largestName, compressed + largest);
+    return Ok;
+}
+
+int ZipWriter::Run::unreadable(const Source &src, int reason, const QString &why)
+{
+    fail(StagingFailed, QStringLiteral("'%1' could not be read: %2").arg(src.storedName, why));
+    if (w.m_observer)
+        w.m_observer->skippingFile(src.storedName, reason);
+    return StagingFailed;
+}
+
+// Reads one file (through its staged copy when it has one) and deflates it into the
+// staging folder; the staged copy goes as soon as it is read.
+int ZipWriter::Run::stageMember(int i)
+{
+    const Source &src = w.m_files[i];
+    const QFileInfo info(src.path);
+    if (!info.exists())
+        return unreadable(src, FileNotFound, QStringLiteral("it does not exist"));
+    QString readPath = src.path;
+    if (src.stage) {
+        readPath = stage.filePath(QStringLiteral("source_%1").arg(i));
+        QString why;
+        if (!src.stage(readPath, &why)) {
+            QFile::remove(readPath);
+            return unreadable(src, UnableToOpen, why);
+        }
+    }
+    QFile in(readPath);
+    if (!in.open(QIODevice::ReadOnly))
+        return unreadable(src, UnableToOpen, in.errorString());
+    const int rc = deflateMember(in, info, src, i);
+    in.close();
+    if (src.stage)
+        QFile::remove(readPath);
+    return rc;
+}
+
+int ZipWriter::Run::deflateMember(QFile &in, const QFileInfo &info, const Source &src, int i)
+{
+    const qint64 size = in.size();
+    if (size >= qint64(0xffffffffLL))
+        return fail(FileTooLarge, QStringLiteral("%1 is too large for the archive").arg(src.storedName));
+    Member m;
+    m.storedName = src.storedName;
+    m.size = quint32(size);
+    dosDateTime(info.lastModified(), m.dosDate, m.dosTime);
+    QString shownName = src.storedName;
+    if (w.m_observer)
+        w.m_observer->addingFile(shownName, size, dateTimeText(info.lastModified()));
+    if (w.m_abort)
+        return Aborted;
+    m.name = src.storedName.toUtf8();
+    m.dataPath = stage.filePath(QStringLiteral("member_%1").arg(i));
+    QFile out(m.dataPath);
+    auto stagingFailed = [&](const QString &why) {
+        return fail(StagingFailed, QStringLiteral("'%1' could not be staged in '%2': %3").arg(src.storedName, stage.path(), why));
+    };
+    if (!out.open(QIODevice::WriteOnly))
+        return stagingFailed(out.errorString());
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return stagingFailed(QStringLiteral("the compressor could not start"));
+    struct DeflateEnd
+    {
+        z_stream *z;
+        ~DeflateEnd() { deflateEnd(z); }
+    } deflateEnd_{&z};
+    uLong crc = crc32(0, nullptr, 0);
+    qint64 read = 0;
+    qint64 compressed = 0;
+    int lastPercent = -1;
+    std::vector<char> inBuf(kChunk);
+    std::vector<unsigned char> outBuf(kChunk);
+    bool finished = false;
+    while (!finished) {
+        const qint64 n = in.read(inBuf.data(), kChunk);
+        if (n < 0)
+            return unreadable(src, UnableToOpen, in.errorString());
+        read += n;
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(inBuf.data()), uInt(n));
+        const int flush = (n == 0 || read >= size) ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = reinterpret_cast<Bytef *>(inBuf.data());
+        z.avail_in = uInt(n);
+        do {
+            z.next_out = outBuf.data();
+            z.avail_out = uInt(outBuf.size());
+            const int rc = deflate(&z, flush);
+            if (rc == Z_STREAM_ERROR)
+                return stagingFailed(QStringLiteral("the compressor failed"));
+            const qint64 produced = qint64(outBuf.size()) - z.avail_out;
+            if (out.write(reinterpret_cast<const char *>(outBuf.data()), produced) != produced)
+                return stagingFailed(out.errorString());
+            compressed += produced;
+            if (rc == Z_STREAM_END)
+                finished = true;
+        } while (z.avail_out == 0);
+        const int percent = size > 0 ? int(read * 100 / size) : 100;
+        if (percent != lastPercent && w.m_observer) {
+            lastPercent = percent;
+            w.m_observer->fileProgress(percent);
+        }
+        if (totalInput > 0)
+            global(int((doneInput + read) * 50 / totalInput));
+        if (w.m_abort)
+            return Aborted;
+    }
+    if (read != size || compressed >= qint64(0xffffffffLL))
+        return fail(StagingFailed, QStringLiteral("'%1' changed while it was read").arg(src.storedName));
+    if (!out.flush())
+        return stagingFailed(out.errorString());
+    out.close();
+    m.crc = quint32(crc);
+    m.compressedSize = quint32(compressed);
+    doneInput += qMax<qint64>(0, info.size());
+    members.push_back(std::move(m));
+    return Ok;
+}
+
+// Nothing on the volume changes before the archive is staged whole. A removable volume
+// then loses its old archive (a diskette needs the room); a fixed one must hold the
+// whole new archive beside the old one, which it replaces only once that is written.
+int ZipWriter::Run::prepareVolume(qint64 whole)
+{
+    removeStaleTemporaries();
+    const QString old = QDir(w.m_folder).filePath(w.m_archiveName);
+    if (w.m_removable) {
+        if (::unlink(QFile::encodeName(old).constData()) != 0 && errno != ENOENT)
+            return fail(WriteFailed, QStringLiteral("'%1' could not be replaced: %2").arg(old, systemError(errno)));
+        return Ok;
+    }
+    const qint64 free = w.m_capacity ? w.m_capacity() : -1;
+    if (free >= 0 && free < whole)
+        return fail(VolumeTooSmall, QStringLiteral("The folder '%1' has too little room for the archive: %2")
+                                        .arg(w.m_folder, roomText(whole, free)));
+    return Ok;
+}
+
+int ZipWriter::Run::layOut(bool split, qint64 capacity, QStringList *staged)
+{
     PieceWriter pieces(stage.path(), split ? capacity : 0);
     auto layoutFailed = [&] {
-        m_lastError = QStringLiteral("The temporary archive could not be written");
-        return StagingFailed;
+        return fail(StagingFailed, QStringLiteral("The temporary archive could not be written in '%1'").arg(stage.path()));
     };
     if (!pieces.start(split))
         return layoutFailed();
@@ -575,37 +728,37 @@ int ZipWriter::run()
             return layoutFailed();
         directorySize += header.size();
     }
-    {
-        const bool fits = !split || pieces.used() + 22 <= capacity;
-        const int lastDisk = fits ? pieces.disk() : pieces.disk() + 1;
-        const int entriesOnLastDisk = int(std::count(entryDisks.begin(), entryDisks.end(), lastDisk));
-        QByteArray end;
-        put32(end, kEndSig);
-        put16(end, quint16(lastDisk));
-        put16(end, quint16(directoryDisk));
-        put16(end, quint16(entriesOnLastDisk));
-        put16(end, quint16(members.size()));
-        put32(end, quint32(directorySize));
-        put32(end, quint32(directoryOffset));
-        put16(end, 0);
-        if (!pieces.record(end) || !pieces.finish())
-            return layoutFailed();
-    }
-    if (pieces.disk() > 0xfffe) {
-        m_lastError = QStringLiteral("The archive needs too many volumes");
-        return VolumeTooSmall;
-    }
+    const bool fits = !split || pieces.used() + 22 <= capacity;
+    const int lastDisk = fits ? pieces.disk() : pieces.disk() + 1;
+    const int entriesOnLastDisk = int(std::count(entryDisks.begin(), entryDisks.end(), lastDisk));
+    QByteArray end;
+    put32(end, kEndSig);
+    put16(end, quint16(lastDisk));
+    put16(end, quint16(directoryDisk));
+    put16(end, quint16(entriesOnLastDisk));
+    put16(end, quint16(members.size()));
+    put32(end, quint32(directorySize));
+    put32(end, quint32(directoryOffset));
+    put16(end, 0);
+    if (!pieces.record(end) || !pieces.finish())
+        return layoutFailed();
+    if (pieces.disk() > 0xfffe)
+        return fail(VolumeTooSmall, QStringLiteral("The archive needs too many volumes"));
+    *staged = pieces.paths();
+    return Ok;
+}
 
-    // Copy the pieces to the volume, reading each back before the next is asked for.
-    const QStringList staged = pieces.paths();
-    const QStringList names = pieceNames(int(staged.size()));
+// Copies the pieces to the volume, each checked before the next volume is asked for.
+int ZipWriter::Run::copyPieces(const QStringList &staged)
+{
+    const QStringList names = w.pieceNames(int(staged.size()));
     qint64 archiveBytes = 0;
     for (const QString &p : staged)
         archiveBytes += QFileInfo(p).size();
     totalWork = archiveBytes * 2;
     StreamVerifier verifier([this](const QString &name, qint64 size) {
-        if (m_observer)
-            m_observer->testingFile(name, size);
+        if (w.m_observer)
+            w.m_observer->testingFile(name, size);
     });
     for (int k = 0; k < staged.size(); ++k) {
         const bool last = k == staged.size() - 1;
@@ -613,102 +766,153 @@ int ZipWriter::run()
         if (k > 0) {
             // A new volume; asked again while the one offered is too small.
             for (;;) {
-                if (m_observer)
-                    m_observer->insertDisk(last ? 0 : k + 1);
-                if (m_abort)
+                if (w.m_observer)
+                    w.m_observer->insertDisk(last ? 0 : k + 1);
+                if (w.m_abort)
                     return Aborted;
-                if (!m_capacity || m_capacity() >= pieceSize)
+                if (!w.m_capacity || w.m_capacity() >= pieceSize)
                     break;
             }
         }
-        const QString target = QDir(m_folder).filePath(names[k]);
-        if (QFileInfo::exists(target)) {
+        const QString target = QDir(w.m_folder).filePath(names[k]);
+        // A fixed volume's old archive is replaced without a question, as a removable
+        // one's is deleted without one.
+        if (w.m_removable && QFileInfo::exists(target)) {
             int reply = 1;
-            if (m_observer)
-                m_observer->replaceFile(names[k], reply);
-            if (m_abort)
+            if (w.m_observer)
+                w.m_observer->replaceFile(names[k], reply);
+            if (w.m_abort)
                 return Aborted;
             if (reply == 0)
                 return PieceKept;
-            if (!QFile::remove(target)) {
-                m_lastError = QStringLiteral("%1 could not be replaced").arg(target);
-                return WriteFailed;
-            }
         }
-        QFile in(staged[k]);
-        QFile out(target);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            m_lastError = out.errorString();
-            return WriteFailed;
-        }
-        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        uLong pieceCrc = crc32(0, nullptr, 0);
-        std::vector<char> buf(kChunk);
-        auto writeFailed = [&] {
-            m_lastError = out.errorString();
-            out.close();
-            QFile::remove(target);
-            return WriteFailed;
-        };
-        for (;;) {
-            const qint64 n = in.read(buf.data(), kChunk);
-            if (n < 0)
-                return writeFailed();
-            if (n == 0)
-                break;
-            pieceCrc = crc32(pieceCrc, reinterpret_cast<const Bytef *>(buf.data()), uInt(n));
-            if (out.write(buf.data(), n) != n)
-                return writeFailed();
-            doneWork += n;
-            global(50 + int(doneWork * 50 / totalWork));
-            if (m_abort) {
-                out.close();
-                QFile::remove(target);
-                return Aborted;
-            }
-        }
-        if (!out.flush() || ::fsync(out.handle()) != 0)
-            return writeFailed();
-        out.close();
-        in.close();
-
-        // Read the piece back from the volume.
-        QFile back(target);
-        if (!back.open(QIODevice::ReadOnly)) {
-            m_lastError = back.errorString();
-            return VerifyFailed;
-        }
-        uLong backCrc = crc32(0, nullptr, 0);
-        qint64 backSize = 0;
-        for (;;) {
-            const qint64 n = back.read(buf.data(), kChunk);
-            if (n < 0) {
-                m_lastError = back.errorString();
-                return VerifyFailed;
-            }
-            if (n == 0)
-                break;
-            backSize += n;
-            backCrc = crc32(backCrc, reinterpret_cast<const Bytef *>(buf.data()), uInt(n));
-            if (!verifier.feed(buf.data(), n)) {
-                m_lastError = QStringLiteral("%1 does not check out").arg(target);
-                return VerifyFailed;
-            }
-            doneWork += n;
-            global(50 + int(doneWork * 50 / totalWork));
-            if (m_abort)
-                return Aborted;
-        }
-        if (backCrc != pieceCrc || backSize != pieceSize) {
-            m_lastError = QStringLiteral("%1 does not check out").arg(target);
-            return VerifyFailed;
-        }
+        if (const int rc = copyPiece(staged[k], target, verifier))
+            return rc;
         QFile::remove(staged[k]);
     }
-    if (!verifier.reachedDirectory() || verifier.verified() != int(members.size())) {
-        m_lastError = QStringLiteral("The archive does not check out");
-        return VerifyFailed;
+    if (!verifier.reachedDirectory() || verifier.verified() != int(members.size()))
+        return fail(VerifyFailed, QStringLiteral("The archive does not check out"));
+    return Ok;
+}
+
+// Writes one piece under a temporary name, syncs it, reads it back, and only then
+// renames it over the file of its name; the folder is synced after the rename.
+int ZipWriter::Run::copyPiece(const QString &from, const QString &target, StreamVerifier &verifier)
+{
+    const QString temp = target + kTempSuffix;
+    QFile::remove(temp);
+    QFile in(from);
+    QFile out(temp);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(StagingFailed, in.errorString());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(WriteFailed, QStringLiteral("'%1' could not be written: %2").arg(temp, out.errorString()));
+    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    struct RemoveTemp
+    {
+        const QString &path;
+        bool keep = false;
+        ~RemoveTemp()
+        {
+            if (!keep)
+                QFile::remove(path);
+        }
+    } removeTemp{temp};
+    auto writeFailed = [&] {
+        return fail(WriteFailed, QStringLiteral("'%1' could not be written: %2").arg(temp, out.errorString()));
+    };
+    uLong pieceCrc = crc32(0, nullptr, 0);
+    const qint64 pieceSize = in.size();
+    std::vector<char> buf(kChunk);
+    for (;;) {
+        const qint64 n = in.read(buf.data(), kChunk);
+        if (n < 0)
+            return fail(StagingFailed, in.errorString());
+        if (n == 0)
+            break;
+        pieceCrc = crc32(pieceCrc, reinterpret_cast<const Bytef *>(buf.data()), uInt(n));
+        if (out.write(buf.data(), n) != n)
+            return writeFailed();
+        doneWork += n;
+        global(50 + int(doneWork * 50 / totalWork));
+        if (w.m_abort)
+            return Aborted;
     }
-    global(100);
-    return skipped > 0 ? SkippedFiles : Ok;
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        return writeFailed();
+    out.close();
+
+    QFile back(temp);
+    if (!back.open(QIODevice::ReadOnly))
+        return fail(VerifyFailed, back.errorString());
+    uLong backCrc = crc32(0, nullptr, 0);
+    qint64 backSize = 0;
+    for (;;) {
+        const qint64 n = back.read(buf.data(), kChunk);
+        if (n < 0)
+            return fail(VerifyFailed, back.errorString());
+        if (n == 0)
+            break;
+        backSize += n;
+        backCrc = crc32(backCrc, reinterpret_cast<const Bytef *>(buf.data()), uInt(n));
+        if (!verifier.feed(buf.data(), n))
+            return fail(VerifyFailed, QStringLiteral("%1 does not check out").arg(temp));
+        doneWork += n;
+        global(50 + int(doneWork * 50 / totalWork));
+        if (w.m_abort)
+            return Aborted;
+    }
+    back.close();
+    if (backCrc != pieceCrc || backSize != pieceSize)
+        return fail(VerifyFailed, QStringLiteral("%1 does not check out").arg(temp));
+
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
+        return fail(WriteFailed, QStringLiteral("'%1' could not be replaced: %2").arg(target, systemError(errno)));
+    removeTemp.keep = true;
+    struct stat st{};
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0)
+        written.append({target, st.st_dev, st.st_ino});
+    QString why;
+    if (!syncFolder(w.m_folder, &why))
+        return fail(WriteFailed, QStringLiteral("'%1' could not be synced: %2").arg(w.m_folder, why));
+    return Ok;
+}
+
+bool ZipWriter::Run::isPieceName(const QString &name) const
+{
+    if (name.compare(w.m_archiveName, Qt::CaseInsensitive) == 0)
+        return true;
+    static const QRegularExpression number(QStringLiteral("^z\\d\\d+$"), QRegularExpression::CaseInsensitiveOption);
+    const QString base = QFileInfo(w.m_archiveName).completeBaseName() + QLatin1Char('.');
+    return name.startsWith(base, Qt::CaseInsensitive) && number.match(name.mid(base.size())).hasMatch();
+}
+
+// What a killed run left on the volume under a temporary name.
+void ZipWriter::Run::removeStaleTemporaries()
+{
+    const QDir dir(w.m_folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.endsWith(kTempSuffix) && isPieceName(name.chopped(kTempSuffix.size())))
+            QFile::remove(dir.filePath(name));
+    }
+}
+
+// A failed or aborted run takes its pieces off the volume where they still are.
+void ZipWriter::Run::removeWrittenPieces()
+{
+    for (const PieceOnVolume &p : std::as_const(written)) {
+        struct stat st{};
+        if (::stat(QFile::encodeName(p.path).constData(), &st) == 0 && st.st_dev == p.device && st.st_ino == p.inode)
+            QFile::remove(p.path);
+    }
+}
+
+// A whole archive on a fixed folder: the pieces of an older set there belong to nothing.
+void ZipWriter::Run::removeOlderPieces()
+{
+    const QDir dir(w.m_folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isPieceName(name) && name.compare(w.m_archiveName, Qt::CaseInsensitive) != 0)
+            QFile::remove(dir.filePath(name));
+    }
 }

@@ -1,5 +1,6 @@
 // The zip writer: archives that the Info-ZIP tools accept, whole and split across
-// volumes, with its volume requests, replace questions, skipped files and aborts.
+// volumes, with its volume requests, replace questions and aborts; files that cannot be
+// read, the staging room, and fixed folders that keep their old archive.
 
 #include "platform/ZipWriter.h"
 #include "support/ExternalTools.h"
@@ -60,6 +61,19 @@ QByteArray wordyData(int bytes, quint32 seed)
     }
     out.truncate(bytes);
     return out;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -183,26 +197,27 @@ private slots:
             w.setObserver(&rec);
             QCOMPARE(w.zip(), int(ZipWriter::Aborted));
             QCOMPARE(rec.disks, QList<int>{2});
-            QCOMPARE(QDir(volume.path()).entryList(QDir::Files), QStringList{"B.z01"});
+            // The aborted set's first piece goes with it.
+            QCOMPARE(QDir(volume.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
         }
-        // A piece of the same name on the volume: asked; No keeps it and stops.
+        // The old archive goes without a question; a piece of the same name on the volume
+        // is asked about, and No keeps it and stops.
         for (int reply : {0, 1}) {
             QTemporaryDir volume;
-            QFile old(volume.filePath("B.ZIP"));
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("old");
-            old.close();
+            writeFile(volume.filePath("B.ZIP"), "old archive");
+            writeFile(volume.filePath("B.z01"), "old");
             ZipWriter w;
             Recorder rec;
             rec.writer = &w;
             rec.replaceReply = reply;
-            w.setVolume(volume.path(), [] { return qint64(100) << 20; });
+            w.setVolume(volume.path(), [] { return qint64(20000); });
             w.setArchiveName(QStringLiteral("B.ZIP"));
             w.setFiles(sources());
             w.setObserver(&rec);
             QCOMPARE(w.zip(), reply ? int(ZipWriter::Ok) : int(ZipWriter::PieceKept));
-            QVERIFY(rec.events.contains(QStringLiteral("replace B.ZIP")));
-            QCOMPARE(QFileInfo(volume.filePath("B.ZIP")).size() == 3, reply == 0);
+            QCOMPARE(rec.events.filter(QStringLiteral("replace ")), QStringList{"replace B.z01"});
+            QCOMPARE(readFile(volume.filePath("B.z01")) == "old", reply == 0);
+            QCOMPARE(QFileInfo::exists(volume.filePath("B.ZIP")), reply == 1);
         }
         // A volume too small for any piece.
         {
@@ -214,35 +229,139 @@ private slots:
         }
     }
 
-    void skippedFilesAreReportedAndLeftOut()
+    // A file that cannot be read fails the backup: no archive without it, and the
+    // volume's old archive and every other file there as they were.
+    void unreadableFileFailsTheBackup_data()
     {
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("stageError");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("missing") << "Missing.MDB" << false << QString() << "skip Missing.MDB 0"
+                                 << "'Missing.MDB' could not be read: it does not exist";
+        QTest::newRow("snapshot fails") << "Unreadable.MDB" << true << "database or disk is full"
+                                        << "skip Unreadable.MDB 4"
+                                        << "'Unreadable.MDB' could not be read: database or disk is full";
+    }
+    void unreadableFileFailsTheBackup()
+    {
+        QFETCH(QString, storedName);
+        QFETCH(bool, exists);
+        QFETCH(QString, stageError);
+        QFETCH(QString, event);
+        QFETCH(QString, cause);
         QTemporaryDir volume;
+        QTemporaryDir staging;
+        writeFile(volume.filePath("S.ZIP"), "old archive");
+        QList<ZipWriter::Source> list = sources();
+        ZipWriter::Source bad{m_sources.filePath(exists ? "Picklist.MDB" : "Missing.MDB"), storedName, {}};
+        if (!stageError.isEmpty())
+            bad.stage = [stageError](const QString &, QString *why) {
+                *why = stageError;
+                return false;
+            };
+        list.insert(1, bad);
         ZipWriter w;
         Recorder rec;
         rec.writer = &w;
-        QList<ZipWriter::Source> list = sources();
-        list << ZipWriter::Source{m_sources.filePath("Missing.MDB"), QStringLiteral("Missing.MDB"), {}};
-        list << ZipWriter::Source{m_sources.filePath("Picklist.MDB"), QStringLiteral("Unreadable.MDB"),
-                                  [](const QString &, QString *why) {
-                                      *why = QStringLiteral("locked");
-                                      return false;
-                                  }};
         w.setVolume(volume.path(), [] { return qint64(100) << 20; });
+        w.setStagingFolder(staging.path());
         w.setArchiveName(QStringLiteral("S.ZIP"));
         w.setFiles(list);
         w.setObserver(&rec);
-        QCOMPARE(w.zip(), int(ZipWriter::SkippedFiles));
-        QVERIFY(rec.events.contains(QStringLiteral("skip Missing.MDB 0")));
-        QVERIFY(rec.events.contains(QStringLiteral("skip Unreadable.MDB 4")));
-        checkExtracted(volume.filePath("S.ZIP"), volume.path());
-        QVERIFY(!runTool(QStringLiteral("unzip"), {QStringLiteral("-l"), volume.filePath("S.ZIP")}, volume.path())
-                     .contains(QLatin1String("Unreadable")));
+        QCOMPARE(w.zip(), int(ZipWriter::StagingFailed));
+        QVERIFY(rec.events.contains(event));
+        QCOMPARE(w.lastError(), cause);
+        QCOMPARE(QDir(volume.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"S.ZIP"});
+        QCOMPARE(readFile(volume.filePath("S.ZIP")), QByteArray("old archive"));
+        QCOMPARE(QDir(staging.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
 
-        // Nothing left to store at all.
-        ZipWriter none;
-        none.setVolume(volume.path(), [] { return qint64(100) << 20; });
-        none.setFiles({ZipWriter::Source{m_sources.filePath("Missing.MDB"), QStringLiteral("Missing.MDB"), {}}});
-        QCOMPARE(none.zip(), int(ZipWriter::NothingToDo));
+    // The room for the staged copies is checked before anything is staged; what a killed
+    // run staged goes at the next one.
+    void stagingRoomIsCheckedFirstAndLeftoversGo()
+    {
+        QTemporaryDir volume;
+        QTemporaryDir staging;
+        QVERIFY(QDir(staging.path()).mkpath("~Backup-k1ll3d/inner"));
+        writeFile(staging.filePath("~Backup-k1ll3d/inner/source_0"), "left by a killed run");
+        writeFile(staging.filePath("Keep.MDB"), "not ours");
+        qint64 room = 1000;
+        setFreeDiskSpaceProbe([&](const QString &folder) { return folder == staging.path() ? room : qint64(1) << 40; });
+        struct Restore
+        {
+            ~Restore() { setFreeDiskSpaceProbe({}); }
+        } restore;
+        bool staged = false;
+        QList<ZipWriter::Source> list = sources();
+        list.first().stage = [&](const QString &target, QString *) {
+            staged = true;
+            return QFile::copy(list.first().path, target);
+        };
+        ZipWriter w;
+        w.setVolume(volume.path(), [] { return qint64(100) << 20; });
+        w.setStagingFolder(staging.path());
+        w.setArchiveName(QStringLiteral("R.ZIP"));
+        w.setFiles(list);
+        QCOMPARE(w.zip(), int(ZipWriter::StagingFailed));
+        QVERIFY(!staged);
+        QVERIFY2(w.lastError().startsWith(QStringLiteral("There is no room to stage '%1' in '%2': needs ")
+                                              .arg(list.first().storedName, staging.path()))
+                     && w.lastError().endsWith(QLatin1String(" KB, 0 KB free")),
+                 qPrintable(w.lastError()));
+        QCOMPARE(QDir(staging.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Keep.MDB"});
+        QVERIFY(QDir(volume.path()).isEmpty());
+
+        room = qint64(1) << 30;
+        QCOMPARE(w.zip(), int(ZipWriter::Ok));
+        QVERIFY(staged);
+        QCOMPARE(QDir(staging.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Keep.MDB"});
+    }
+
+    // A fixed folder: too little room fails before anything there changes; a whole new
+    // archive replaces the old one only once it is written, and the pieces of an older
+    // set and a killed run's temporary piece go with it.
+    void fixedFolderKeepsTheOldArchiveUntilTheNewOneIsWhole()
+    {
+        QTemporaryDir volume;
+        writeFile(volume.filePath("F.ZIP"), "old archive");
+        writeFile(volume.filePath("F.z01"), "old piece");
+        writeFile(volume.filePath("F.z02.tmp"), "killed");
+        writeFile(volume.filePath("Other.txt"), "the user's");
+        qint64 room = 4096;
+        ZipWriter w;
+        Recorder rec;
+        rec.writer = &w;
+        w.setVolume(volume.path(), [&] { return room; });
+        w.setRemovableVolume(false);
+        w.setArchiveName(QStringLiteral("F.ZIP"));
+        w.setFiles(sources());
+        w.setObserver(&rec);
+        QCOMPARE(w.zip(), int(ZipWriter::VolumeTooSmall));
+        QVERIFY2(QRegularExpression(QStringLiteral("^The folder '.*' has too little room for the archive: needs \\d+ KB, 4 KB free$"))
+                     .match(w.lastError())
+                     .hasMatch(),
+                 qPrintable(w.lastError()));
+        QVERIFY(rec.disks.isEmpty());
+        QCOMPARE(readFile(volume.filePath("F.ZIP")), QByteArray("old archive"));
+        QCOMPARE(readFile(volume.filePath("F.z01")), QByteArray("old piece"));
+        QCOMPARE(QDir(volume.path()).entryList(QDir::Files), QStringList({"F.z01", "F.ZIP", "Other.txt"}));
+
+        // A piece that cannot be written under its temporary name: the old one stays.
+        room = qint64(100) << 20;
+        QVERIFY(QDir(volume.path()).mkdir("F.ZIP.tmp"));
+        QCOMPARE(w.zip(), int(ZipWriter::WriteFailed));
+        QVERIFY2(w.lastError().contains(QLatin1String("F.ZIP.tmp' could not be written")), qPrintable(w.lastError()));
+        QCOMPARE(readFile(volume.filePath("F.ZIP")), QByteArray("old archive"));
+        QVERIFY(QDir(volume.path()).rmdir("F.ZIP.tmp"));
+
+        rec.events.clear();
+        QCOMPARE(w.zip(), int(ZipWriter::Ok));
+        QVERIFY(!rec.events.contains(QStringLiteral("replace F.ZIP")));
+        QCOMPARE(QDir(volume.path()).entryList(QDir::Files), QStringList({"F.ZIP", "Other.txt"}));
+        QCOMPARE(readFile(volume.filePath("Other.txt")), QByteArray("the user's"));
+        checkExtracted(volume.filePath("F.ZIP"), volume.path());
     }
 };
 

@@ -26,6 +26,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include <functional>
 
 namespace {
@@ -79,6 +81,35 @@ class tst_Maintenance : public QObject
         return form;
     }
 
+    // An archive of an earlier backup on the volume, for a failed one to keep.
+    QString plantOldArchive()
+    {
+        const QString path = QDir(m_volume->path()).filePath("Corvane Backup.ZIP");
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("the previous backup");
+        return path;
+    }
+
+    // A failed backup as the user sees it: one box, the failure and its cause; the old
+    // archive as it was and nothing else on the volume; nothing staged left behind.
+    void expectFailedBackup(const QString &oldArchive, int code, const QString &causeStart, const QString &causeEnd)
+    {
+        const QStringList boxes = m_dialogs->messages();
+        QVERIFY(!boxes.isEmpty());
+        const QString text = boxes.last();
+        const QString first = QStringLiteral("An error occurred during the backup procedure\r");
+        QVERIFY2(text.startsWith(first + causeStart) && text.endsWith(causeEnd), qPrintable(text));
+        QCOMPARE(m_dialogs->asked().last().request.title, QStringLiteral("Backup Error: %1").arg(code));
+        QVERIFY(!boxes.contains(QStringLiteral("Backup completed")));
+        QCOMPARE(QDir(m_volume->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Corvane Backup.ZIP"});
+        QFile old(oldArchive);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("the previous backup"));
+        QCOMPARE(QDir(ProgramFolder()).entryList({"~Backup-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+        QVERIFY(gMainDb->isOpen() && gLibraryDb->isOpen() && gPicklistDb->isOpen());
+    }
+
 private slots:
     void init()
     {
@@ -95,6 +126,7 @@ private slots:
     }
     void cleanup()
     {
+        setFreeDiskSpaceProbe({});
         m_dialogs.reset();
         m_harness.reset();
         setArchiveWriterFactory({});
@@ -194,6 +226,86 @@ private slots:
         QCOMPARE(m_dialogs->asked().last().request.title,
                  QStringLiteral("Backup Error: %1").arg(int(ZipWriter::Aborted)));
         QVERIFY(gMainDb->isOpen() && gLibraryDb->isOpen() && gPicklistDb->isOpen());
+        // The aborted set's first piece is not left on the volume.
+        QCOMPARE(QDir(m_volume->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // The program folder has no room for the staged copy of the patient database: the
+    // backup fails before anything is staged, naming the file.
+    void backupWithoutRoomToStageFails()
+    {
+        const QString old = plantOldArchive();
+        const QString program = ProgramFolder();
+        setFreeDiskSpaceProbe([program](const QString &folder) { return folder == program ? qint64(64 * 1024) : qint64(1) << 40; });
+        auto *form = openBackup();
+        click(form->cmdBackup);
+        QCOMPARE(m_dialogs->messages().size(), 1);
+        expectFailedBackup(old, ZipWriter::StagingFailed,
+                           QStringLiteral("There is no room to stage 'Corvane.MDB' in '%1': needs ").arg(program),
+                           QStringLiteral(" KB, 64 KB free"));
+        QCOMPARE(form->lstMain->topLevelItemCount(), 0);
+    }
+
+    // The patient database cannot be read (another program holds it locked): a failed
+    // backup, never an archive of the other two.
+    void unreadableDatabaseFailsTheBackup()
+    {
+        const QString old = plantOldArchive();
+        sqlite3 *holder = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(m_harness->env.path(Schema::kMainFile)).constData(), &holder,
+                                 SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        m_dialogs->hookText = QStringLiteral("Can't process 'Corvane.MDB', unable to open file.");
+        m_dialogs->hook = [&] {
+            sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+            holder = nullptr;
+        };
+        auto *form = openBackup();
+        click(form->cmdBackup);
+        sqlite3_close(holder);
+        QCOMPARE(m_dialogs->messages().size(), 2);
+        QCOMPARE(m_dialogs->messages().first(), QStringLiteral("Can't process 'Corvane.MDB', unable to open file."));
+        expectFailedBackup(old, ZipWriter::StagingFailed, QStringLiteral("'Corvane.MDB' could not be read: "),
+                           QStringLiteral("database is locked"));
+    }
+
+    // A fixed folder without room for the archive: an error before anything there is
+    // touched, no volume request, no piece.
+    void fixedFolderWithoutRoomKeepsTheOldArchive()
+    {
+        const QString old = plantOldArchive();
+        const QString volume = m_volume->path();
+        QVERIFY(!frmBackup::isRemovableVolume(volume));
+        setFreeDiskSpaceProbe([volume](const QString &folder) { return folder == volume ? qint64(8 * 1024) : qint64(1) << 40; });
+        auto *form = openBackup();
+        click(form->cmdBackup);
+        QCOMPARE(m_dialogs->messages().size(), 1);
+        expectFailedBackup(old, ZipWriter::VolumeTooSmall,
+                           QStringLiteral("The folder '%1' has too little room for the archive: needs ").arg(volume),
+                           QStringLiteral(" KB, 8 KB free"));
+    }
+
+    void removableFolders_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QVariant>("volumeSize");
+        QTest::addColumn<bool>("removable");
+        QTest::newRow("default") << "/media/floppy" << QVariant() << true;
+        QTest::newRow("mnt") << "/mnt/usb/backups" << QVariant() << true;
+        QTest::newRow("run-media") << "/run/media/clinic/STICK" << QVariant() << true;
+        QTest::newRow("mediaeval") << "/mediaeval" << QVariant() << false;
+        QTest::newRow("home") << "/home/clinic/backups" << QVariant() << false;
+        QTest::newRow("size given") << "/home/clinic/backups" << QVariant(1457664) << true;
+    }
+    void removableFolders()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QVariant, volumeSize);
+        QFETCH(bool, removable);
+        setOption(QStringLiteral("Backup Volume Size"), volumeSize);
+        QCOMPARE(frmBackup::isRemovableVolume(folder), removable);
     }
 
     // Abort takes input while the archive is written, asks, and stops the writer.
@@ -249,7 +361,7 @@ private slots:
         m_dialogs->answer(MsgResult::OK);
         click(form->cmdBackup);
         QCOMPARE(m_dialogs->messages().last(), QStringLiteral("Backup completed"));
-        // An old archive is deleted without a question.
+        // An old archive is replaced without a question.
         m_dialogs->clear();
         click(form->cmdBackup);
         QCOMPARE(m_dialogs->messages(), QStringList{"Backup completed"});

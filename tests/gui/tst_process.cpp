@@ -1,5 +1,5 @@
 // The program as a process: its first run in an empty program folder, the single
-// instance, and its session end.
+// instance, its session end, and what it clears at start.
 
 #include "core/Schema.h"
 #include "core/db/Engine.h"
@@ -201,6 +201,21 @@ private slots:
         p.waitForFinished();
         for (const QString &place : places)
             QVERIFY(QDir(place).removeRecursively());
+    }
+
+    // What a killed backup staged beside the databases goes when the program starts.
+    void startRemovesWhatAKilledBackupStaged()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("~Backup-K1lled")));
+        QFile staged(home.filePath(QStringLiteral("~Backup-K1lled/source_0")));
+        QVERIFY(staged.open(QIODevice::WriteOnly));
+        staged.write("half a snapshot");
+        staged.close();
+        QProcess p;
+        startFirst(p, home.path());
+        QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("~Backup-K1lled"))));
+        stop(p);
     }
 };
 
