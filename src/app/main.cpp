@@ -91,7 +91,7 @@ int main(int argc, char **argv) try
         QObject::connect(notifier, &QSocketNotifier::activated, &main, [&main] {
             char c;
             [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &c, 1);
-            main.close();
+            main.endSession();
         });
         struct sigaction sa{};
         sa.sa_handler = onTerminate;

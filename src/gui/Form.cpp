@@ -5,10 +5,36 @@
 #include "gui/UiHelpers.h"
 #include "gui/WindowRegistry.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+// A child window's title bar shows no picture of its own.
+const QIcon &noIcon()
+{
+    static const QIcon icon = [] {
+        QPixmap blank(16, 16);
+        blank.fill(Qt::transparent);
+        return QIcon(blank);
+    }();
+    return icon;
+}
+
+bool isCommandButton(const QWidget *w)
+{
+    return qobject_cast<const QAbstractButton *>(w) && !qobject_cast<const QCheckBox *>(w)
+        && !qobject_cast<const QRadioButton *>(w);
+}
+
+} // namespace
 
 Form::Form(Kind kind, QWidget *parent) : QWidget(parent), m_kind(kind)
 {
@@ -31,6 +57,7 @@ void Form::attachSubWindow(QMdiSubWindow *sub)
     sub->installEventFilter(this);
     sub->setWindowTitle(windowTitle());
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(noIcon());
     setCloseBox(m_closeBox);
     // A designed client area keeps its frame fixed: no corner to drag it by.
     if (minimumSize() == maximumSize()) {
@@ -164,7 +191,28 @@ void Form::keyPressEvent(QKeyEvent *event)
         m_escapeButton->click();
         return;
     }
+    const bool enter = (event->key() == Qt::Key_Return && event->modifiers() == Qt::NoModifier)
+        || (event->key() == Qt::Key_Enter && event->modifiers() == Qt::KeypadModifier);
+    if (enter) {
+        if (QAbstractButton *button = enterButton()) {
+            button->click();
+            return;
+        }
+    }
     QWidget::keyPressEvent(event);
+}
+
+QAbstractButton *Form::enterButton() const
+{
+    // Enter presses the command button that has the focus; from anywhere else in the
+    // window, the designed default button. Check boxes and option buttons take no Enter.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus) && isCommandButton(focus) && focus->isEnabled())
+        return static_cast<QAbstractButton *>(focus);
+    for (QPushButton *b : findChildren<QPushButton *>())
+        if (b->isDefault() && b->isEnabled() && b->isVisible())
+            return b;
+    return nullptr;
 }
 
 bool Form::eventFilter(QObject *watched, QEvent *event)

@@ -45,7 +45,8 @@ public:
     void attachSubWindow(QMdiSubWindow *sub);
     // A child window centred before it has its frame is centred once it gets one.
     void centerWhenPlaced() { m_centerPending = true; }
-    // The button that Esc presses.
+    // The button that Esc presses. Enter presses the focused command button, else the
+    // push button marked as the default (QPushButton::setDefault).
     void setEscapeButton(QAbstractButton *button) { m_escapeButton = button; }
 
 signals:
@@ -63,6 +64,7 @@ protected:
 private:
     friend class WindowRegistry;
     void runActivated();
+    QAbstractButton *enterButton() const;
 
     Kind m_kind;
     // The subwindow, guarded without casting (it may be half destroyed when events come).

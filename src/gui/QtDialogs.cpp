@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -21,7 +24,25 @@ QWidget *dialogParent()
     return WindowRegistry::mainWindow();
 }
 
+// A session end closes whatever modal window is on top, as its close box would.
+void closeTopModal()
+{
+    if (QWidget *w = QApplication::activeModalWidget())
+        w->close();
+}
+
 } // namespace
+
+int titleBarWidth(const QString &title)
+{
+    // The window manager draws the title in a bold title font, between the frame's icon
+    // and its buttons, each about as wide as the bar is high.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int frameButton = metrics.height() + 8;
+    return metrics.horizontalAdvance(title) + 4 * frameButton + 2 * metrics.averageCharWidth();
+}
 
 QPrinter &sharedPrinter()
 {
@@ -67,7 +88,15 @@ MsgResult QtDialogs::messageBox(const MessageRequest &r)
     for (const auto &b : buttons)
         if (b.second == MsgResult::Cancel || (b.second == MsgResult::No && r.buttons == MsgButtons::YesNo))
             box.setEscapeButton(b.first);
-    const BusyGuard waiting(false);
+    // A box narrower than its title has the title shortened by the window manager.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(r.title), 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    const UserWait waiting([&box] {
+        box.close();
+        if (box.isVisible())
+            box.reject();
+    });
     box.exec();
     const auto pressed = box.standardButton(box.clickedButton());
     for (const auto &b : buttons)
@@ -78,20 +107,23 @@ MsgResult QtDialogs::messageBox(const MessageRequest &r)
 
 std::optional<QString> QtDialogs::inputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
-    const BusyGuard waiting(false);
-    bool ok = false;
-    const QString text = QInputDialog::getText(dialogParent(), title, prompt, QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
+    QInputDialog dialog(dialogParent());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(defaultText);
+    const UserWait waiting([&dialog] { dialog.reject(); });
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 bool QtDialogs::printerDialog()
 {
     if (QPrinterInfo::availablePrinters().isEmpty() && sharedPrinter().outputFileName().isEmpty())
         return false;
-    const BusyGuard waiting(false);
     QPrintDialog dialog(&sharedPrinter(), dialogParent());
+    const UserWait waiting([&dialog] { dialog.reject(); });
     // The printer, its properties and the copies: no page range, no selection.
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
                       | QAbstractPrintDialog::PrintCollateCopies);
@@ -100,12 +132,12 @@ bool QtDialogs::printerDialog()
 
 QString QtDialogs::openFileName(const QString &title, const QString &folder, const QString &filter)
 {
-    const BusyGuard waiting(false);
+    const UserWait waiting(closeTopModal);
     return QFileDialog::getOpenFileName(dialogParent(), title, folder, filter);
 }
 
 QString QtDialogs::chooseFolder(const QString &title, const QString &folder)
 {
-    const BusyGuard waiting(false);
+    const UserWait waiting(closeTopModal);
     return QFileDialog::getExistingDirectory(dialogParent(), title, folder);
 }

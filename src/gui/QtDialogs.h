@@ -15,5 +15,8 @@ public:
     QString chooseFolder(const QString &title, const QString &folder) override;
 };
 
+// How wide a top-level window must be for the window manager to show this title whole.
+int titleBarWidth(const QString &title);
+
 // The one printer that every print job and the printer dialog share.
 QPrinter &sharedPrinter();

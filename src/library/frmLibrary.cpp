@@ -16,6 +16,7 @@
 #include "gui/UiHelpers.h"
 #include "gui/WindowRegistry.h"
 #include "library/frmEditExercise.h"
+#include "maintenance/DatabaseTasks.h"
 #include "programs/frmExerciseSelection.h"
 
 #include <QCoreApplication>
@@ -116,12 +117,12 @@ void frmLibrary::cmdFillListBox_Click()
 
 void frmLibrary::updateButtons()
 {
-    // One editor at a time; Edit and Delete need a chosen row.
+    // One editor at a time, and no deleting under it; Edit and Delete need a chosen row.
     const bool editorOpen = WindowRegistry::find<frmEditExercise>() != nullptr;
     const bool chosen = ListView1->selectedRow() != nullptr;
     cmdAdd->setEnabled(!editorOpen);
     cmdEdit->setEnabled(!editorOpen && chosen);
-    cmdDelete->setEnabled(chosen);
+    cmdDelete->setEnabled(!editorOpen && chosen);
 }
 
 void frmLibrary::showEditor()
@@ -152,7 +153,7 @@ void frmLibrary::cmdEdit_Click()
 void frmLibrary::cmdDelete_Click()
 {
     QTreeWidgetItem *row = ListView1->selectedRow();
-    if (!row)
+    if (!row || WindowRegistry::find<frmEditExercise>())
         return;
     const qint32 id = row->text(0).toInt();
     if (id < kFirstOwnExercise) {
@@ -176,7 +177,12 @@ void frmLibrary::cmdCleanText_Click()
 void frmLibrary::cmdExit_Click()
 {
     CloseDatabases();
-    OpenDatabases();
+    if (!ReopenDatabases()) {
+        // The databases stay closed: the window goes and only "E&xit" is left.
+        m_databasesClosed = true;
+        unloadForm();
+        return;
+    }
     // The selection window is loaded again, hidden: library cache, tiles and lists.
     if (frmExerciseSelection *old = WindowRegistry::find<frmExerciseSelection>()) {
         WindowRegistry::forget(old);
@@ -189,6 +195,11 @@ void frmLibrary::cmdExit_Click()
 
 bool frmLibrary::queryUnload()
 {
+    // After a failed reopen the patient is already cleared and only "E&xit" stays.
+    if (m_databasesClosed) {
+        QCoreApplication::processEvents();
+        return true;
+    }
     mainWindow().UpdateToolbar(1);
     mainWindow().UpdateMenu(2);
     QCoreApplication::processEvents();

@@ -37,4 +37,6 @@ private:
     void cmdExit_Click();
     void showEditor();
     void updateButtons();
+
+    bool m_databasesClosed = false; // "Exit" could not open them again
 };

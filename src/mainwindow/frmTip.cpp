@@ -1,5 +1,6 @@
 #include "mainwindow/frmTip.h"
 
+#include "core/BusyGuard.h"
 #include "core/FileResolver.h"
 #include "core/ProgramFolder.h"
 #include "mainwindow/ProductPicture.h"
@@ -84,6 +85,8 @@ frmTip::frmTip(QWidget *parent) : QDialog(parent)
 void frmTip::showTips(QWidget *parent)
 {
     frmTip tip(parent);
+    // A session end closes the tip as its close box would.
+    const UserWait waiting([&tip] { tip.close(); });
     tip.exec();
 }
 

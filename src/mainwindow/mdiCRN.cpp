@@ -46,6 +46,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -318,25 +319,25 @@ void mdiCRN::UpdateMenu(int MenuStatus)
 
 mdiCRN::StartResult mdiCRN::startUp()
 {
-    BusyGuard busy;
     UpdateToolbar(0);
-    // The single-instance rule is applied before the window exists (see main).
-    frmSplash::showSplash(this);
     // The file the running step reads, named by the message when the step fails.
     QString reading;
     try {
-        LoadSettings();
-        const QStringList created = PrepareDatabaseFiles(ProgramFolder());
-        if (!created.isEmpty() && created.size() < 3)
-            MsgBox(QStringLiteral("The database file %1 was missing from %2 and has been created anew; "
-                                  "what it held before is not in it.")
-                       .arg(created.join(QStringLiteral(", ")), ProgramFolder()),
-                   MsgButtons::OK, MsgIcon::Exclamation);
-        InitGlobals();
-        show();
-        move(Twips::px(1), Twips::px(1));
-        gSelectionMode = 0;
+        // The work holds the busy guard; the tip and the notices wait for the user without it.
         {
+            BusyGuard busy;
+            // The single-instance rule is applied before the window exists (see main).
+            frmSplash::showSplash(this);
+            LoadSettings();
+            const QStringList created = PrepareDatabaseFiles(ProgramFolder());
+            if (!created.isEmpty() && created.size() < 3)
+                MsgBox(QStringLiteral("The database file %1 was missing from %2 and has been created anew; "
+                                      "what it held before is not in it.")
+                           .arg(created.join(QStringLiteral(", ")), ProgramFolder()),
+                       MsgButtons::OK, MsgIcon::Exclamation);
+            InitGlobals();
+            showAtDesignedCorner();
+            gSelectionMode = 0;
             reading = AppPathAndFName(Schema::kLibraryFile);
             frmExerciseSelection *selection = WindowRegistry::show<frmExerciseSelection>();
             growToHold(selection->frame()->frameGeometry().size());
@@ -348,11 +349,14 @@ mdiCRN::StartResult mdiCRN::startUp()
             frmTip::showTips(this);
             reading.clear();
         }
-        UpdateToolbar(1);
-        gProgram.PatientID.reset();
-        gProgram.InvoiceID.reset();
-        if (!MediaAvailable())
-            WindowRegistry::show<frmCheckMedia>();
+        {
+            BusyGuard busy;
+            UpdateToolbar(1);
+            gProgram.PatientID.reset();
+            gProgram.InvoiceID.reset();
+            if (!MediaAvailable())
+                WindowRegistry::show<frmCheckMedia>();
+        }
         CheckPreviousDatabase();
         UpdateMenu(2);
     } catch (const std::exception &e) {
@@ -367,6 +371,28 @@ mdiCRN::StartResult mdiCRN::startUp()
         return StartResult::Failed;
     }
     return StartResult::Running;
+}
+
+void mdiCRN::showAtDesignedCorner()
+{
+    show();
+    move(Twips::px(1), Twips::px(1));
+    // A window manager places a window where it likes when it maps it, so the corner is
+    // taken again once the window is on the screen.
+    if (QWindow *window = windowHandle(); window && !window->isExposed()) {
+        m_placedWindow = window;
+        window->installEventFilter(this);
+    }
+}
+
+bool mdiCRN::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_placedWindow && event->type() == QEvent::Expose && m_placedWindow->isExposed()) {
+        m_placedWindow->removeEventFilter(this);
+        m_placedWindow = nullptr;
+        move(Twips::px(1), Twips::px(1));
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool mdiCRN::MediaAvailable() const
@@ -403,6 +429,15 @@ void mdiCRN::closeEvent(QCloseEvent *event)
     }
     shutDown();
     event->accept();
+}
+
+void mdiCRN::endSession()
+{
+    // The session does not wait for the user: a window waiting for an answer closes as
+    // by its close box, and the shut-down follows once the caller has unwound.
+    if (!m_closed && !m_shuttingDown && BusyGuard::isBusy())
+        UserWait::endSession();
+    close();
 }
 
 void mdiCRN::shutDown()

@@ -7,6 +7,8 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
+#include <QWindow>
 
 class QAction;
 class QLabel;
@@ -57,13 +59,20 @@ public:
     bool MediaAvailable() const;
     void CheckPreviousDatabase();
 
+    // A session end (SIGTERM): closes as the close box does, without waiting for a window
+    // that waits for the user.
+    void endSession();
+
     // The toolbar's button-click dispatch on the key.
     void toolbarClick(const QString &key);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Shows the window at the top-left corner of the screen, also under a window manager.
+    void showAtDesignedCorner();
     void createMenus();
     void createToolbar();
     void createStatusBar();
@@ -115,4 +124,5 @@ private:
     bool m_shuttingDown = false;
     bool m_closed = false;
     bool m_inCommand = false;
+    QPointer<QWindow> m_placedWindow; // shown, waiting to be on the screen
 };

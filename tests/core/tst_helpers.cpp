@@ -296,6 +296,35 @@ private slots:
         }
         QTRY_COMPARE(runs, 1);
     }
+
+    // A window waiting for the user defers a close like work does, but a session end
+    // closes it at once, and every window that comes up until the close has run.
+    void sessionEndClosesWindowsThatWaitForTheUser()
+    {
+        QStringList events;
+        {
+            const UserWait tip([&] { events << QStringLiteral("tip closed"); });
+            QVERIFY(BusyGuard::isBusy());
+            BusyGuard::runWhenIdle(1, [&] { events << QStringLiteral("shut down"); });
+            UserWait::endSession();
+            QCOMPARE(events, QStringList{QStringLiteral("tip closed")});
+        }
+        {
+            // A notice after the tip closes as soon as its loop runs, before the shut-down.
+            const UserWait notice([&] { events << QStringLiteral("notice closed"); });
+            QCOMPARE(events.size(), 1);
+            QTRY_COMPARE(events.size(), 2);
+            QCOMPARE(events.last(), QStringLiteral("notice closed"));
+        }
+        QTRY_COMPARE(events.last(), QStringLiteral("shut down"));
+        // The shut-down asks as the close box's would: its windows wait again.
+        QVERIFY(!UserWait::sessionEnding());
+        {
+            const UserWait question([&] { events << QStringLiteral("question closed"); });
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(events.size(), 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(HelpersTest)

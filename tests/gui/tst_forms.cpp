@@ -1,8 +1,10 @@
 // The small windows of the main window: progress, splash, about box, tip of the day and
 // preferences.
 
+#include "support/GuiActions.h"
 #include "support/ScriptedDialogs.h"
 #include "gui/Application.h"
+#include "gui/QtDialogs.h"
 #include "core/AppError.h"
 #include "core/Dialogs.h"
 #include "support/FakePlatform.h"
@@ -18,9 +20,12 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -305,6 +310,97 @@ private slots:
         shell.answer = [](const QString &) { return false; };
         QTest::mouseClick(WindowRegistry::show<frmPreferences>()->cmdEditCoverSheet, Qt::LeftButton);
         QCOMPARE(shell.opened, QStringList{m_env->path(QStringLiteral("cover.txt"))});
+    }
+
+    // In a child window Enter presses the command button that has the focus, as Space
+    // does; from a text box or a check box it presses the default button, if there is one.
+    void enterPressesTheFocusedButtonElseTheDefault()
+    {
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        FakeShell shell;
+        gPrintCallLine = false;
+        frmPreferences *prefs = WindowRegistry::show<frmPreferences>();
+        prefs->cmdEditCoverSheet->setFocus();
+        QTest::keyClick(prefs->cmdEditCoverSheet, Qt::Key_Return);
+        QCOMPARE(shell.opened.size(), 1);
+        prefs->chkCallCRN->setChecked(true);
+        QToolButton *ok = button(prefs, 0);
+        ok->setFocus();
+        QTest::keyClick(ok, Qt::Key_Enter, Qt::KeypadModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!WindowRegistry::find<frmPreferences>());
+        QVERIFY(gPrintCallLine);
+
+        struct Entry : Form
+        {
+            explicit Entry(QWidget *parent) : Form(Kind::MdiChild, parent)
+            {
+                text = new QLineEdit(this);
+                box = new QCheckBox(QStringLiteral("&Box"), this);
+                box->move(0, 30);
+                defaultButton = new QPushButton(QStringLiteral("OK"), this);
+                defaultButton->move(0, 60);
+                defaultButton->setDefault(true);
+                other = new QPushButton(QStringLiteral("Other"), this);
+                other->move(0, 90);
+                connect(defaultButton, &QPushButton::clicked, this, [this] { pressed << QStringLiteral("OK"); });
+                connect(other, &QPushButton::clicked, this, [this] { pressed << QStringLiteral("Other"); });
+            }
+            QLineEdit *text;
+            QCheckBox *box;
+            QPushButton *defaultButton;
+            QPushButton *other;
+            QStringList pressed;
+        };
+        Entry *entry = WindowRegistry::show<Entry>();
+        const auto enterIn = [](QWidget *w) {
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_Return);
+        };
+        enterIn(entry->text);
+        enterIn(entry->box);
+        QVERIFY(!entry->box->isChecked());
+        enterIn(entry->other);
+        QCOMPARE(entry->pressed, (QStringList{"OK", "OK", "Other"}));
+        // Without a default button Enter in a text box presses nothing.
+        entry->defaultButton->setDefault(false);
+        enterIn(entry->text);
+        QCOMPARE(entry->pressed.size(), 3);
+    }
+
+    // The window manager shortens a title that is wider than its window: a message box is
+    // at least as wide as its title in the bold title-bar font with the frame's buttons.
+    void messageBoxesAreWideEnoughForTheirTitles_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("image editor") << QStringLiteral("Image Editor Not Found") << QStringLiteral("Can't find CRN Image Editor");
+        QTest::newRow("list full") << QStringLiteral("Exercise list full")
+                                   << QStringLiteral("No room for more exercises.\r\nPlease delete one first.");
+    }
+    void messageBoxesAreWideEnoughForTheirTitles()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QtDialogs qtDialogs;
+        setDialogs(&qtDialogs);
+        int width = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                width = box->width();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        poll.start(5);
+        QCOMPARE(MsgBox(text, MsgButtons::OK, MsgIcon::Exclamation, title), MsgResult::OK);
+        setDialogs(nullptr);
+        QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        const int needed = metrics.horizontalAdvance(title) + 3 * metrics.height();
+        QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "core/modDatabases.h"
 #include "core/modGlobals.h"
 #include "core/modLibrary.h"
+#include "core/Schema.h"
 #include "gui/Application.h"
 #include "gui/RecordList.h"
 #include "library/frmEditExercise.h"
@@ -503,6 +504,45 @@ private slots:
         QVERIFY(WindowRegistry::find<frmEditExercise>());
         OpenDatabases();
         QCOMPARE(libraryCount(QStringLiteral("ExerciseID = 100001")), 0);
+    }
+
+    // The exercise being edited cannot be deleted under the editor: "Delete" waits for it.
+    void deleteWaitsUntilTheEditorCloses()
+    {
+        addLibraryRow(244, QStringLiteral("First own"));
+        addLibraryRow(245, QStringLiteral("Second own"));
+        auto *library = WindowRegistry::show<frmLibrary>();
+        auto *editor = openEditor(library, QStringLiteral("244"));
+        for (const char *code : {"244", "245"}) {
+            chooseRow(library, QString::fromLatin1(code));
+            QVERIFY(!library->cmdDelete->isEnabled());
+        }
+        m_h->dialogs.clear();
+        click(library->cmdDelete);
+        QCOMPARE(m_h->dialogs.count(QStringLiteral("message")), 0);
+        click(button(editor, 0));
+        QVERIFY(!WindowRegistry::find<frmEditExercise>());
+        QCOMPARE(libraryCount(QStringLiteral("ExerciseID IN (244, 245)")), 2);
+        chooseRow(library, QStringLiteral("244"));
+        QVERIFY(library->cmdDelete->isEnabled());
+    }
+
+    // When "Exit" cannot open the databases again the window closes, no patient is
+    // current and only "E&xit" is left, as after a failed maintenance task.
+    void exitThatCannotReopenTheDatabasesLeavesOnlyExit()
+    {
+        gProgram.PatientID = 3;
+        auto *library = WindowRegistry::show<frmLibrary>();
+        m_h->dialogs.clear();
+        QVERIFY(QFile::remove(m_h->env.path(Schema::kPicklistFile)));
+        click(library->cmdExit);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!WindowRegistry::find<frmLibrary>());
+        QCOMPARE(m_h->dialogs.messages().size(), 1);
+        QVERIFY(m_h->dialogs.messages().first().contains(m_h->env.path(Schema::kPicklistFile)));
+        QVERIFY(!gProgram.PatientID);
+        QCOMPARE(m_h->main.toolbarStates.last(), 0);
+        QCOMPARE(m_h->main.menuStates.last(), 0);
     }
 
     void unloadClearsTheCurrentPatientEntirely()

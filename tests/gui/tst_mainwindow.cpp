@@ -8,6 +8,7 @@
 #include "core/PrintService.h"
 #include "support/FakePlatform.h"
 #include "support/TestEnvironment.h"
+#include "gui/Twips.h"
 #include "gui/WindowRegistry.h"
 #include "maintenance/frmBackup.h"
 #include "mainwindow/frmAbout.h"
@@ -35,8 +36,11 @@
 #include <QTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QSettings>
+#include <QWindow>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -460,6 +464,53 @@ private slots:
                  qPrintable(QStringLiteral("area %1x%2, window %3x%4")
                                 .arg(m_main->mdiArea()->width()).arg(m_main->mdiArea()->height())
                                 .arg(frame->width()).arg(frame->height())));
+    }
+
+    // A window manager places the window where it likes when it maps it; the start-up's
+    // corner wins all the same.
+    void startUpPutsTheWindowInTheCornerAfterTheWindowManager()
+    {
+        struct WindowManager : QObject
+        {
+            QWidget *managed = nullptr;
+            bool placed = false;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (!placed && event->type() == QEvent::Expose && managed->windowHandle() == watched) {
+                    placed = true;
+                    managed->move(200, 150);
+                }
+                return false;
+            }
+        } manager;
+        manager.managed = m_main.get();
+        qApp->installEventFilter(&manager);
+        CloseDatabases();
+        gShowTips = false;
+        {
+            QSettings s(QStringLiteral("Corvane"), QStringLiteral("Corvane"));
+            s.setValue(QStringLiteral("Options/ShowTips"), QStringLiteral("False"));
+        }
+        ScriptedDialogs seam;
+        QCOMPARE(m_main->startUp(), mdiCRN::StartResult::Running);
+        QTRY_VERIFY(manager.placed);
+        qApp->removeEventFilter(&manager);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_main->pos(), QPoint(Twips::px(1), Twips::px(1)));
+    }
+
+    // The child windows' title bars show no picture of their own.
+    void childWindowsShowNoIcon()
+    {
+        const QList<Form *> forms{WindowRegistry::show<frmPreferences>(), WindowRegistry::show<frmSelectPatient>()};
+        for (Form *f : forms) {
+            const QIcon icon = f->subWindow()->windowIcon();
+            QVERIFY2(!icon.isNull(), qPrintable(f->caption()));
+            const QImage image = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    QCOMPARE(qAlpha(image.pixel(x, y)), 0);
+        }
     }
 
     void startUpEndsOnAFileThatIsNotOursBeforeWritingAnything()

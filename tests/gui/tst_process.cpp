@@ -15,6 +15,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -172,6 +175,54 @@ private slots:
             QVERIFY2(v == QLatin1String("True") || v == QLatin1String("False"), qPrintable(v));
         }
         QVERIFY(!s.contains(QStringLiteral("CDRom Drive")));
+    }
+
+    // A session end while the tip of the day waits for the user closes the tip as its
+    // close box would and shuts the program down as usual, at once.
+    void sessionEndWhileTheTipIsShown()
+    {
+        QTemporaryDir home;
+        QTemporaryDir config;
+        QDir(config.path()).mkpath(QStringLiteral("Corvane"));
+        QFile conf(config.filePath(QStringLiteral("Corvane/Corvane.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[Options]\nShowTips=True\nPrintCallCRN=True\n");
+        conf.close();
+        QFile tips(QDir(home.path()).filePath(QStringLiteral("TIPOFDAY.TXT")));
+        QVERIFY(tips.open(QIODevice::WriteOnly));
+        tips.write("A tip\n");
+        tips.close();
+        // The tip window reads its file as it opens; the file is watched for that.
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(inotify_add_watch(watch, QFile::encodeName(tips.fileName()).constData(), IN_CLOSE_NOWRITE) >= 0);
+
+        QProcess p;
+        QProcessEnvironment env = environment(home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(CORVANE_TEST_BINARY), {});
+        QVERIFY(p.waitForStarted());
+        pollfd read{watch, POLLIN, 0};
+        const int ready = ::poll(&read, 1, 30000);
+        ::close(watch);
+        QVERIFY2(ready == 1, p.readAllStandardError().constData());
+        QTest::qWait(300); // the tip is up and waits
+        QCOMPARE(p.state(), QProcess::Running);
+        ::kill(pid_t(p.processId()), SIGTERM);
+        const bool ended = p.waitForFinished(5000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished();
+        }
+        QVERIFY2(ended, "the session end waited for the tip");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        // The normal shut-down: the settings are written, the tips option as it was.
+        QSettings s(conf.fileName(), QSettings::IniFormat);
+        QCOMPARE(s.value(QStringLiteral("Options/ShowTips")).toString(), QStringLiteral("True"));
+        QVERIFY(s.contains(QStringLiteral("Options/Picture")));
+        QVERIFY(filesWritten(home.path()));
     }
 
     // With no place for its lock the program says so (here: a folder in the way of each
