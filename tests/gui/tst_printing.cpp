@@ -88,6 +88,32 @@ void setProgram(int count)
     }
 }
 
+struct WordBox
+{
+    QRectF box;
+    QString text;
+};
+
+// The words of each page with their boxes, in points, as pdftotext -bbox reads them.
+QList<QList<WordBox>> pdfWordBoxes(const QString &path)
+{
+    QList<QList<WordBox>> pages;
+    static const QRegularExpression tag(
+        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    auto it = tag.globalMatch(pdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.captured(0) == QLatin1String("<page ")) {
+            pages.append(QList<WordBox>());
+        } else if (!pages.isEmpty()) {
+            const QPointF from(m.captured(1).toDouble(), m.captured(2).toDouble());
+            const QPointF to(m.captured(3).toDouble(), m.captured(4).toDouble());
+            pages.last().append(WordBox{QRectF(from, to), m.captured(5)});
+        }
+    }
+    return pages;
+}
+
 // Stand-ins for the office suite and the print queue, first on the PATH while they live.
 // "soffice" records its arguments and the mode of the folder it writes into, then, by
 // its mode, writes the sample PDF where a conversion puts it, fails, or hangs; "lp"
@@ -291,6 +317,44 @@ private slots:
         }
         QCOMPARE(pdfImages(m_pdf), 10); // two pictures each
         QCOMPARE(pdfPages(m_pdf), QStringLiteral("PP"));
+    }
+
+    // On paper no word of a sheet stands over another, with instructions at their full
+    // 75 characters that need more than the two lines under their pictures.
+    void sheetWordsDoNotOverlap_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("pages");
+        QTest::newRow("4 per page") << "mnuPrintEx4" << "PP";
+        QTest::newRow("2 per page") << "mnuPrintEx2" << "LLL";
+    }
+    void sheetWordsDoNotOverlap()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, pages);
+        ScriptedDialogs seam;
+        gPrintPatientCover = false;
+        gPrintCallLine = true;
+        for (int i = 0; i < gNumExercises; ++i)
+            gProgram.Exercises[size_t(i)].Instruct = {
+                QStringLiteral("Lie on your back with knees bent, then slowly lift the hips up off the bed."),
+                QStringLiteral("Lie on your back.\r\nBend both knees, keep feet flat.\r\nLift your hips slowly."),
+                QStringLiteral("Sit tall.\r\nBreathe in.\r\nHold it.\r\nBreathe out.\r\nDrop the shoulders, repeat.")};
+        menu(command);
+        QCOMPARE(pdfPages(m_pdf), pages);
+        const auto words = pdfWordBoxes(m_pdf);
+        QCOMPARE(words.size(), pages.size());
+        QVERIFY(words[0].size() > 100);
+        for (const auto &page : words) {
+            for (qsizetype a = 0; a < page.size(); ++a)
+                for (qsizetype b = a + 1; b < page.size(); ++b) {
+                    // Glyph boxes of neighbouring words and lines may touch, not cross.
+                    const QRectF shared = page[a].box.intersected(page[b].box);
+                    QVERIFY2(shared.width() < 0.5 || shared.height() < 0.5,
+                             qPrintable(page[a].text + QStringLiteral(" over ") + page[b].text));
+                }
+        }
+        QVERIFY(pdfText(m_pdf).contains(QStringLiteral("Hold it...\n")));
     }
 
     void failedJobSaysSoOnceAndTheNextWorks()

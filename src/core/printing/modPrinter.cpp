@@ -92,8 +92,9 @@ bool fitsBlock(const PrintSurface &surface, const QString &text, qint16 x, qint1
     return extent.insideColumn && extent.lines * surface.TextHeight(QStringLiteral("X")) <= height * (1.0 + 1e-9);
 }
 
-// The longest start of the text that fits the block with "..." after it (binary search:
-// a longer start never fits where a shorter one does not).
+// The longest start of the text that fits the block with "..." after it, which takes
+// the place of blanks and a full stop at the cut (binary search: a longer start never
+// fits where a shorter one does not).
 QString cutToBlock(const PrintSurface &surface, const QString &text, qint16 x, qint16 width, double height)
 {
     const QString ellipsis = QStringLiteral("...");
@@ -101,7 +102,7 @@ QString cutToBlock(const PrintSurface &surface, const QString &text, qint16 x, q
         if (n > 0 && text[n - 1].isHighSurrogate())
             --n;
         QString cut = text.left(n);
-        while (!cut.isEmpty() && cut.back().isSpace())
+        while (!cut.isEmpty() && (cut.back().isSpace() || cut.back() == QLatin1Char('.')))
             cut.chop(1);
         return cut + ellipsis;
     };
