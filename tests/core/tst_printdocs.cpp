@@ -66,7 +66,7 @@ bool overlap(const TextMetrics &m, const DrawOp &a, const DrawOp &b)
 }
 
 // The instructions of a page as drawn: the pieces that follow each picture, joined.
-QStringList drawnInstructions(const std::vector<DrawOp> &ops)
+QStringList drawnInstructions(const std::vector<DrawOp> &ops, double zoom)
 {
     QStringList out;
     bool inInstruction = false;
@@ -75,7 +75,7 @@ QStringList drawnInstructions(const std::vector<DrawOp> &ops)
             out << QString();
             inInstruction = true;
         } else if (op.kind == DrawOp::Text) {
-            inInstruction = inInstruction && !op.bold && op.size <= 11;
+            inInstruction = inInstruction && !op.bold && op.size <= 11 * zoom + 1e-6;
             if (inInstruction)
                 out.last() += op.text;
         }
@@ -354,15 +354,19 @@ private slots:
     {
         QTest::addColumn<int>("perPage");
         QTest::addColumn<bool>("printingFonts");
-        QTest::newRow("4 per page") << 4 << false;
-        QTest::newRow("2 per page") << 2 << false;
-        QTest::newRow("4 per page, printing fonts") << 4 << true;
-        QTest::newRow("2 per page, printing fonts") << 2 << true;
+        QTest::addColumn<float>("zoom");
+        QTest::newRow("4 per page") << 4 << false << 1.0f;
+        QTest::newRow("2 per page") << 2 << false << 1.0f;
+        QTest::newRow("4 per page, printing fonts") << 4 << true << 1.0f;
+        QTest::newRow("2 per page, printing fonts") << 2 << true << 1.0f;
+        QTest::newRow("4 per page, preview at 0.75") << 4 << true << 0.75f;
     }
     void instructionsKeepToTheirLines()
     {
         QFETCH(int, perPage);
         QFETCH(bool, printingFonts);
+        QFETCH(float, zoom);
+        gZoom = zoom;
         const TextMetrics &metrics = printingFonts ? fontMetrics() : fixedMetrics();
         const auto print = [&](RecordingSurface &s) {
             SetOrientation(s, perPage == 2 ? 2 : 1);
@@ -389,15 +393,15 @@ private slots:
                     if (ops[a].kind == DrawOp::Text && ops[b].kind == DrawOp::Text)
                         QVERIFY2(!overlap(metrics, ops[a], ops[b]),
                                  qPrintable(RecordingSurface::row(ops[a]) + QStringLiteral(" over ") + RecordingSurface::row(ops[b])));
-            drawn << drawnInstructions(ops);
+            drawn << drawnInstructions(ops, zoom);
             // The pictures, headings and footers stand where they stand with short instructions.
             const auto &plainOps = plain.pages()[p].ops;
             QList<QPointF> where, plainWhere;
             for (const DrawOp &op : ops)
-                if (op.kind == DrawOp::Picture || op.bold || op.size == 12)
+                if (op.kind == DrawOp::Picture || op.bold || op.size == 12 * zoom)
                     where << QPointF(op.x1, op.y1);
             for (const DrawOp &op : plainOps)
-                if (op.kind == DrawOp::Picture || op.bold || op.size == 12)
+                if (op.kind == DrawOp::Picture || op.bold || op.size == 12 * zoom)
                     plainWhere << QPointF(op.x1, op.y1);
             QCOMPARE(where, plainWhere);
         }
@@ -419,7 +423,7 @@ private slots:
         int smaller = 0;
         for (const DrawOp &op : s.pages()[0].ops)
             if (op.kind == DrawOp::Text && op.text == QLatin1String("slowly.")) {
-                QVERIFY(op.size < 11 && op.size >= 6);
+                QVERIFY(op.size < 11 * zoom && op.size >= 6 * zoom - 1e-6);
                 ++smaller;
             }
         QCOMPARE(smaller, perPage - 1); // item 2 has the long word in their place
