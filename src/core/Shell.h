@@ -15,7 +15,8 @@ public:
     virtual bool openDocument(const QString &path) = 0;
     // True when the program started.
     virtual bool startProgram(const QString &program, const QStringList &arguments = {}) = 0;
-    // True when the document went to the office suite for printing.
+    // True when the word-processor document was printed: its PDF handed to the print
+    // queue, or written to the print file.
     virtual bool printDocument(const QString &path) = 0;
 };
 

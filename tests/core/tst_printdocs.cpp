@@ -49,6 +49,40 @@ const QStringList kHeader4{
     "T 6120,1260 Arial 12 Provider:",       "T 7560,1260 Arial 12 Dr. A",
     "T 6120,1536 Arial 12 Date:",           "T 7560,1536 Arial 12 5/6/2026"};
 
+// Instructions at their full length of 75 characters that need more than two lines of
+// their column: wrapped to three lines, in three short lines, in five, and with a word
+// wider than the column.
+const QString kThreeWrapped = QStringLiteral("Lie on your back with knees bent, then slowly lift the hips up off the bed.");
+const QString kThreeLines = QStringLiteral("Lie on your back.\r\nBend both knees, keep feet flat.\r\nLift your hips slowly.");
+const QString kFiveLines = QStringLiteral("Sit tall.\r\nBreathe in.\r\nHold it.\r\nBreathe out.\r\nDrop the shoulders, repeat.");
+const QString kLongWord = QStringLiteral("Watch the clip: www.lakeside.example/programs/knee/bridges/slow/clip001.mp4");
+
+bool overlap(const TextMetrics &m, const DrawOp &a, const DrawOp &b)
+{
+    const double slack = 0.01;
+    const double ha = m.height(a.font, a.size, a.bold);
+    const double hb = m.height(b.font, b.size, b.bold);
+    return a.x1 < b.x1 + b.x2 - slack && b.x1 < a.x1 + a.x2 - slack && a.y1 < b.y1 + hb - slack && b.y1 < a.y1 + ha - slack;
+}
+
+// The instructions of a page as drawn: the pieces that follow each picture, joined.
+QStringList drawnInstructions(const std::vector<DrawOp> &ops, double zoom)
+{
+    QStringList out;
+    bool inInstruction = false;
+    for (const DrawOp &op : ops) {
+        if (op.kind == DrawOp::Picture) {
+            out << QString();
+            inInstruction = true;
+        } else if (op.kind == DrawOp::Text) {
+            inInstruction = inInstruction && !op.bold && op.size <= 11 * zoom + 1e-6;
+            if (inInstruction)
+                out.last() += op.text;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class PrintDocsTest : public QObject
@@ -311,6 +345,88 @@ private slots:
         QCOMPARE(shortHeading->size, 12.0);
         QCOMPARE(pictureY.size(), 2);
         QCOMPARE(pictureY[0] - heading->y1, pictureY[1] - shortHeading->y1);
+    }
+
+    // No text prints over another: an instruction that needs more than the two lines
+    // under its picture prints in smaller type, or cut with "..." where even the smallest
+    // does not hold it, and the items stay where short instructions put them.
+    void instructionsKeepToTheirLines_data()
+    {
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<bool>("printingFonts");
+        QTest::addColumn<float>("zoom");
+        QTest::newRow("4 per page") << 4 << false << 1.0f;
+        QTest::newRow("2 per page") << 2 << false << 1.0f;
+        QTest::newRow("4 per page, printing fonts") << 4 << true << 1.0f;
+        QTest::newRow("2 per page, printing fonts") << 2 << true << 1.0f;
+        QTest::newRow("4 per page, preview at 0.75") << 4 << true << 0.75f;
+    }
+    void instructionsKeepToTheirLines()
+    {
+        QFETCH(int, perPage);
+        QFETCH(bool, printingFonts);
+        QFETCH(float, zoom);
+        gZoom = zoom;
+        const TextMetrics &metrics = printingFonts ? fontMetrics() : fixedMetrics();
+        const auto print = [&](RecordingSurface &s) {
+            SetOrientation(s, perPage == 2 ? 2 : 1);
+            PrintSurface *surface = &s;
+            PrintExerciseSheets(surface, qint16(perPage));
+        };
+        setProgram(5);
+        for (auto &e : gProgram.Exercises)
+            e.Picture = {QStringLiteral("1_1.jpg"), QStringLiteral("1_1.jpg"), QStringLiteral("1_1.jpg")};
+        RecordingSurface plain(metrics);
+        print(plain);
+        for (auto &e : gProgram.Exercises)
+            e.Instruct = {kThreeWrapped, kThreeLines, kFiveLines};
+        gProgram.Exercises[1].Instruct[1] = kLongWord;
+        RecordingSurface s(metrics);
+        print(s);
+
+        QCOMPARE(s.pages().size(), plain.pages().size());
+        QStringList drawn;
+        for (size_t p = 0; p < s.pages().size(); ++p) {
+            const auto &ops = s.pages()[p].ops;
+            for (size_t a = 0; a < ops.size(); ++a)
+                for (size_t b = a + 1; b < ops.size(); ++b)
+                    if (ops[a].kind == DrawOp::Text && ops[b].kind == DrawOp::Text)
+                        QVERIFY2(!overlap(metrics, ops[a], ops[b]),
+                                 qPrintable(RecordingSurface::row(ops[a]) + QStringLiteral(" over ") + RecordingSurface::row(ops[b])));
+            drawn << drawnInstructions(ops, zoom);
+            // The pictures, headings and footers stand where they stand with short instructions.
+            const auto &plainOps = plain.pages()[p].ops;
+            QList<QPointF> where, plainWhere;
+            for (const DrawOp &op : ops)
+                if (op.kind == DrawOp::Picture || op.bold || op.size == 12 * zoom)
+                    where << QPointF(op.x1, op.y1);
+            for (const DrawOp &op : plainOps)
+                if (op.kind == DrawOp::Picture || op.bold || op.size == 12 * zoom)
+                    plainWhere << QPointF(op.x1, op.y1);
+            QCOMPARE(where, plainWhere);
+        }
+        QCOMPARE(drawn.size(), 15);
+        for (int i = 0; i < 15; ++i) {
+            const QString text = gProgram.Exercises[size_t(i / 3)].Instruct[size_t(i % 3)];
+            const QString unbroken = QString(text).remove(QStringLiteral("\r\n"));
+            const QString at = QStringLiteral("item %1, instruction %2: %3").arg(i / 3 + 1).arg(i % 3).arg(drawn[i]);
+            // Whole, or a start of the text followed by "...".
+            const bool whole = drawn[i] == unbroken;
+            const bool cut = drawn[i].endsWith(QLatin1String("...")) && drawn[i].size() > 10 && unbroken.startsWith(drawn[i].chopped(3));
+            QVERIFY2(whole || cut, qPrintable(at));
+            if (text == kThreeWrapped || text == kThreeLines)
+                QVERIFY2(whole, qPrintable(at)); // in smaller type
+            if (text == kFiveLines)
+                QVERIFY2(cut, qPrintable(at)); // three lines at the most, even in the smallest type
+        }
+        // Three lines of their own need smaller type in either layout.
+        int smaller = 0;
+        for (const DrawOp &op : s.pages()[0].ops)
+            if (op.kind == DrawOp::Text && op.text == QLatin1String("slowly.")) {
+                QVERIFY(op.size < 11 * zoom && op.size >= 6 * zoom - 1e-6);
+                ++smaller;
+            }
+        QCOMPARE(smaller, perPage - 1); // item 2 has the long word in their place
     }
 
     void pages_data()

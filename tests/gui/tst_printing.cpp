@@ -15,6 +15,7 @@
 #include "printing/PrintDocument.h"
 #include "printing/PrinterSurface.h"
 #include "printing/frmPrintPreview.h"
+#include "platform/ShellOpen.h"
 #include "support/ExternalTools.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
@@ -22,6 +23,8 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollBar>
@@ -29,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
+
+#include <chrono>
 
 namespace {
 
@@ -82,6 +87,112 @@ void setProgram(int count)
         e.Instruct = {QStringLiteral("Keep the back straight."), QStringLiteral("Breathe out slowly."), QString()};
     }
 }
+
+struct WordBox
+{
+    QRectF box;
+    QString text;
+};
+
+// The words of each page with their boxes, in points, as pdftotext -bbox reads them.
+QList<QList<WordBox>> pdfWordBoxes(const QString &path)
+{
+    QList<QList<WordBox>> pages;
+    static const QRegularExpression tag(
+        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    auto it = tag.globalMatch(pdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.captured(0) == QLatin1String("<page ")) {
+            pages.append(QList<WordBox>());
+        } else if (!pages.isEmpty()) {
+            const QPointF from(m.captured(1).toDouble(), m.captured(2).toDouble());
+            const QPointF to(m.captured(3).toDouble(), m.captured(4).toDouble());
+            pages.last().append(WordBox{QRectF(from, to), m.captured(5)});
+        }
+    }
+    return pages;
+}
+
+// Stand-ins for the office suite and the print queue, first on the PATH while they live.
+// "soffice" records its arguments and the mode of the folder it writes into, then, by
+// its mode, writes the sample PDF where a conversion puts it, fails, or hangs; "lp"
+// records its arguments and keeps a copy of what it was given.
+class OfficeStandIns
+{
+public:
+    enum class Mode { Converts, Fails, Hangs, Missing };
+
+    explicit OfficeStandIns(Mode mode) : m_path(qgetenv("PATH"))
+    {
+        QPdfWriter writer(m_dir.filePath(QStringLiteral("sample.pdf")));
+        QPainter painter(&writer);
+        painter.drawText(QPointF(100, 100), QStringLiteral("Stand-in instructions"));
+        painter.end();
+        QString body;
+        switch (mode) {
+        case Mode::Converts:
+            body = QStringLiteral("base=$(basename \"$doc\"); cp \"%1/sample.pdf\" \"$out/${base%.*}.pdf\"\n");
+            break;
+        case Mode::Fails: body = QStringLiteral("exit 1\n"); break;
+        case Mode::Hangs: body = QStringLiteral("sleep 60 & echo $! > \"%1/sleeper.pid\"; wait\n"); break;
+        case Mode::Missing: break;
+        }
+        if (mode != Mode::Missing)
+            script(QStringLiteral("soffice"), QStringLiteral("out=; prev=; doc=\n"
+                                                             "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"%1/soffice.args\"; "
+                                                             "[ \"$prev\" = --outdir ] && out=$a; prev=$a; doc=$a; done\n"
+                                                             "stat -c %a \"$out/..\" > \"%1/folder.mode\"\n")
+                                                  + body);
+        script(QStringLiteral("lp"), QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"%1/lp.args\"; last=$a; done\n"
+                                                    "cp \"$last\" \"%1/queued.pdf\"\n"));
+        // Without the office suite nothing else is found either.
+        qputenv("PATH", (m_dir.path() + (mode == Mode::Missing ? QString() : QLatin1Char(':') + QString::fromLocal8Bit(m_path))).toLocal8Bit());
+    }
+    ~OfficeStandIns() { qputenv("PATH", m_path); }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QStringList arguments(const QString &program) const { return lines(path(program + QStringLiteral(".args"))); }
+    QByteArray sample() const { return contents(path(QStringLiteral("sample.pdf"))); }
+
+    static QStringList lines(const QString &file)
+    {
+        return QString::fromUtf8(contents(file)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    static QByteArray contents(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private:
+    void script(const QString &name, const QString &body)
+    {
+        QFile f(path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\n%1").arg(body).arg(m_dir.path()).toUtf8());
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
+
+// Gone, or a zombie nobody has reaped yet.
+bool processGone(qint64 pid)
+{
+    const QByteArray stat = OfficeStandIns::contents(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+// The desktop's own shell, installed while it lives.
+struct InstalledDesktopShell
+{
+    explicit InstalledDesktopShell(std::chrono::milliseconds limit) : shell(limit) { setShell(&shell); }
+    ~InstalledDesktopShell() { setShell(nullptr); }
+    DesktopShell shell;
+};
 
 } // namespace
 
@@ -206,6 +317,44 @@ private slots:
         }
         QCOMPARE(pdfImages(m_pdf), 10); // two pictures each
         QCOMPARE(pdfPages(m_pdf), QStringLiteral("PP"));
+    }
+
+    // On paper no word of a sheet stands over another, with instructions at their full
+    // 75 characters that need more than the two lines under their pictures.
+    void sheetWordsDoNotOverlap_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("pages");
+        QTest::newRow("4 per page") << "mnuPrintEx4" << "PP";
+        QTest::newRow("2 per page") << "mnuPrintEx2" << "LLL";
+    }
+    void sheetWordsDoNotOverlap()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, pages);
+        ScriptedDialogs seam;
+        gPrintPatientCover = false;
+        gPrintCallLine = true;
+        for (int i = 0; i < gNumExercises; ++i)
+            gProgram.Exercises[size_t(i)].Instruct = {
+                QStringLiteral("Lie on your back with knees bent, then slowly lift the hips up off the bed."),
+                QStringLiteral("Lie on your back.\r\nBend both knees, keep feet flat.\r\nLift your hips slowly."),
+                QStringLiteral("Sit tall.\r\nBreathe in.\r\nHold it.\r\nBreathe out.\r\nDrop the shoulders, repeat.")};
+        menu(command);
+        QCOMPARE(pdfPages(m_pdf), pages);
+        const auto words = pdfWordBoxes(m_pdf);
+        QCOMPARE(words.size(), pages.size());
+        QVERIFY(words[0].size() > 100);
+        for (const auto &page : words) {
+            for (qsizetype a = 0; a < page.size(); ++a)
+                for (qsizetype b = a + 1; b < page.size(); ++b) {
+                    // Glyph boxes of neighbouring words and lines may touch, not cross.
+                    const QRectF shared = page[a].box.intersected(page[b].box);
+                    QVERIFY2(shared.width() < 0.5 || shared.height() < 0.5,
+                             qPrintable(page[a].text + QStringLiteral(" over ") + page[b].text));
+                }
+        }
+        QVERIFY(pdfText(m_pdf).contains(QStringLiteral("Hold it...\n")));
     }
 
     void failedJobSaysSoOnceAndTheNextWorks()
@@ -412,6 +561,104 @@ private slots:
         QVERIFY(preview.isVisible());
         QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(preview.statusPanel->text(), QStringLiteral("Page: 1 of 1"));
+    }
+
+    // "&Cover Page" converts the instructions document to PDF in a private folder, with a
+    // profile of its own, and sends the PDF to the print queue or to the print file; no
+    // failure is reported, and a print file is replaced only by a whole new PDF.
+    void coverPageCommand_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<QString>("lands"); // "queue", "file" or "" (nothing printed)
+        using M = OfficeStandIns::Mode;
+        QTest::newRow("to the print queue") << int(M::Converts) << false << "queue";
+        QTest::newRow("to the print file") << int(M::Converts) << true << "file";
+        QTest::newRow("conversion fails") << int(M::Fails) << true << "";
+        QTest::newRow("conversion hangs") << int(M::Hangs) << true << "";
+        QTest::newRow("no office suite") << int(M::Missing) << false << "";
+    }
+    void coverPageCommand()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, toFile);
+        QFETCH(QString, lands);
+        const QString document = m_env->path(QStringLiteral("Patient Instructions.Doc"));
+        QVERIFY(QFile::copy(QStringLiteral(CORVANE_TEST_PROGRAM_DIR "/Patient Instructions.Doc"), document));
+        ScriptedDialogs seam;
+        const InstalledDesktopShell desktop(std::chrono::seconds(2));
+        const OfficeStandIns office{OfficeStandIns::Mode(mode)};
+        QTemporaryDir jobs;
+        const QString printFile = jobs.filePath(QStringLiteral("job.pdf"));
+        if (toFile) {
+            QFile old(printFile);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("the last job") > 0);
+            qputenv("CORVANE_PRINT_TO", printFile.toLocal8Bit());
+        } else {
+            qunsetenv("CORVANE_PRINT_TO");
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        menu(QStringLiteral("mnuPrintCover"));
+        QVERIFY(clock.elapsed() < 10000);
+        QCOMPARE(seam.count(QStringLiteral("message")), 0);
+        QVERIFY(!BusyGuard::isBusy() && !QGuiApplication::overrideCursor());
+
+        const QStringList soffice = office.arguments(QStringLiteral("soffice"));
+        if (mode != int(OfficeStandIns::Mode::Missing)) {
+            QCOMPARE(soffice.size(), 7);
+            QVERIFY(soffice[0].startsWith(QLatin1String("-env:UserInstallation=file:///")));
+            QCOMPARE(soffice.mid(1, 3), (QStringList{"--headless", "--convert-to", "pdf"}));
+            QCOMPARE(soffice[4], QStringLiteral("--outdir"));
+            QCOMPARE(soffice[6], document);
+            // Profile and output in one private folder, gone afterwards.
+            const QString folder = QFileInfo(soffice[5]).path();
+            QCOMPARE(QUrl(soffice[0].section(QLatin1Char('='), 1)).toLocalFile(), folder + QStringLiteral("/profile"));
+            QCOMPARE(OfficeStandIns::lines(office.path(QStringLiteral("folder.mode"))), QStringList{"700"});
+            QVERIFY(!QFileInfo::exists(folder));
+        } else {
+            QVERIFY(soffice.isEmpty());
+        }
+        if (mode == int(OfficeStandIns::Mode::Hangs)) {
+            const qint64 sleeper = OfficeStandIns::contents(office.path(QStringLiteral("sleeper.pid"))).trimmed().toLongLong();
+            QVERIFY(sleeper > 0);
+            QTRY_VERIFY(processGone(sleeper)); // the whole conversion was ended
+        }
+
+        const QStringList lp = office.arguments(QStringLiteral("lp"));
+        if (lands == QLatin1String("queue")) {
+            QCOMPARE(lp.size(), 2);
+            QCOMPARE(lp[0], QStringLiteral("--"));
+            QVERIFY(lp[1].endsWith(QLatin1String("/Patient Instructions.pdf")));
+            QCOMPARE(OfficeStandIns::contents(office.path(QStringLiteral("queued.pdf"))), office.sample());
+        } else {
+            QVERIFY(lp.isEmpty());
+        }
+        if (toFile) {
+            QCOMPARE(OfficeStandIns::contents(printFile), lands == QLatin1String("file") ? office.sample() : QByteArray("the last job"));
+            QCOMPARE(QDir(jobs.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"job.pdf"});
+        }
+    }
+
+    // The real office suite prints the shipped document, without a HOME to keep its
+    // profile in.
+    void coverPageThroughLibreOffice()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()
+            && QStandardPaths::findExecutable(QStringLiteral("libreoffice")).isEmpty())
+            QSKIP("LibreOffice is not installed here (no soffice or libreoffice on the PATH)");
+        QVERIFY(QFile::copy(QStringLiteral(CORVANE_TEST_PROGRAM_DIR "/Patient Instructions.Doc"),
+                            m_env->path(QStringLiteral("Patient Instructions.Doc"))));
+        ScriptedDialogs seam;
+        const InstalledDesktopShell desktop(std::chrono::seconds(120));
+        const QByteArray home = qgetenv("HOME");
+        qunsetenv("HOME");
+        menu(QStringLiteral("mnuPrintCover"));
+        qputenv("HOME", home);
+        QCOMPARE(seam.count(QStringLiteral("message")), 0);
+        QVERIFY(pdfPages(m_pdf).startsWith(QLatin1Char('P')));
+        QVERIFY(pdfText(m_pdf).contains(QStringLiteral("Instructions for Your Home Exercise Program")));
     }
 
     void previewCommandOpensTheWindowModally()

@@ -38,6 +38,107 @@ void startSheetPage(PrintSurface &surface)
     PrintHeaderBlock(surface);
 }
 
+// Smaller type for what does not fit, never below this many points.
+constexpr double kSmallestPoints = 6.0;
+
+const QRegularExpression &lineBreak()
+{
+    static const QRegularExpression pattern(QStringLiteral("\r\n|\n|\r"));
+    return pattern;
+}
+
+// Where PrintWrapped puts the text in the current font, without drawing it: the number
+// of lines down to the last one that holds a piece, and whether every piece stays inside
+// the column.
+struct WrapExtent
+{
+    int lines = 0;
+    bool insideColumn = true;
+};
+
+WrapExtent wrapExtent(const PrintSurface &surface, const QString &text, qint16 x, qint16 width)
+{
+    WrapExtent extent;
+    const double right = double(x) + double(width);
+    int line = -1;
+    for (const QString &part : text.split(lineBreak())) {
+        ++line;
+        double cx = x;
+        const auto place = [&](const QString &piece) {
+            const double w = surface.TextWidth(piece);
+            if (cx + w > right) {
+                ++line;
+                cx = x;
+            }
+            cx += w;
+            if (!piece.isEmpty()) {
+                extent.lines = line + 1;
+                extent.insideColumn = extent.insideColumn && cx <= right;
+            }
+        };
+        qint32 position = 1;
+        for (qint32 k = FindFirstOf(position, part, QStringLiteral(" -")); k > 0; k = FindFirstOf(position, part, QStringLiteral(" -"))) {
+            place(part.mid(position - 1, k - position + 1));
+            position = k + 1;
+        }
+        place(part.mid(position - 1));
+    }
+    return extent;
+}
+
+bool fitsBlock(const PrintSurface &surface, const QString &text, qint16 x, qint16 width, double height)
+{
+    const WrapExtent extent = wrapExtent(surface, text, x, width);
+    return extent.insideColumn && extent.lines * surface.TextHeight(QStringLiteral("X")) <= height * (1.0 + 1e-9);
+}
+
+// The longest start of the text that fits the block with "..." after it, which takes
+// the place of blanks and a full stop at the cut (binary search: a longer start never
+// fits where a shorter one does not).
+QString cutToBlock(const PrintSurface &surface, const QString &text, qint16 x, qint16 width, double height)
+{
+    const QString ellipsis = QStringLiteral("...");
+    const auto candidate = [&](qsizetype n) {
+        if (n > 0 && text[n - 1].isHighSurrogate())
+            --n;
+        QString cut = text.left(n);
+        while (!cut.isEmpty() && (cut.back().isSpace() || cut.back() == QLatin1Char('.')))
+            cut.chop(1);
+        return cut + ellipsis;
+    };
+    qsizetype fits = -1;
+    for (qsizetype lo = 0, hi = text.size() - 1; lo <= hi;) {
+        const qsizetype mid = (lo + hi) / 2;
+        if (fitsBlock(surface, candidate(mid), x, width, height)) {
+            fits = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return fits < 0 ? QString() : candidate(fits);
+}
+
+// An instruction under its picture, kept within the lines the block leaves it: in the
+// current type when it fits, else in smaller type, else cut with "..." at the smallest.
+// The current font size is given back.
+void printInstruction(PrintSurface &surface, const QString &text, qint16 x, qint16 width, double height)
+{
+    const double size = surface.FontSize();
+    QString fitted;
+    for (double s = size; s >= kSmallestPoints * gZoom - 1e-6; s -= 0.5 * gZoom) {
+        surface.setFontSize(s);
+        if (fitsBlock(surface, text, x, width, height)) {
+            fitted = text;
+            break;
+        }
+    }
+    if (fitted.isNull())
+        fitted = cutToBlock(surface, text, x, width, height);
+    PrintWrapped(surface, fitted, x, width);
+    surface.setFontSize(size);
+}
+
 } // namespace
 
 void PrintHeaderBlock(PrintSurface &surface)
@@ -103,8 +204,7 @@ void PrintWord(PrintSurface &surface, const QString &piece, qint16 x, qint16 wid
 
 void PrintWrapped(PrintSurface &surface, const QString &text, qint16 x, qint16 width)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    const QStringList paragraphs = text.split(lineBreak);
+    const QStringList paragraphs = text.split(lineBreak());
     for (qsizetype p = 0; p < paragraphs.size(); ++p) {
         if (p > 0)
             surface.LineEnd();
@@ -163,7 +263,7 @@ void PrintExerciseSheets(PrintSurface *&surface, qint16 perPage)
         const double room = double(gInch) * double(gPageWidthInches) - 2.0 * gMargin;
         const double headingTop = surface->CurrentY();
         const double lineHeight = surface->TextHeight(QStringLiteral("X"));
-        for (double size = surface->FontSize(); surface->TextWidth(heading) > room && size > 6.0 * gZoom;) {
+        for (double size = surface->FontSize(); surface->TextWidth(heading) > room && size > kSmallestPoints * gZoom;) {
             size -= 0.5 * gZoom;
             surface->setFontSize(size);
         }
@@ -174,12 +274,15 @@ void PrintExerciseSheets(PrintSurface *&surface, qint16 perPage)
 
         const qint16 y = RoundToInt16(surface->CurrentY() + gInch * 0.05);
         surface->setFontSize((gBaseFontSize - 1.0f) * gZoom);
+        // The next item starts two instruction lines below the pictures: what an
+        // instruction prints stays within them.
+        const double instructionRoom = 2 * surface->TextHeight(QStringLiteral("X"));
         for (size_t j = 0; j < 3; ++j) {
             PaintPictureFile(*surface, exercise.Picture[j], column[j], y, pictureWidth, pictureHeight);
             surface->setCurrentY(double(y) + pictureHeight);
-            PrintWrapped(*surface, exercise.Instruct[j], column[j], pictureWidth);
+            printInstruction(*surface, exercise.Instruct[j], column[j], pictureWidth, instructionRoom);
         }
-        surface->setCurrentY(double(y) + pictureHeight + 2 * surface->TextHeight(QStringLiteral("X")));
+        surface->setCurrentY(double(y) + pictureHeight + instructionRoom);
         surface->setFontSize(gBaseFontSize * gZoom);
     }
     PrintSheetFooter(*surface);
