@@ -112,12 +112,13 @@ void screenshot(Form *form, const QString &name)
     form->frame()->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-// The card date of the stored clinic row, or of the stored program.
-QDateTime storedCardDate(const QString &table, qint32 invoiceId = 0)
+// The card date of the stored clinic row, or of the stored program, as it is stored.
+QString storedCardDate(const QString &table, qint32 invoiceId = 0)
 {
-    if (table == QLatin1String("Clinic"))
-        return gMainDb->scalar(QStringLiteral("SELECT CardDate FROM Clinic")).toDate();
-    return gMainDb->scalar(QStringLiteral("SELECT CardDate FROM Invoice WHERE InvoiceID = ?1"), {invoiceId}).toDate();
+    const db::Value v = table == QLatin1String("Clinic")
+                            ? gMainDb->scalar(QStringLiteral("SELECT CardDate FROM Clinic"))
+                            : gMainDb->scalar(QStringLiteral("SELECT CardDate FROM Invoice WHERE InvoiceID = ?1"), {invoiceId});
+    return db::dateToStorage(v.toDate());
 }
 
 // The locale's date forms for one test; the tests' own locale comes back afterwards.
@@ -418,10 +419,10 @@ private slots:
         QCOMPARE(m_dialogs->count(QStringLiteral("message")), 0);
         if (window == QLatin1String("clinic")) {
             QVERIFY(!WindowRegistry::find<frmClinic>());
-            QCOMPARE(storedCardDate(QStringLiteral("Clinic")), cardDate);
+            QCOMPARE(storedCardDate(QStringLiteral("Clinic")), QStringLiteral("2028-12-28 00:00:00"));
         } else {
             QVERIFY(!WindowRegistry::find<frmItems>());
-            QCOMPARE(storedCardDate(QStringLiteral("Invoice"), *gProgram.InvoiceID), cardDate.addSecs(14 * 3600 + 30 * 60));
+            QCOMPARE(storedCardDate(QStringLiteral("Invoice"), *gProgram.InvoiceID), QStringLiteral("2028-12-28 14:30:00"));
         }
     }
 
@@ -443,7 +444,7 @@ private slots:
         QFETCH(QString, typed);
         const bool clinic = window == QLatin1String("clinic");
         // A stored row to stay as it is.
-        const QDateTime before(QDate(2027, 4, 30), QTime(0, 0));
+        const QString before = QStringLiteral("2027-04-30 00:00:00");
         if (clinic) {
             SaveClinicInfo();
         } else {
@@ -481,7 +482,7 @@ private slots:
         click(button(w, 0));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(m_dialogs->count(QStringLiteral("message")), 1);
-        const QDateTime mended(QDate(2028, 12, 31), QTime(0, 0));
+        const QString mended = QStringLiteral("2028-12-31 00:00:00");
         if (clinic)
             QCOMPARE(storedCardDate(QStringLiteral("Clinic")), mended);
         else
