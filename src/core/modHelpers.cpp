@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 
 QString NullToStr(const db::Value &value)
@@ -46,41 +47,109 @@ QDateTime DefaultDate()
 
 namespace {
 
-// A date typed in the locale's short format, with a four-digit year or a two-digit one
-// read in the window 1950 to 2049.
-QDate readShortDate(const QString &text)
+// A two-digit year in the window 1950 to 2049.
+int windowedYear(int yy)
 {
-    const QLocale loc;
-    const QString format = loc.dateFormat(QLocale::ShortFormat);
-    QString twoDigits = format, fourDigits = format;
-    if (format.contains(QLatin1String("yyyy")))
-        twoDigits.replace(QLatin1String("yyyy"), QLatin1String("yy"));
-    else
-        fourDigits.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-
-    // A year of exactly two digits at the end takes the window; any other text is read
-    // with the four-digit form, so "2026" never reads as 20 or 1926.
-    static const QRegularExpression twoDigitYear(QStringLiteral("^[^0-9]*(?:[0-9]+[^0-9]+){2}[0-9]{2}$"));
-    if (twoDigitYear.match(text).hasMatch()) {
-        const QDate probe = loc.toDate(text, twoDigits);
-        if (probe.isValid()) {
-            const int yy = probe.year() % 100;
-            return QDate(yy < 50 ? 2000 + yy : 1900 + yy, probe.month(), probe.day());
-        }
-        // The locale's parse takes the 1900s and so refuses 29 February 00; spell the year out.
-        const QStringList parts = text.split(QRegularExpression(QStringLiteral("[^0-9]+")), Qt::SkipEmptyParts);
-        if (parts.size() == 3) {
-            const int yy = parts.at(2).toInt();
-            QString expanded = text;
-            expanded.chop(2);
-            expanded += QString::number(yy < 50 ? 2000 + yy : 1900 + yy);
-            return loc.toDate(expanded, fourDigits);
-        }
-        return {};
-    }
-    return loc.toDate(text, fourDigits);
+    return yy < 50 ? 2000 + yy : 1900 + yy;
 }
 
+// The letter runs of a date format ("dd", "MMM", "yy"), quoted text as one run each.
+QStringList formatRuns(const QString &format)
+{
+    QStringList runs;
+    for (int i = 0; i < format.size();) {
+        int run = 1;
+        if (format.at(i) == QLatin1Char('\'')) {
+            while (i + run < format.size() && format.at(i + run) != QLatin1Char('\''))
+                ++run;
+            run = std::min(run + 1, int(format.size()) - i);
+        } else {
+            while (i + run < format.size() && format.at(i + run) == format.at(i))
+                ++run;
+        }
+        runs << format.mid(i, run);
+        i += run;
+    }
+    return runs;
+}
+
+bool isNumericDayOrMonth(const QString &run)
+{
+    return run.size() <= 2 && (run.at(0) == QLatin1Char('d') || run.at(0) == QLatin1Char('M'));
+}
+
+// The numeric fields of a date format in their order: 'd', 'M' or 'y' each (month
+// and weekday names are no numbers).
+QString numericFields(const QString &format)
+{
+    QString fields;
+    for (const QString &run : formatRuns(format)) {
+        if (isNumericDayOrMonth(run) || run.at(0) == QLatin1Char('y'))
+            fields += run.at(0);
+    }
+    return fields;
+}
+
+// A format that reads what people type as well as what it writes: days and months of
+// one digit or two, and a four-digit year.
+QString typingFormat(const QString &format)
+{
+    QString out;
+    for (const QString &run : formatRuns(format)) {
+        if (isNumericDayOrMonth(run))
+            out += run.at(0);
+        else if (run.at(0) == QLatin1Char('y'))
+            out += QStringLiteral("yyyy");
+        else
+            out += run;
+    }
+    return out;
+}
+
+// The text with a year typed in two digits spelt out in four, found as the digit run
+// that stands where the format has its year.
+QString withFullYear(const QString &text, const QString &format)
+{
+    const int yearField = int(numericFields(format).indexOf(QLatin1Char('y')));
+    if (yearField < 0)
+        return text;
+    int field = 0;
+    for (int i = 0; i < text.size();) {
+        if (!text.at(i).isDigit()) {
+            ++i;
+            continue;
+        }
+        int run = 1;
+        while (i + run < text.size() && text.at(i + run).isDigit())
+            ++run;
+        if (field++ == yearField) {
+            bool plain = false;
+            const int yy = text.mid(i, 2).toInt(&plain);
+            if (run != 2 || !plain)
+                return text;
+            return text.left(i) + QString::number(windowedYear(yy)) + text.mid(i + 2);
+        }
+        i += run;
+    }
+    return text;
+}
+
+// A date alone, in the locale's short form (as shown or typed, two-digit years in the
+// window), in the month-first form 12/31/2028, or in ISO form.
+QDate readDate(const QString &text)
+{
+    const QLocale loc;
+    const QStringList formats{typingFormat(loc.dateFormat(QLocale::ShortFormat)), QStringLiteral("M/d/yyyy"),
+                              QStringLiteral("yyyy-M-d")};
+    for (const QString &format : formats) {
+        const QDate d = loc.toDate(withFullYear(text, format), format);
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+// A time of day as the general date writes it, or as typed with or without seconds.
 QTime readTime(const QString &text)
 {
     const QLocale loc;
@@ -90,7 +159,8 @@ QTime readTime(const QString &text)
         f.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
         formats << f.trimmed();
     }
-    formats << QStringLiteral("H:mm:ss") << QStringLiteral("H:mm");
+    formats << QStringLiteral("H:mm:ss") << QStringLiteral("H:mm") << QStringLiteral("h:mm:ss AP")
+            << QStringLiteral("h:mm AP");
     for (const QString &f : std::as_const(formats)) {
         const QTime t = loc.toTime(text, f);
         if (t.isValid())
@@ -101,29 +171,53 @@ QTime readTime(const QString &text)
 
 } // namespace
 
+std::optional<QDateTime> ReadDateText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    const QDateTime stored = db::dateFromStorage(t);
+    if (stored.isValid())
+        return stored;
+    if (const QDate d = readDate(t); d.isValid())
+        return QDateTime(d, QTime(0, 0), Qt::UTC);
+    // A date followed by its time of day; the date itself may hold blanks ("28 Dec 2028").
+    for (int space = int(t.indexOf(QLatin1Char(' '))); space > 0; space = int(t.indexOf(QLatin1Char(' '), space + 1))) {
+        const QDate d = readDate(t.left(space).trimmed());
+        if (!d.isValid())
+            continue;
+        const QTime time = readTime(t.mid(space + 1).trimmed());
+        if (time.isValid())
+            return QDateTime(d, time, Qt::UTC);
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> ReadCardExpiry(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return DefaultDate();
+    // Month and year as printed on a card: valid through the last day of that month.
+    static const QRegularExpression monthYear(QStringLiteral("^([0-9]{1,2})\\s*/\\s*([0-9]{2}|[0-9]{4})$"));
+    if (const auto m = monthYear.match(t); m.hasMatch()) {
+        const int month = m.captured(1).toInt();
+        const int year = m.captured(2).size() == 2 ? windowedYear(m.captured(2).toInt()) : m.captured(2).toInt();
+        if (month < 1 || month > 12)
+            return std::nullopt;
+        const QDate first(year, month, 1);
+        return QDateTime(first.addDays(first.daysInMonth() - 1), QTime(0, 0), Qt::UTC);
+    }
+    return ReadDateText(t);
+}
+
 QDateTime NullToDate(const db::Value &value)
 {
     if (value.isDate() && value.toDate().isValid())
         return value.toDate();
     if (value.isText()) {
-        const QString t = value.toText().trimmed();
-        QDateTime dt = db::dateFromStorage(t);
-        if (!dt.isValid() && !t.isEmpty()) {
-            // A typed date, as the windows show it: the short date, then maybe a time.
-            const int space = t.indexOf(QLatin1Char(' '));
-            const QDate d = readShortDate(space < 0 ? t : t.left(space));
-            if (d.isValid()) {
-                if (space < 0) {
-                    dt = QDateTime(d, QTime(0, 0), Qt::UTC);
-                } else {
-                    const QTime time = readTime(t.mid(space + 1).trimmed());
-                    if (time.isValid())
-                        dt = QDateTime(d, time, Qt::UTC);
-                }
-            }
-        }
-        if (dt.isValid())
-            return dt;
+        if (const auto dt = ReadDateText(value.toText()))
+            return *dt;
     }
     return DefaultDate();
 }

@@ -15,6 +15,14 @@
 QString NullToStr(const db::Value &value);
 qint16 NullToInt(const db::Value &value);
 QDateTime NullToDate(const db::Value &value);
+// The date a text holds: the stored form, ISO, the locale's short date as shown or typed
+// (a two-digit year read in the window 1950 to 2049) or the month-first 12/31/2028,
+// each maybe followed by a time of day. Nothing when the text holds no date.
+std::optional<QDateTime> ReadDateText(const QString &text);
+// A card's expiry date as typed: as ReadDateText, or month and year ("12/28",
+// "12/2028": the last day of that month); an empty text is no date (DefaultDate()).
+// Nothing when the text holds no date.
+std::optional<QDateTime> ReadCardExpiry(const QString &text);
 qint16 MinInt(qint16 a, qint16 b);
 qint16 MaxInt(qint16 a, qint16 b);
 

@@ -1,6 +1,8 @@
 #include "gui/OrderControls.h"
 
 #include "core/CardSealer.h"
+#include "core/Dialogs.h"
+#include "core/modHelpers.h"
 #include "gui/Twips.h"
 
 #include <QComboBox>
@@ -66,6 +68,20 @@ void SetAddressText(QPlainTextEdit *box, const QString &text)
 QString AddressText(const QPlainTextEdit *box)
 {
     return box->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+std::optional<QDateTime> CardDateOfBox(QLineEdit *box)
+{
+    if (auto date = ReadCardExpiry(box->text()))
+        return date;
+    const QString example = GeneralDate(QDateTime(QDate(2028, 12, 31), QTime(0, 0)));
+    MsgBox(QStringLiteral("Card date: \"%1\" is not a date. Type the expiry as month and year (12/28) or as a date "
+                          "(%2).")
+               .arg(box->text().trimmed(), example),
+           MsgButtons::OK, MsgIcon::Exclamation);
+    box->setFocus();
+    box->selectAll();
+    return std::nullopt;
 }
 
 PaymentControls CreatePaymentFrame(QWidget *parent, int top)

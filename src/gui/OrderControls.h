@@ -4,8 +4,11 @@
 // box that shows the number masked except while it is being edited, and the CR-LF
 // address texts of the records in multi-line boxes.
 
+#include <QDateTime>
 #include <QLineEdit>
 #include <QString>
+
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -42,6 +45,11 @@ private:
 // Fills a multi-line box from a record's CR-LF text, and reads it back with CR-LF.
 void SetAddressText(QPlainTextEdit *box, const QString &text);
 QString AddressText(const QPlainTextEdit *box);
+
+// The card's expiry date that a "Date:" box holds (no date when it is empty). A text
+// that is no date is refused: a message names the field, the box takes the focus with
+// its text selected, and the result is empty.
+std::optional<QDateTime> CardDateOfBox(QLineEdit *box);
 
 // The "Payment Method" frame both order windows hold: the method list, then the card's
 // number, date and name, each with its label, at the designed places inside the frame.

@@ -31,12 +31,6 @@ void chooseEntry(QComboBox *box, const QString &text)
     box->setCurrentIndex(index < 0 ? 0 : index);
 }
 
-// The date of a short-date box, without its time of day; no valid date reads as no date.
-QDateTime dateOfBox(const QString &text)
-{
-    return QDateTime(NullToDate(db::Value(text)).date(), QTime(0, 0));
-}
-
 } // namespace
 
 frmClinic::frmClinic(QWidget *parent) : Form(Kind::MdiChild, parent)
@@ -173,18 +167,23 @@ void frmClinic::InitClinicFields()
     chooseEntry(cboShipMethod, gClinic.ShipMethod);
 }
 
-void frmClinic::SaveClinicFields()
+bool frmClinic::SaveClinicFields()
 {
+    const std::optional<QDateTime> cardDate = CardDateOfBox(txtCardDate);
+    if (!cardDate)
+        return false;
     gClinic.Name = txtName->text();
     gClinic.Phone = txtPhone->text();
     gClinic.BillAddr = AddressText(txtBillAddr);
     gClinic.ShipAddr = AddressText(txtShipAddr);
     gClinic.PayMethod = cboPayMethod->currentText();
     gClinic.CardNum = txtCardNum->number();
-    gClinic.CardDate = dateOfBox(txtCardDate->text());
+    // The clinic keeps the date without its time of day.
+    gClinic.CardDate = QDateTime(cardDate->date(), QTime(0, 0));
     gClinic.NameOnCard = txtNameOnCard->text();
     gClinic.ShipMethod = cboShipMethod->currentText();
     SaveClinicInfo();
+    return true;
 }
 
 void frmClinic::cboPayMethod_Click()
@@ -233,9 +232,12 @@ void frmClinic::cmdOKCancel_Click(int index)
 {
     const QString tag = cmdOKCancel.at(size_t(index))->property("tag").toString();
     if (tag == QLatin1String("OK")) {
-        // A store that fails leaves the clinic record as it was and the window open.
+        // A refused field or a store that fails leaves the clinic record as it was and the
+        // window open.
         const ClinicRecord before = gClinic;
-        if (!guarded(QStringLiteral("cmdOKCancel_Click"), [this] { SaveClinicFields(); })) {
+        bool saved = false;
+        guarded(QStringLiteral("cmdOKCancel_Click"), [this, &saved] { saved = SaveClinicFields(); });
+        if (!saved) {
             gClinic = before;
             return;
         }

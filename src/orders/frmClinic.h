@@ -25,7 +25,8 @@ public:
     explicit frmClinic(QWidget *parent = nullptr);
 
     void InitClinicFields();
-    void SaveClinicFields();
+    // False, with nothing changed, when a box holds what cannot be stored (it says so).
+    bool SaveClinicFields();
 
     QLabel *lblName = nullptr;
     QLineEdit *txtName = nullptr;

@@ -341,8 +341,11 @@ void frmItems::RecalcTotals()
         CurrencyText(VarToCur(lblSubTotal->text()) + VarToCur(lblTax->text()) + VarToCur(lblShipMethod->text())));
 }
 
-void frmItems::SaveOrderFields()
+bool frmItems::SaveOrderFields()
 {
+    const std::optional<QDateTime> cardDate = CardDateOfBox(txtCardDate);
+    if (!cardDate)
+        return false;
     gProgram.BillAddr = AddressText(txtBillAddr);
     gProgram.ShipAddr = AddressText(txtShipAddr);
     gProgram.ShipPhone = txtShipPhone->text();
@@ -350,8 +353,8 @@ void frmItems::SaveOrderFields()
     gProgram.ShipMethod = cboShipMethod->currentText();
     // A purchase order stores its order number, a card method its card number.
     gProgram.CardNum = txtCardNum->number();
-    // The time of day of a shown date is kept; no valid date stands for no date.
-    gProgram.CardDate = NullToDate(db::Value(txtCardDate->text()));
+    // The time of day of a shown date is kept.
+    gProgram.CardDate = *cardDate;
     gProgram.NameOnCard = txtNameOnCard->text();
     gProgram.Tax = chkTax->isChecked() ? 5 : 0;
 
@@ -370,17 +373,22 @@ void frmItems::SaveOrderFields()
     }
     for (int k = gNumItems; k < kMaxItems; ++k)
         gProgram.Items[size_t(k)] = OrderItem();
+    return true;
 }
 
 bool frmItems::storeOrder()
 {
-    // A store that fails leaves the program in memory as it was, and the window open.
+    // A refused field or a store that fails leaves the program in memory as it was, and
+    // the window open.
     const ProgramRecord before = gProgram;
     const qint16 itemsBefore = gNumItems;
-    const bool stored = guarded(QStringLiteral("cmdOKCancel_Click"), [this] {
+    bool stored = false;
+    guarded(QStringLiteral("cmdOKCancel_Click"), [this, &stored] {
         gProgram.Modified = true;
-        SaveOrderFields();
+        if (!SaveOrderFields())
+            return;
         SaveCurrentProgram(false);
+        stored = true;
     });
     if (!stored) {
         gProgram = before;

@@ -67,7 +67,8 @@ private:
     void FillShipPayLists();
     void InitOrderFields();
     void RecalcTotals();
-    void SaveOrderFields();
+    // False, with nothing changed, when a box holds what cannot be stored (it says so).
+    bool SaveOrderFields();
     void cmdOKCancel_Click(int index);
     void applyPaymentRule();
     bool storeOrder();

@@ -20,6 +20,18 @@
 
 Q_DECLARE_METATYPE(db::Value)
 
+namespace {
+
+// The locale's date forms for one test; the tests' own locale comes back afterwards.
+struct LocaleScope
+{
+    explicit LocaleScope(const QString &name) { QLocale::setDefault(QLocale(name)); }
+    ~LocaleScope() { QLocale::setDefault(m_before); }
+    QLocale m_before;
+};
+
+} // namespace
+
 class HelpersTest : public QObject
 {
     Q_OBJECT
@@ -81,6 +93,7 @@ private slots:
         QTest::newRow("two digits, window's first year") << "1/1/50" << QDateTime(QDate(1950, 1, 1), QTime(0, 0));
         QTest::newRow("leap day of 2000") << "2/29/00" << QDateTime(QDate(2000, 2, 29), QTime(0, 0));
         QTest::newRow("a general date with its time") << "6/1/2024 2:30:00 PM" << QDateTime(QDate(2024, 6, 1), QTime(14, 30));
+        QTest::newRow("a typed time without seconds") << "6/1/2024 14:30" << QDateTime(QDate(2024, 6, 1), QTime(14, 30));
         QTest::newRow("not a date") << "31/31/99" << none;
         QTest::newRow("empty") << "" << none;
     }
@@ -93,6 +106,74 @@ private slots:
             return;
         QCOMPARE(NullToDate(db::Value(DateBoxText(expected))), expected);
         QVERIFY(!IsNoDate(expected));
+    }
+
+    // Every date a date box shows reads back as itself, in each locale's short form,
+    // with and without its time of day ("C" is what the tests' C.UTF-8 gives).
+    void shownDatesReadBack_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("dateOnly");
+        QTest::addColumn<QString>("withTime");
+        QTest::newRow("C") << "C" << "28 Dec 2028" << "28 Dec 2028 14:30:05";
+        QTest::newRow("en_GB") << "en_GB" << "28/12/2028" << "28/12/2028 14:30:05";
+        QTest::newRow("en_US") << "en_US" << "12/28/2028" << "12/28/2028 2:30:05 PM";
+        QTest::newRow("de_DE") << "de_DE" << "28.12.2028" << "28.12.2028 14:30:05";
+        QTest::newRow("ko_KR, year first") << "ko_KR" << "2028. 12. 28." << "";
+    }
+    void shownDatesReadBack()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, dateOnly);
+        QFETCH(QString, withTime);
+        const LocaleScope scope(locale);
+        const QDateTime midnight(QDate(2028, 12, 28), QTime(0, 0), Qt::UTC);
+        const QDateTime afternoon(QDate(2028, 12, 28), QTime(14, 30, 5), Qt::UTC);
+        QCOMPARE(DateBoxText(midnight), dateOnly);
+        if (!withTime.isEmpty())
+            QCOMPARE(DateBoxText(afternoon), withTime);
+        for (const QDateTime &dt : {midnight, afternoon, QDateTime(QDate(2000, 2, 29), QTime(23, 59, 59), Qt::UTC)}) {
+            const QString shown = DateBoxText(dt);
+            QCOMPARE(ReadDateText(shown), std::optional<QDateTime>(dt));
+            QCOMPARE(NullToDate(db::Value(shown)), dt);
+            QCOMPARE(ReadCardExpiry(shown), std::optional<QDateTime>(dt));
+        }
+    }
+
+    // What people type into a card's date box, read in the locale's own order first.
+    void typedCardDates_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("expected"); // invalid: no date
+        const QDate endOf2028(2028, 12, 31);
+        QTest::newRow("month and two-digit year") << "en_US" << "12/28" << endOf2028;
+        QTest::newRow("month and four-digit year") << "de_DE" << "12/2028" << endOf2028;
+        QTest::newRow("month and year, leap February") << "C" << "2/00" << QDate(2000, 2, 29);
+        QTest::newRow("month and year, window's first") << "en_GB" << " 1/50 " << QDate(1950, 1, 31);
+        QTest::newRow("month first, in any locale") << "de_DE" << "12/31/2028" << endOf2028;
+        QTest::newRow("ISO") << "en_GB" << "2028-12-31" << endOf2028;
+        QTest::newRow("locale's order first") << "en_GB" << "1/2/2028" << QDate(2028, 2, 1);
+        QTest::newRow("short form, two-digit year") << "de_DE" << "31.12.28" << endOf2028;
+        QTest::newRow("short form, one-digit day") << "de_DE" << "1.2.49" << QDate(2049, 2, 1);
+        QTest::newRow("month name, two-digit year") << "C" << "31 Dec 28" << endOf2028;
+        QTest::newRow("empty is no date") << "en_US" << "  " << QDate(1990, 1, 1);
+        QTest::newRow("month 13") << "en_US" << "13/28" << QDate();
+        QTest::newRow("day 31 of month 31") << "en_GB" << "31/31/99" << QDate();
+        QTest::newRow("words after the date") << "C" << "28 Dec 2028 soon" << QDate();
+        QTest::newRow("a time alone") << "en_US" << "2:30 PM" << QDate();
+        QTest::newRow("no date at all") << "en_US" << "next year" << QDate();
+    }
+    void typedCardDates()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        const LocaleScope scope(locale);
+        const std::optional<QDateTime> read = ReadCardExpiry(typed);
+        QCOMPARE(read.has_value(), expected.isValid());
+        if (read)
+            QCOMPARE(read->date(), expected);
     }
 
     void captions_data()

@@ -171,7 +171,19 @@ private slots:
         gNumExercises = qint16(codes.size());
 
         if (line.isEmpty()) {
-            QVERIFY_THROWS_EXCEPTION(AppError, OrderChecksum());
+            // The error names the code that leaves the range and its exercise.
+            try {
+                OrderChecksum();
+                QFAIL("no overflow");
+            } catch (const AppError &e) {
+                QCOMPARE(e.number(), int(ErrorNumber::Overflow));
+                const QString named = QStringLiteral("code %1 of exercise %2 is too large for its CHECKSUM")
+                                          .arg(codes.last())
+                                          .arg(codes.size());
+                QVERIFY2(e.description().startsWith(QStringLiteral("Overflow: the order form cannot be printed because ")),
+                         qPrintable(e.description()));
+                QVERIFY2(e.description().contains(named), qPrintable(e.description()));
+            }
             return;
         }
         QCOMPARE(ChecksumLine(OrderChecksum()), line);

@@ -165,16 +165,25 @@ private slots:
             QVERIFY2(text.contains(QLatin1String(expected)), expected);
     }
 
-    // A CHECKSUM beyond 32 bits stops the job with one message and leaves no page.
+    // A CHECKSUM beyond 32 bits stops the job with one message that names the exercise
+    // whose code is too large, and leaves no page.
     void overflowingChecksumAbortsTheJob()
     {
         ScriptedDialogs seam;
         gSiteNumber = 2147483000;
-        gNumExercises = 1;
-        gProgram.Exercises[0].code = QStringLiteral("1000");
+        gNumExercises = 2;
+        gProgram.Exercises[0].code = QStringLiteral("12");
         gProgram.Exercises[0].HasVideo = true;
+        gProgram.Exercises[1].code = QStringLiteral("1000");
+        gProgram.Exercises[1].Desc = QStringLiteral("Wall push-up");
+        gProgram.Exercises[1].HasVideo = true;
         menu(QStringLiteral("mnuPrintVideo"));
-        QCOMPARE(seam.messages(), QStringList{QStringLiteral("Error: 6 Overflow")});
+        QCOMPARE(seam.messages(),
+                 QStringList{QStringLiteral("Error: 6 Overflow: the order form cannot be printed because the code 1000 of"
+                                            " exercise 2 (Wall push-up) is too large for its CHECKSUM. The site number"
+                                            " and the codes of the exercises on the tape must add up to a whole number"
+                                            " from -2147483648 to 2147483647.")});
+        QCOMPARE(seam.asked().first().request.title, QStringLiteral("Error in PrintDocument"));
         QVERIFY(!m_printing->jobOpen());
         QVERIFY(!QFile::exists(m_pdf) || pdfPageCount(m_pdf) == 0);
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -183,7 +192,7 @@ private slots:
         // The next job works.
         gSiteNumber = 5;
         menu(QStringLiteral("mnuPrintVideo"));
-        QVERIFY(pdfText(m_pdf, true).contains(QStringLiteral("CHECKSUM: 1005")));
+        QVERIFY(pdfText(m_pdf, true).contains(QStringLiteral("CHECKSUM: 1017")));
     }
 
     // The preview at zoom 1 draws exactly what the printer is given.

@@ -112,6 +112,23 @@ void screenshot(Form *form, const QString &name)
     form->frame()->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+// The card date of the stored clinic row, or of the stored program, as it is stored.
+QString storedCardDate(const QString &table, qint32 invoiceId = 0)
+{
+    const db::Value v = table == QLatin1String("Clinic")
+                            ? gMainDb->scalar(QStringLiteral("SELECT CardDate FROM Clinic"))
+                            : gMainDb->scalar(QStringLiteral("SELECT CardDate FROM Invoice WHERE InvoiceID = ?1"), {invoiceId});
+    return db::dateToStorage(v.toDate());
+}
+
+// The locale's date forms for one test; the tests' own locale comes back afterwards.
+struct LocaleScope
+{
+    explicit LocaleScope(const QString &name) { QLocale::setDefault(QLocale(name)); }
+    ~LocaleScope() { QLocale::setDefault(m_before); }
+    QLocale m_before;
+};
+
 QStringList amounts(const frmItems *w)
 {
     return {w->lblVideo->text(), w->lblBand->text(), w->lblBall->text(), w->lblSubTotal->text(),
@@ -330,14 +347,15 @@ private slots:
     }
 
     // No date shows as an empty box and is stored as the no-date value; a typed date
-    // keeps its century.
+    // keeps its century; a card's month and year stand for the month's last day.
     void cardDates_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QDate>("expected");
         QTest::newRow("empty") << "" << QDate(1990, 1, 1);
-        QTest::newRow("not a date") << "31/31/99" << QDate(1990, 1, 1);
         QTest::newRow("two-digit year") << "5/31/26" << QDate(2026, 5, 31);
+        QTest::newRow("month and year") << "2/28" << QDate(2028, 2, 29);
+        QTest::newRow("ISO") << "2029-07-04" << QDate(2029, 7, 4);
     }
     void cardDates()
     {
@@ -351,6 +369,124 @@ private slots:
         QVERIFY(gProgram.InvoiceID);
         auto *again = WindowRegistry::show<frmItems>();
         QCOMPARE(again->txtCardDate->text(), expected.year() == 1990 ? QString() : GeneralDate(QDateTime(expected, QTime(0, 0))));
+    }
+
+    // A bare "OK" stores the card date the window showed, in the short date form of each
+    // locale ("C" is what the tests' C.UTF-8 gives: "28 Dec 2028"); the order items
+    // window shows and keeps a time of day too.
+    void bareOkKeepsTheCardDate_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("shown");
+        const QString locales[][3] = {{"C", "28 Dec 2028", "28 Dec 2028 14:30:00"},
+                                      {"en_GB", "28/12/2028", "28/12/2028 14:30:00"},
+                                      {"en_US", "12/28/2028", "12/28/2028 2:30:00 PM"},
+                                      {"de_DE", "28.12.2028", "28.12.2028 14:30:00"}};
+        for (const auto &l : locales) {
+            QTest::addRow("clinic, %s", qPrintable(l[0])) << l[0] << "clinic" << l[1];
+            QTest::addRow("order items, %s", qPrintable(l[0])) << l[0] << "items" << l[2];
+        }
+    }
+    void bareOkKeepsTheCardDate()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, window);
+        QFETCH(QString, shown);
+        const LocaleScope scope(locale);
+        const QDateTime cardDate(QDate(2028, 12, 28), QTime(0, 0));
+        gClinic.CardDate = cardDate;
+        Form *w = nullptr;
+        QLineEdit *box = nullptr;
+        if (window == QLatin1String("clinic")) {
+            auto *clinic = WindowRegistry::show<frmClinic>();
+            w = clinic;
+            box = clinic->txtCardDate;
+        } else {
+            gProgram.PayMethod = QStringLiteral("VISA");
+            gProgram.CardNum = kCard;
+            gProgram.CardDate = cardDate.addSecs(14 * 3600 + 30 * 60);
+            auto *items = WindowRegistry::show<frmItems>();
+            w = items;
+            box = items->txtCardDate;
+        }
+        QCOMPARE(box->text(), shown);
+        screenshot(w, QStringLiteral("%1_card_date_%2").arg(w->objectName(), locale));
+
+        click(button(w, 0));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(m_dialogs->count(QStringLiteral("message")), 0);
+        if (window == QLatin1String("clinic")) {
+            QVERIFY(!WindowRegistry::find<frmClinic>());
+            QCOMPARE(storedCardDate(QStringLiteral("Clinic")), QStringLiteral("2028-12-28 00:00:00"));
+        } else {
+            QVERIFY(!WindowRegistry::find<frmItems>());
+            QCOMPARE(storedCardDate(QStringLiteral("Invoice"), *gProgram.InvoiceID), QStringLiteral("2028-12-28 14:30:00"));
+        }
+    }
+
+    // A card date that is no date is refused with a message that names the field; the
+    // window stays open and nothing is stored until the date is mended.
+    void badCardDateIsRefused_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("typed");
+        for (const char *window : {"clinic", "items"}) {
+            QTest::addRow("%s, no month 31", window) << window << "31/31/99";
+            QTest::addRow("%s, month 13 of a year", window) << window << "13/28";
+            QTest::addRow("%s, words after the date", window) << window << "12/28/2028 soon";
+        }
+    }
+    void badCardDateIsRefused()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, typed);
+        const bool clinic = window == QLatin1String("clinic");
+        // A stored row to stay as it is.
+        const QString before = QStringLiteral("2027-04-30 00:00:00");
+        if (clinic) {
+            SaveClinicInfo();
+        } else {
+            gProgram.Modified = true;
+            SaveCurrentProgram(false);
+        }
+        const ClinicRecord clinicBefore = gClinic;
+        const ProgramRecord programBefore = gProgram;
+        Form *w = clinic ? static_cast<Form *>(WindowRegistry::show<frmClinic>()) : WindowRegistry::show<frmItems>();
+        auto *box = w->findChild<QLineEdit *>(QStringLiteral("txtCardDate"));
+        retype(box, typed);
+
+        click(button(w, 0));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(m_dialogs->messages(),
+                 QStringList{QStringLiteral("Card date: \"%1\" is not a date. Type the expiry as month and year (12/28)"
+                                            " or as a date (12/31/2028).")
+                                 .arg(typed)});
+        QCOMPARE(m_dialogs->asked().first().request.icon, MsgIcon::Exclamation);
+        QVERIFY(clinic ? WindowRegistry::find<frmClinic>() == w : WindowRegistry::find<frmItems>() == w);
+        QCOMPARE(box->text(), typed);
+        QCOMPARE(box->selectedText(), typed);
+        QVERIFY(gClinic == clinicBefore);
+        QVERIFY(gProgram == programBefore);
+        QCOMPARE(count(QStringLiteral("Clinic")), clinic ? 1 : 0);
+        QCOMPARE(count(QStringLiteral("Invoice")), clinic ? 0 : 1);
+        if (clinic)
+            QCOMPARE(storedCardDate(QStringLiteral("Clinic")), before);
+        else
+            QCOMPARE(storedCardDate(QStringLiteral("Invoice"), *gProgram.InvoiceID), before);
+
+        // Mended, the same "OK" stores it.
+        retype(box, QStringLiteral("12/28"));
+        click(button(w, 0));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(m_dialogs->count(QStringLiteral("message")), 1);
+        const QString mended = QStringLiteral("2028-12-31 00:00:00");
+        if (clinic)
+            QCOMPARE(storedCardDate(QStringLiteral("Clinic")), mended);
+        else
+            QCOMPARE(storedCardDate(QStringLiteral("Invoice"), *gProgram.InvoiceID), mended);
     }
 
     void closeBoxStoresNothing()
@@ -502,7 +638,8 @@ private slots:
         QTest::addColumn<QDate>("expected");
         QTest::newRow("two-digit year") << "5/31/26" << QDate(2026, 5, 31);
         QTest::newRow("four-digit year") << "12/1/2031" << QDate(2031, 12, 1);
-        QTest::newRow("not a date") << "31/31/99" << QDate(1990, 1, 1);
+        QTest::newRow("month and year") << "12/2028" << QDate(2028, 12, 31);
+        QTest::newRow("with a time of day") << "6/1/2024 2:30:00 PM" << QDate(2024, 6, 1);
     }
     void clinicOkStores()
     {

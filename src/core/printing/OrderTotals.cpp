@@ -223,14 +223,37 @@ qint32 AddCodeToChecksum(qint32 checksum, const QString &code)
     return qint32(sum);
 }
 
+namespace {
+
+// What the user is told when a code takes the CHECKSUM out of its range.
+AppError checksumOverflow(const ExerciseRecord &e, int slot)
+{
+    const QString exercise = QString::number(slot + 1) + (e.Desc.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(e.Desc));
+    return AppError(ErrorNumber::Overflow,
+                    QStringLiteral("Overflow: the order form cannot be printed because the code %1 of exercise %2 is too"
+                                   " large for its CHECKSUM. The site number and the codes of the exercises on the tape"
+                                   " must add up to a whole number from %3 to %4.")
+                        .arg(e.code.trimmed(), exercise, QString::number(std::numeric_limits<qint32>::min()),
+                             QString::number(std::numeric_limits<qint32>::max())));
+}
+
+} // namespace
+
 qint32 OrderChecksum()
 {
     qint32 checksum = gSiteNumber;
     const int count = std::clamp<int>(gNumExercises, 0, kMaxExercises);
     for (int i = 0; i < count; ++i) {
         const ExerciseRecord &e = gProgram.Exercises[size_t(i)];
-        if (e.HasVideo)
+        if (!e.HasVideo)
+            continue;
+        try {
             checksum = AddCodeToChecksum(checksum, e.code);
+        } catch (const AppError &error) {
+            if (error.number() != ErrorNumber::Overflow)
+                throw;
+            throw checksumOverflow(e, i);
+        }
     }
     return checksum;
 }

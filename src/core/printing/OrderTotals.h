@@ -41,7 +41,8 @@ double CodeValue(const QString &code);
 // The checksum after adding one code: the sum rounded to a whole number, halves to the
 // even one. Raises an overflow error outside the 32-bit range.
 qint32 AddCodeToChecksum(qint32 checksum, const QString &code);
-// The site number plus every code of a program slot with a video, in slot order.
+// The site number plus every code of a program slot with a video, in slot order. An
+// overflow names the exercise whose code takes the sum out of the 32-bit range.
 qint32 OrderChecksum();
 // "CHECKSUM: n", or the blank for the maker when the checksum is not above 0.
 QString ChecksumLine(qint32 checksum);
