@@ -15,13 +15,22 @@ namespace Maintenance {
 // private (0600). False with the reason when the source cannot be read.
 bool snapshotDatabase(const QString &source, const QString &target, QString *error);
 
-// True when PRAGMA integrity_check of the file answers "ok"; the answer's first line
-// goes to *report otherwise.
+// Checks a file as a repair must: opened read-write, never created, with a busy
+// timeout, so that a hot journal left by a writer that died is rolled back before
+// anything is read. True when PRAGMA integrity_check answers "ok"; false when it finds
+// damage (its first line goes to *report). A file that cannot be checked (locked, busy,
+// cannot be opened or written) raises an AppError that names the cause.
+bool checkIntegrity(const QString &path, QString *report = nullptr);
+
+// The same for a copy of our own that must check out before it is used: false also when
+// it cannot be checked, the cause then in *report.
 bool integrityOk(const QString &path, QString *report = nullptr);
 
-// Compacts mainPath through tempPath: a stale temporary file is deleted first, the
-// compacted copy must pass an integrity check, and only then replaces the main file
-// (one rename). A failure leaves the main file untouched and no temporary file behind.
+// Compacts mainPath through tempPath under a write lock of the main file (a hot journal
+// rolled back first): a stale temporary file and its journal are deleted first, the
+// compacted copy must pass an integrity check and be synced, and only then replaces the
+// main file (one rename, then the folder synced). A failure leaves the main file
+// untouched and no temporary file or journal behind.
 void compactDatabase(const QString &mainPath, const QString &tempPath);
 
 // What a repair did.
@@ -30,12 +39,22 @@ struct RepairReport
     bool wasDamaged = false;
     QString damagedCopy; // the damaged file kept beside the main file
     int rowsRecovered = 0;
-    int rowsLost = 0; // rows whose rowid lies in a stretch that could not be read (unknown when 0)
+    int rowsLost = 0;          // rows known to be lost: unreadable, or their parent row was
+    bool lossUncounted = false; // a table lost rows that could not be counted
 };
 
-// Repairs a file of the given kind: a healthy file is re-indexed and vacuumed; a damaged
-// one is kept beside it (".damaged", 0600) and rebuilt in a fresh file of our schema from
-// every row that can still be read, which replaces it once it passes an integrity check.
+// Where a repair keeps the damaged file: "<file>.damaged", or when that is taken the
+// first free "<file>.damaged.1", "<file>.damaged.2", ...; earlier copies are never
+// overwritten.
+QString damagedCopyName(const QString &path);
+
+// Repairs a file of the given kind. It is checked as checkIntegrity does, under a write
+// lock held until the end, so no other connection writes to it meanwhile; a file that
+// cannot be checked raises and changes nothing. A healthy file is re-indexed and
+// vacuumed. A damaged one is copied consistently (SQLite's backup API) to
+// damagedCopyName (0600) and rebuilt in a fresh file of our schema from every row that
+// can still be read, which replaces it once it passes an integrity check, is synced, and
+// no journal of the file exists.
 RepairReport repairDatabase(const QString &path, Schema::File kind);
 
 } // namespace Maintenance
