@@ -491,8 +491,13 @@ bool checkIntegrity(const QString &path, QString *report)
 
 bool integrityOk(const QString &path, QString *report)
 {
+    // Read-write where the file allows it, so a hot journal is rolled back, not read past.
+    Connection c(path, SQLITE_OPEN_READWRITE);
     try {
-        return checkIntegrity(path, report);
+        if (c.rc != SQLITE_OK)
+            raiseCannot(path, QStringLiteral("could not be checked"), c.rc, sqliteMessage(c.h, c.rc));
+        sqlite3_busy_timeout(c.h, kBusyTimeoutMs);
+        return runIntegrityCheck(c.h, path, report);
     } catch (const AppError &e) {
         if (report)
             *report = e.description();
@@ -555,7 +560,7 @@ RepairReport repairDatabase(const QString &path, Schema::File kind)
     } catch (...) {
         // The main file is as it was; the copies of it are not needed.
         removeQuietly(rebuilt);
-        QFile::remove(report.damagedCopy);
+        removeQuietly(report.damagedCopy);
         throw;
     }
     return report;

@@ -22,8 +22,9 @@ bool snapshotDatabase(const QString &source, const QString &target, QString *err
 // cannot be opened or written) raises an AppError that names the cause.
 bool checkIntegrity(const QString &path, QString *report = nullptr);
 
-// The same for a copy of our own that must check out before it is used: false also when
-// it cannot be checked, the cause then in *report.
+// The same for a copy of our own that must check out before it is used, opened
+// read-write where the file allows it: false also when it cannot be checked, the cause
+// then in *report.
 bool integrityOk(const QString &path, QString *report = nullptr);
 
 // Compacts mainPath through tempPath under a write lock of the main file (a hot journal
