@@ -482,16 +482,8 @@ bool snapshotDatabase(const QString &source, const QString &target, QString *err
     return true;
 }
 
-bool checkIntegrity(const QString &path, QString *report)
-{
-    Connection c(path, SQLITE_OPEN_READWRITE);
-    requireWritable(c, path, QStringLiteral("could not be checked"));
-    return runIntegrityCheck(c.h, path, report);
-}
-
 bool integrityOk(const QString &path, QString *report)
 {
-    // Read-write where the file allows it, so a hot journal is rolled back, not read past.
     Connection c(path, SQLITE_OPEN_READWRITE);
     try {
         if (c.rc != SQLITE_OK)

@@ -15,16 +15,11 @@ namespace Maintenance {
 // private (0600). False with the reason when the source cannot be read.
 bool snapshotDatabase(const QString &source, const QString &target, QString *error);
 
-// Checks a file as a repair must: opened read-write, never created, with a busy
-// timeout, so that a hot journal left by a writer that died is rolled back before
-// anything is read. True when PRAGMA integrity_check answers "ok"; false when it finds
-// damage (its first line goes to *report). A file that cannot be checked (locked, busy,
-// cannot be opened or written) raises an AppError that names the cause.
-bool checkIntegrity(const QString &path, QString *report = nullptr);
-
-// The same for a copy of our own that must check out before it is used, opened
-// read-write where the file allows it: false also when it cannot be checked, the cause
-// then in *report.
+// True when PRAGMA integrity_check of the file answers "ok". The file is opened
+// read-write where it allows it, with a busy timeout, so a hot journal is rolled back
+// first; false with the first line of the answer in *report when it finds damage, and
+// false with the cause when the file cannot be checked (locked, busy, cannot be opened).
+// For copies of our own that must check out; a repair tells the two failures apart.
 bool integrityOk(const QString &path, QString *report = nullptr);
 
 // Compacts mainPath through tempPath under a write lock of the main file (a hot journal
@@ -49,13 +44,14 @@ struct RepairReport
 // overwritten.
 QString damagedCopyName(const QString &path);
 
-// Repairs a file of the given kind. It is checked as checkIntegrity does, under a write
-// lock held until the end, so no other connection writes to it meanwhile; a file that
-// cannot be checked raises and changes nothing. A healthy file is re-indexed and
-// vacuumed. A damaged one is copied consistently (SQLite's backup API) to
-// damagedCopyName (0600) and rebuilt in a fresh file of our schema from every row that
-// can still be read, which replaces it once it passes an integrity check, is synced, and
-// no journal of the file exists.
+// Repairs a file of the given kind. It is opened read-write with a busy timeout (a hot
+// journal is rolled back first) and held under a write lock until the end, so no other
+// connection writes to it meanwhile. A file that cannot be checked (locked, busy, cannot
+// be opened or written) raises an error naming the cause and changes nothing. A healthy
+// file is re-indexed and vacuumed. Only a file checked as damaged is copied consistently
+// (SQLite's backup API) to damagedCopyName (0600) and rebuilt in a fresh file of our
+// schema from every row that can still be read, which replaces it once it passes an
+// integrity check, is synced, and no journal of either file exists.
 RepairReport repairDatabase(const QString &path, Schema::File kind);
 
 } // namespace Maintenance
