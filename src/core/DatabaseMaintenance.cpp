@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <map>
 #include <unistd.h>
@@ -30,6 +31,26 @@ namespace {
     const int code = h ? sqlite3_extended_errcode(h) : rc;
     const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(rc));
     throw AppError(code, QStringLiteral("%1: %2").arg(what, msg));
+}
+
+// How long a check or a replacement waits for another connection's lock.
+constexpr int kBusyTimeoutMs = 2000;
+
+// Results that mean the file itself is damaged; anything else means it could not be read.
+bool isDamage(int rc)
+{
+    return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+}
+
+QString sqliteMessage(sqlite3 *h, int rc)
+{
+    return QString::fromUtf8(h ? sqlite3_errmsg(h) : sqlite3_errstr(rc));
+}
+
+// A file that could not be checked, compacted or copied: the cause, and nothing changed.
+[[noreturn]] void raiseCannot(const QString &path, const QString &what, int code, const QString &cause)
+{
+    throw AppError(code, QStringLiteral("'%1' %2: %3. Nothing was changed.").arg(path, what, cause));
 }
 
 // An SQLite connection closed with its scope.
@@ -71,10 +92,138 @@ void removeOrRaise(const QString &path, const QString &what)
         raiseErrno(errno, what);
 }
 
+// A file of our own that is not needed, and its journal with it.
+void removeWithJournal(const QString &path)
+{
+    for (const QString &f : {path, path + QStringLiteral("-journal")})
+        removeOrRaise(f, QStringLiteral("'%1' could not be deleted").arg(f));
+}
+
+void removeQuietly(const QString &path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
 void renameOrRaise(const QString &from, const QString &to)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         raiseErrno(errno, QStringLiteral("'%1' could not replace '%2'").arg(from, to));
+}
+
+void syncOrRaise(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        raiseErrno(err, QStringLiteral("'%1' could not be synced").arg(path));
+    }
+    ::close(fd);
+}
+
+// Puts a whole, checked copy in the place of a file. Never while a journal of either
+// exists: it would be played into a file it does not belong to. The copy is synced
+// before the rename and the folder after it, so a crash leaves the old file or the new.
+void replaceFile(const QString &copy, const QString &target)
+{
+    for (const QString &f : {target, copy}) {
+        const QString journal = f + QStringLiteral("-journal");
+        if (QFileInfo::exists(journal))
+            throw AppError(SQLITE_BUSY, QStringLiteral("'%1' was not replaced: the journal '%2' exists. Nothing was changed.")
+                                            .arg(target, journal));
+    }
+    syncOrRaise(copy, 0);
+    renameOrRaise(copy, target);
+    syncOrRaise(QFileInfo(target).absolutePath(), O_DIRECTORY);
+}
+
+// A connection that reads and writes the file, or a failure that names why not.
+void requireWritable(Connection &c, const QString &path, const QString &what)
+{
+    if (c.rc != SQLITE_OK)
+        raiseCannot(path, what, c.h ? sqlite3_extended_errcode(c.h) : c.rc, sqliteMessage(c.h, c.rc));
+    if (sqlite3_db_readonly(c.h, "main") == 1)
+        raiseCannot(path, what, SQLITE_READONLY, QStringLiteral("the file is read-only"));
+    sqlite3_busy_timeout(c.h, kBusyTimeoutMs);
+}
+
+// PRAGMA integrity_check on an open connection: true for "ok", false for damage (first
+// line in *report); any other failure (busy, locked, a read error) raises.
+bool runIntegrityCheck(sqlite3 *h, const QString &path, QString *report)
+{
+    Stmt q(h, QStringLiteral("PRAGMA integrity_check"));
+    if (q.rc == SQLITE_OK && sqlite3_step(q.s) == SQLITE_ROW) {
+        const QString answer = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.s, 0)));
+        if (answer == QLatin1String("ok"))
+            return true;
+        if (report)
+            *report = answer.section(QLatin1Char('\n'), 0, 0);
+        return false;
+    }
+    const int code = sqlite3_extended_errcode(h);
+    if (!isDamage(code))
+        raiseCannot(path, QStringLiteral("could not be checked"), code, sqliteMessage(h, code));
+    if (report)
+        *report = sqliteMessage(h, code);
+    return false;
+}
+
+// The file to be replaced, held under a RESERVED lock from its check to its replacement.
+// Taking the lock rolls a hot journal back first; while it is held no other connection
+// can begin to write, so no journal of the file can appear, yet readers (the consistent
+// copy, the compacting) still read it.
+class HeldFile
+{
+public:
+    HeldFile(const QString &path, const QString &what) : m_c(path, SQLITE_OPEN_READWRITE)
+    {
+        requireWritable(m_c, path, what);
+        if (sqlite3_exec(m_c.h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const int code = sqlite3_extended_errcode(m_c.h);
+            raiseCannot(path, what, code, sqliteMessage(m_c.h, code));
+        }
+        m_locked = true;
+    }
+    ~HeldFile() { release(); }
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+
+    sqlite3 *handle() const { return m_c.h; }
+    void release()
+    {
+        if (m_locked)
+            sqlite3_exec(m_c.h, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_locked = false;
+    }
+
+private:
+    Connection m_c;
+    bool m_locked = false;
+};
+
+// A consistent copy through SQLite's backup API, taken under a read lock of the source;
+// the target is new and private (0600) and synced by the backup's commit.
+void copyConsistently(const QString &source, const QString &target)
+{
+    const QString what = QStringLiteral("could not be copied to '%1'").arg(target);
+    Connection src(source, SQLITE_OPEN_READONLY);
+    if (src.rc != SQLITE_OK)
+        raiseCannot(source, what, src.rc, sqliteMessage(src.h, src.rc));
+    sqlite3_busy_timeout(src.h, kBusyTimeoutMs);
+    PrivateFiles privateFiles;
+    Connection dst(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (dst.rc != SQLITE_OK)
+        raiseCannot(source, what, dst.rc, sqliteMessage(dst.h, dst.rc));
+    sqlite3_backup *b = sqlite3_backup_init(dst.h, "main", src.h, "main");
+    if (!b)
+        raiseCannot(source, what, sqlite3_extended_errcode(dst.h), sqliteMessage(dst.h, SQLITE_ERROR));
+    const int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE)
+        raiseCannot(source, what, rc, QString::fromUtf8(sqlite3_errstr(rc)));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 QString quoted(const QString &name)
@@ -84,11 +233,19 @@ QString quoted(const QString &name)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+// What could be read of one table of a damaged file.
+struct TableCopy
+{
+    int copied = 0;
+    int lost = 0;           // rows of the damaged file that could not be read
+    bool uncounted = false; // rows were lost, and how many is not known
+};
+
 // Copies one table's readable rows from a damaged file into the fresh one, in rowid
 // order, going on past a stretch that cannot be read: a forward read stops at the first
 // damaged page; reads that start further on (at growing distances) and one backwards
 // from the end pick up what lies behind it.
-int copyReadableRows(sqlite3 *from, sqlite3 *to, const QString &table, const QStringList &columns, int *lost)
+TableCopy copyReadableRows(sqlite3 *from, sqlite3 *to, const QString &table, const QStringList &columns)
 {
     const QString cols = [&] {
         QStringList q;
@@ -134,9 +291,12 @@ int copyReadableRows(sqlite3 *from, sqlite3 *to, const QString &table, const QSt
         return rc == SQLITE_DONE;
     };
 
+    TableCopy result;
     qint64 forwardEnd = std::numeric_limits<qint64>::min();
-    if (scan(true, forwardEnd, &forwardEnd))
-        return int(copied.size());
+    if (scan(true, forwardEnd, &forwardEnd)) {
+        result.copied = int(copied.size());
+        return result;
+    }
     // Damaged somewhere after forwardEnd: read backwards from the end up to the damage.
     qint64 backwardEnd = std::numeric_limits<qint64>::max();
     scan(false, backwardEnd, &backwardEnd);
@@ -147,15 +307,146 @@ int copyReadableRows(sqlite3 *from, sqlite3 *to, const QString &table, const QSt
         qint64 last = from0 + step;
         scan(true, from0 + step, &last);
     }
-    // Rowids in the gap that nothing could read: an estimate of what was lost.
-    if (lost && to0 != std::numeric_limits<qint64>::max()) {
-        qint64 gap = 0;
-        for (qint64 r = from0 + 1; r < to0 && gap < 1000000; ++r)
+    result.copied = int(copied.size());
+    // What was lost: the rowids in the gap that nothing could read, or fewer rows than
+    // the table's count (read from an index when one is intact), whichever is more.
+    qint64 lost = -1;
+    if (to0 != std::numeric_limits<qint64>::max()) {
+        lost = 0;
+        for (qint64 r = from0 + 1; r < to0 && lost < 1000000; ++r)
             if (!copied.contains(r))
-                ++gap;
-        *lost += int(gap);
+                ++lost;
     }
-    return int(copied.size());
+    Stmt total(from, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table)));
+    if (total.rc == SQLITE_OK && sqlite3_step(total.s) == SQLITE_ROW)
+        lost = qMax(lost, sqlite3_column_int64(total.s, 0) - result.copied);
+    result.uncounted = lost < 0;
+    result.lost = int(qMax<qint64>(lost, 0));
+    return result;
+}
+
+// Keeps a fresh file's key sequences above every key the damaged file gave out: each
+// is the greater of the stored one and the largest key read.
+void carryKeySequences(sqlite3 *from, sqlite3 *to, Schema::File kind)
+{
+    std::map<QString, qint64> stored;
+    {
+        Stmt seq(from, QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+        if (seq.rc == SQLITE_OK)
+            while (sqlite3_step(seq.s) == SQLITE_ROW)
+                stored[QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(seq.s, 0)))] =
+                    sqlite3_column_int64(seq.s, 1);
+    }
+    for (const db::TableDef &t : Schema::tables(kind)) {
+        const QByteArray n = t.name().toUtf8();
+        Stmt maxKey(to, QStringLiteral("SELECT max(rowid) FROM %1").arg(quoted(t.name())));
+        qint64 largest = 0;
+        if (maxKey.rc == SQLITE_OK && sqlite3_step(maxKey.s) == SQLITE_ROW)
+            largest = sqlite3_column_int64(maxKey.s, 0);
+        const auto it = stored.find(t.name());
+        const qint64 next = qMax(largest, it == stored.end() ? 0 : it->second);
+        Stmt upd(to, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1"));
+        if (upd.rc != SQLITE_OK)
+            continue; // no key sequences in this file
+        sqlite3_bind_text(upd.s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(upd.s, 2, next);
+        sqlite3_step(upd.s);
+        if (sqlite3_changes(to) == 0 && (it != stored.end() || largest > 0)) {
+            // Only tables with an engine-assigned key have a sequence row.
+            bool autoKey = false;
+            for (const db::Field &f : t.fields())
+                autoKey = autoKey || f.type == db::FieldType::AutoNumber;
+            if (autoKey) {
+                Stmt ins(to, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)"));
+                sqlite3_bind_text(ins.s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(ins.s, 2, next);
+                sqlite3_step(ins.s);
+            }
+        }
+    }
+}
+
+// Rows whose parent row was lost cannot be reached; they go, and count as lost.
+int dropOrphans(sqlite3 *to)
+{
+    int dropped = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+        Stmt check(to, QStringLiteral("SELECT \"table\", rowid FROM pragma_foreign_key_check"));
+        if (check.rc != SQLITE_OK)
+            break;
+        QList<QPair<QString, qint64>> orphans;
+        while (sqlite3_step(check.s) == SQLITE_ROW)
+            orphans.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check.s, 0))),
+                            sqlite3_column_int64(check.s, 1)});
+        if (orphans.isEmpty())
+            break;
+        for (const auto &o : orphans) {
+            Stmt del(to, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoted(o.first)));
+            sqlite3_bind_int64(del.s, 1, o.second);
+            sqlite3_step(del.s);
+            ++dropped;
+        }
+    }
+    return dropped;
+}
+
+// The columns of a table of ours that the damaged file still has.
+QStringList presentColumns(sqlite3 *from, const db::TableDef &t)
+{
+    QSet<QString> present;
+    Stmt info(from, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+    if (info.rc == SQLITE_OK) {
+        const QByteArray n = t.name().toUtf8();
+        sqlite3_bind_text(info.s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(info.s) == SQLITE_ROW)
+            present.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info.s, 0))).toLower());
+    }
+    QStringList columns;
+    for (const db::Field &f : t.fields())
+        if (present.contains(f.name.toLower()))
+            columns << f.name;
+    return columns;
+}
+
+// Fills a fresh file of our schema with every row of the damaged copy that can be read.
+void rebuildFrom(const QString &damaged, const QString &rebuilt, const QString &path, Schema::File kind,
+                 RepairReport &report)
+{
+    Schema::createFile(kind, rebuilt);
+    Connection from(damaged, SQLITE_OPEN_READONLY);
+    if (from.rc != SQLITE_OK)
+        raiseSqlite(from.h, from.rc, QStringLiteral("Reading '%1'").arg(path));
+    Connection to(rebuilt, SQLITE_OPEN_READWRITE);
+    if (to.rc != SQLITE_OK)
+        raiseSqlite(to.h, to.rc, QStringLiteral("Rebuilding '%1'").arg(path));
+    sqlite3_exec(to.h, "PRAGMA foreign_keys = OFF; BEGIN;", nullptr, nullptr, nullptr);
+    // The sample rows of a fresh file give way to what the damaged one held.
+    for (const db::TableDef &t : Schema::tables(kind))
+        if (t.name() != QLatin1String("Version"))
+            sqlite3_exec(to.h, QStringLiteral("DELETE FROM %1").arg(quoted(t.name())).toUtf8().constData(), nullptr,
+                         nullptr, nullptr);
+    int readableTables = 0;
+    for (const db::TableDef &t : Schema::tables(kind)) {
+        if (t.name() == QLatin1String("Version"))
+            continue;
+        const QStringList columns = presentColumns(from.h, t);
+        if (columns.isEmpty())
+            continue;
+        ++readableTables;
+        const TableCopy copy = copyReadableRows(from.h, to.h, t.name(), columns);
+        report.rowsRecovered += copy.copied;
+        report.rowsLost += copy.lost;
+        report.lossUncounted = report.lossUncounted || copy.uncounted;
+    }
+    if (readableTables == 0)
+        throw AppError(SQLITE_CORRUPT, QStringLiteral("No table of '%1' can be read any more; the file is kept as it is.").arg(path));
+    carryKeySequences(from.h, to.h, kind);
+    const int orphans = dropOrphans(to.h);
+    report.rowsRecovered -= orphans;
+    report.rowsLost += orphans;
+    const int rc = sqlite3_exec(to.h, "COMMIT;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        raiseSqlite(to.h, rc, QStringLiteral("Rebuilding '%1'").arg(path));
 }
 
 } // namespace
@@ -192,185 +483,75 @@ bool snapshotDatabase(const QString &source, const QString &target, QString *err
 
 bool integrityOk(const QString &path, QString *report)
 {
-    Connection c(path, SQLITE_OPEN_READONLY);
-    if (c.rc != SQLITE_OK) {
+    Connection c(path, SQLITE_OPEN_READWRITE);
+    try {
+        if (c.rc != SQLITE_OK)
+            raiseCannot(path, QStringLiteral("could not be checked"), c.rc, sqliteMessage(c.h, c.rc));
+        sqlite3_busy_timeout(c.h, kBusyTimeoutMs);
+        return runIntegrityCheck(c.h, path, report);
+    } catch (const AppError &e) {
         if (report)
-            *report = QString::fromUtf8(c.h ? sqlite3_errmsg(c.h) : sqlite3_errstr(c.rc));
+            *report = e.description();
         return false;
     }
-    Stmt q(c.h, QStringLiteral("PRAGMA integrity_check"));
-    if (q.rc != SQLITE_OK) {
-        if (report)
-            *report = QString::fromUtf8(sqlite3_errmsg(c.h));
-        return false;
-    }
-    const int rc = sqlite3_step(q.s);
-    const QString answer = rc == SQLITE_ROW ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.s, 0)))
-                                            : QString::fromUtf8(sqlite3_errmsg(c.h));
-    if (answer == QLatin1String("ok"))
-        return true;
-    if (report)
-        *report = answer.section(QLatin1Char('\n'), 0, 0);
-    return false;
 }
 
 void compactDatabase(const QString &mainPath, const QString &tempPath)
 {
-    removeOrRaise(tempPath, QStringLiteral("'%1' could not be deleted").arg(tempPath));
+    removeWithJournal(tempPath);
+    HeldFile held(mainPath, QStringLiteral("could not be compacted"));
     try {
         db::Engine::CompactDatabase(mainPath, tempPath);
         QString report;
         if (!integrityOk(tempPath, &report))
             throw AppError(SQLITE_CORRUPT, QStringLiteral("The compacted copy '%1' does not check out: %2").arg(tempPath, report));
-        renameOrRaise(tempPath, mainPath);
+        replaceFile(tempPath, mainPath);
     } catch (...) {
-        QFile::remove(tempPath);
+        removeQuietly(tempPath);
         throw;
     }
+    removeQuietly(tempPath);
+}
+
+QString damagedCopyName(const QString &path)
+{
+    const QString first = path + QStringLiteral(".damaged");
+    QString name = first;
+    for (int n = 1; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = first + QStringLiteral(".%1").arg(n);
+    return name;
 }
 
 RepairReport repairDatabase(const QString &path, Schema::File kind)
 {
     RepairReport report;
-    QString why;
-    if (integrityOk(path, &why)) {
-        Connection c(path, SQLITE_OPEN_READWRITE);
-        if (c.rc != SQLITE_OK)
-            raiseSqlite(c.h, c.rc, QStringLiteral("Opening '%1'").arg(path));
+    HeldFile held(path, QStringLiteral("could not be checked"));
+    QString damage;
+    if (runIntegrityCheck(held.handle(), path, &damage)) {
+        held.release();
         char *err = nullptr;
-        const int rc = sqlite3_exec(c.h, "REINDEX; VACUUM;", nullptr, nullptr, &err);
+        const int rc = sqlite3_exec(held.handle(), "REINDEX; VACUUM;", nullptr, nullptr, &err);
         sqlite3_free(err);
         if (rc != SQLITE_OK)
-            raiseSqlite(c.h, rc, QStringLiteral("Repairing '%1'").arg(path));
+            raiseSqlite(held.handle(), rc, QStringLiteral("Repairing '%1'").arg(path));
         return report;
     }
     report.wasDamaged = true;
-
-    // Keep the damaged file as it is.
-    report.damagedCopy = path + QStringLiteral(".damaged");
-    {
-        QFile::remove(report.damagedCopy);
-        PrivateFiles privateFiles;
-        if (!QFile::copy(path, report.damagedCopy))
-            raiseErrno(errno ? errno : EIO, QStringLiteral("'%1' could not be kept as '%2'").arg(path, report.damagedCopy));
-        QFile::setPermissions(report.damagedCopy, QFile::ReadOwner | QFile::WriteOwner);
-    }
-
+    report.damagedCopy = damagedCopyName(path);
     const QString rebuilt = path + QStringLiteral(".rebuild");
-    removeOrRaise(rebuilt, QStringLiteral("'%1' could not be deleted").arg(rebuilt));
+    removeWithJournal(rebuilt);
     try {
-        Schema::createFile(kind, rebuilt);
-        {
-            Connection from(report.damagedCopy, SQLITE_OPEN_READONLY);
-            if (from.rc != SQLITE_OK)
-                raiseSqlite(from.h, from.rc, QStringLiteral("Reading '%1'").arg(path));
-            Connection to(rebuilt, SQLITE_OPEN_READWRITE);
-            if (to.rc != SQLITE_OK)
-                raiseSqlite(to.h, to.rc, QStringLiteral("Rebuilding '%1'").arg(path));
-            char *err = nullptr;
-            sqlite3_exec(to.h, "PRAGMA foreign_keys = OFF; BEGIN;", nullptr, nullptr, &err);
-            sqlite3_free(err);
-            int readableTables = 0;
-            // The sample rows of a fresh file give way to what the damaged one held.
-            for (const db::TableDef &t : Schema::tables(kind)) {
-                if (t.name() == QLatin1String("Version"))
-                    continue;
-                sqlite3_exec(to.h, QStringLiteral("DELETE FROM %1").arg(quoted(t.name())).toUtf8().constData(), nullptr,
-                             nullptr, nullptr);
-            }
-            for (const db::TableDef &t : Schema::tables(kind)) {
-                if (t.name() == QLatin1String("Version"))
-                    continue;
-                // The columns of ours that the damaged file still has.
-                QSet<QString> present;
-                {
-                    Stmt info(from.h, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
-                    if (info.rc == SQLITE_OK) {
-                        const QByteArray n = t.name().toUtf8();
-                        sqlite3_bind_text(info.s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-                        while (sqlite3_step(info.s) == SQLITE_ROW)
-                            present.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info.s, 0))).toLower());
-                    }
-                }
-                QStringList columns;
-                for (const db::Field &f : t.fields())
-                    if (present.contains(f.name.toLower()))
-                        columns << f.name;
-                if (columns.isEmpty())
-                    continue;
-                ++readableTables;
-                report.rowsRecovered += copyReadableRows(from.h, to.h, t.name(), columns, &report.rowsLost);
-            }
-            if (readableTables == 0)
-                throw AppError(SQLITE_CORRUPT, QStringLiteral("No table of '%1' can be read any more; the file is kept as it is.").arg(path));
-            // No key that the damaged file gave out is given out again: each sequence is
-            // the greater of the stored one and the largest key read.
-            std::map<QString, qint64> stored;
-            {
-                Stmt seq(from.h, QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
-                if (seq.rc == SQLITE_OK)
-                    while (sqlite3_step(seq.s) == SQLITE_ROW)
-                        stored[QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(seq.s, 0)))] =
-                            sqlite3_column_int64(seq.s, 1);
-            }
-            for (const db::TableDef &t : Schema::tables(kind)) {
-                const QByteArray n = t.name().toUtf8();
-                Stmt maxKey(to.h, QStringLiteral("SELECT max(rowid) FROM %1").arg(quoted(t.name())));
-                qint64 largest = 0;
-                if (maxKey.rc == SQLITE_OK && sqlite3_step(maxKey.s) == SQLITE_ROW)
-                    largest = sqlite3_column_int64(maxKey.s, 0);
-                const auto it = stored.find(t.name());
-                const qint64 next = qMax(largest, it == stored.end() ? 0 : it->second);
-                Stmt upd(to.h, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1"));
-                if (upd.rc != SQLITE_OK)
-                    continue; // no key sequences in this file
-                sqlite3_bind_text(upd.s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_int64(upd.s, 2, next);
-                sqlite3_step(upd.s);
-                if (sqlite3_changes(to.h) == 0 && (it != stored.end() || largest > 0)) {
-                    // Only tables with an engine-assigned key have a sequence row.
-                    bool autoKey = false;
-                    for (const db::Field &f : t.fields())
-                        autoKey = autoKey || f.type == db::FieldType::AutoNumber;
-                    if (autoKey) {
-                        Stmt ins(to.h, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)"));
-                        sqlite3_bind_text(ins.s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-                        sqlite3_bind_int64(ins.s, 2, next);
-                        sqlite3_step(ins.s);
-                    }
-                }
-            }
-            // Rows whose parent row was lost cannot be reached; they go.
-            for (int pass = 0; pass < 4; ++pass) {
-                Stmt check(to.h, QStringLiteral("SELECT \"table\", rowid FROM pragma_foreign_key_check"));
-                if (check.rc != SQLITE_OK)
-                    break;
-                QList<QPair<QString, qint64>> orphans;
-                while (sqlite3_step(check.s) == SQLITE_ROW)
-                    orphans.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check.s, 0))),
-                                    sqlite3_column_int64(check.s, 1)});
-                if (orphans.isEmpty())
-                    break;
-                for (const auto &o : orphans) {
-                    Stmt del(to.h, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoted(o.first)));
-                    sqlite3_bind_int64(del.s, 1, o.second);
-                    sqlite3_step(del.s);
-                    --report.rowsRecovered;
-                }
-            }
-            const int rc = sqlite3_exec(to.h, "COMMIT;", nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK)
-                raiseSqlite(to.h, rc, QStringLiteral("Rebuilding '%1'").arg(path));
-        }
+        copyConsistently(path, report.damagedCopy);
+        rebuildFrom(report.damagedCopy, rebuilt, path, kind, report);
         QString check;
         if (!integrityOk(rebuilt, &check))
             throw AppError(SQLITE_CORRUPT, QStringLiteral("The rebuilt copy of '%1' does not check out: %2").arg(path, check));
         QFile::setPermissions(rebuilt, QFile::ReadOwner | QFile::WriteOwner);
-        renameOrRaise(rebuilt, path);
+        replaceFile(rebuilt, path);
     } catch (...) {
-        // The main file is as it was; the copy of it is not needed.
-        QFile::remove(rebuilt);
-        QFile::remove(report.damagedCopy);
+        // The main file is as it was; the copies of it are not needed.
+        removeQuietly(rebuilt);
+        removeQuietly(report.damagedCopy);
         throw;
     }
     return report;

@@ -15,13 +15,18 @@ namespace Maintenance {
 // private (0600). False with the reason when the source cannot be read.
 bool snapshotDatabase(const QString &source, const QString &target, QString *error);
 
-// True when PRAGMA integrity_check of the file answers "ok"; the answer's first line
-// goes to *report otherwise.
+// True when PRAGMA integrity_check of the file answers "ok". The file is opened
+// read-write where it allows it, with a busy timeout, so a hot journal is rolled back
+// first; false with the first line of the answer in *report when it finds damage, and
+// false with the cause when the file cannot be checked (locked, busy, cannot be opened).
+// For copies of our own that must check out; a repair tells the two failures apart.
 bool integrityOk(const QString &path, QString *report = nullptr);
 
-// Compacts mainPath through tempPath: a stale temporary file is deleted first, the
-// compacted copy must pass an integrity check, and only then replaces the main file
-// (one rename). A failure leaves the main file untouched and no temporary file behind.
+// Compacts mainPath through tempPath under a write lock of the main file (a hot journal
+// rolled back first): a stale temporary file and its journal are deleted first, the
+// compacted copy must pass an integrity check and be synced, and only then replaces the
+// main file (one rename, then the folder synced). A failure leaves the main file
+// untouched and no temporary file or journal behind.
 void compactDatabase(const QString &mainPath, const QString &tempPath);
 
 // What a repair did.
@@ -30,12 +35,23 @@ struct RepairReport
     bool wasDamaged = false;
     QString damagedCopy; // the damaged file kept beside the main file
     int rowsRecovered = 0;
-    int rowsLost = 0; // rows whose rowid lies in a stretch that could not be read (unknown when 0)
+    int rowsLost = 0;          // rows known to be lost: unreadable, or their parent row was
+    bool lossUncounted = false; // a table lost rows that could not be counted
 };
 
-// Repairs a file of the given kind: a healthy file is re-indexed and vacuumed; a damaged
-// one is kept beside it (".damaged", 0600) and rebuilt in a fresh file of our schema from
-// every row that can still be read, which replaces it once it passes an integrity check.
+// Where a repair keeps the damaged file: "<file>.damaged", or when that is taken the
+// first free "<file>.damaged.1", "<file>.damaged.2", ...; earlier copies are never
+// overwritten.
+QString damagedCopyName(const QString &path);
+
+// Repairs a file of the given kind. It is opened read-write with a busy timeout (a hot
+// journal is rolled back first) and held under a write lock until the end, so no other
+// connection writes to it meanwhile. A file that cannot be checked (locked, busy, cannot
+// be opened or written) raises an error naming the cause and changes nothing. A healthy
+// file is re-indexed and vacuumed. Only a file checked as damaged is copied consistently
+// (SQLite's backup API) to damagedCopyName (0600) and rebuilt in a fresh file of our
+// schema from every row that can still be read, which replaces it once it passes an
+// integrity check, is synced, and no journal of either file exists.
 RepairReport repairDatabase(const QString &path, Schema::File kind);
 
 } // namespace Maintenance

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QWidget>
 
 bool ReopenDatabases()
@@ -49,6 +50,24 @@ void reportFailure(const QString &firstLine, const std::exception &error)
         ClearCurrentPatient();
 }
 
+// "Repair completed!", and when rows were lost, how many and where the damaged file is.
+QString repairCompletedText(const Maintenance::RepairReport &report)
+{
+    const QString done = QStringLiteral("Repair completed!");
+    if (report.rowsLost == 0 && !report.lossUncounted)
+        return done;
+    QString lost;
+    if (report.lossUncounted)
+        lost = report.rowsLost > 0 ? QStringLiteral("At least %1 records could not be read and are").arg(report.rowsLost)
+                                   : QStringLiteral("Some records could not be read and are");
+    else
+        lost = report.rowsLost == 1 ? QStringLiteral("1 record could not be read and is")
+                                    : QStringLiteral("%1 records could not be read and are").arg(report.rowsLost);
+    return done + QStringLiteral("\r\n\r\n") + lost
+           + QStringLiteral(" not in the repaired database. The damaged database is kept beside the program as \"%1\".")
+                 .arg(QFileInfo(report.damagedCopy).fileName());
+}
+
 } // namespace
 
 void CompressMainDatabase()
@@ -81,12 +100,13 @@ void RepairMainDatabase()
                QStringLiteral("Repair Database"), 0)
         != MsgResult::Yes)
         return;
+    Maintenance::RepairReport report;
     {
         BusyGuard busy;
         try {
             const QString mainPath = AppPathAndFName(Schema::kMainFile);
             CloseDatabasesForMaintenance();
-            Maintenance::repairDatabase(mainPath, Schema::File::Main);
+            report = Maintenance::repairDatabase(mainPath, Schema::File::Main);
         } catch (const std::exception &e) {
             reportFailure(QStringLiteral("Repair unsuccessful!"), e);
             return;
@@ -94,7 +114,7 @@ void RepairMainDatabase()
         if (!ReopenDatabases())
             return;
     }
-    MsgBox(QStringLiteral("Repair completed!"), MsgButtons::OK, MsgIcon::None, QStringLiteral("Repair Database"));
+    MsgBox(repairCompletedText(report), MsgButtons::OK, MsgIcon::None, QStringLiteral("Repair Database"));
     ClearCurrentPatient();
 }
 

@@ -30,9 +30,11 @@
 
 #include <functional>
 
+#include <sqlite3.h>
+
 namespace {
 
-// Scripted answers, with something done when a given box comes up.
+// Scripted answers, with something done when a box with the given start comes up.
 class HookedDialogs : public ScriptedDialogs
 {
 public:
@@ -40,7 +42,7 @@ public:
     std::function<void()> hook;
     MsgResult messageBox(const MessageRequest &request) override
     {
-        if (hook && request.text == hookText) {
+        if (hook && request.text.startsWith(hookText)) {
             auto h = std::move(hook);
             hook = nullptr;
             h();
@@ -64,6 +66,56 @@ qint64 integer(const QString &sql)
 {
     return gMainDb->scalar(sql).toInt64();
 }
+
+QString mainPath()
+{
+    return AppPathAndFName(QStringLiteral("Corvane.MDB"));
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Enough patient rows to fill the last pages of the file.
+void addManyPatients(int n)
+{
+    db::Transaction tx(*gMainDb);
+    for (int i = 0; i < n; ++i)
+        addPatient(QStringLiteral("Many %1 ").arg(i) + QString(120, QLatin1Char('x')));
+    tx.commit();
+}
+
+// Every patient row, in key order, as one text.
+QString patientRows()
+{
+    return gMainDb->scalar("SELECT group_concat(PatientID || '=' || FullName, '|') FROM (SELECT * FROM Patient ORDER BY PatientID)")
+        .toText();
+}
+
+// Another program's connection to a database file, with a tiny page cache so that a
+// write transaction spills its changes into the file before it commits.
+class OtherConnection
+{
+public:
+    explicit OtherConnection(const QString &path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_h, SQLITE_OPEN_READWRITE, nullptr);
+        run("PRAGMA cache_size = 1");
+    }
+    ~OtherConnection() { sqlite3_close_v2(m_h); }
+    OtherConnection(const OtherConnection &) = delete;
+    OtherConnection &operator=(const OtherConnection &) = delete;
+    bool run(const char *sql) { return sqlite3_exec(m_h, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+private:
+    sqlite3 *m_h = nullptr;
+};
+
+// Changes of an unfinished write transaction, spilled into the file.
+constexpr const char *kHalfWritten = "BEGIN EXCLUSIVE; UPDATE Patient SET FullName = 'half-written ' || PatientID; "
+                                     "DELETE FROM Patient WHERE PatientID % 3 = 0;";
 
 } // namespace
 
@@ -401,8 +453,9 @@ private slots:
     void compressKeepsRowsAndLeavesNoTemporaryFile()
     {
         const QString tempPath = AppPathAndFName(QStringLiteral("~TEMP.MDB"));
-        {
-            QFile stale(tempPath);
+        const QString tempJournal = tempPath + QStringLiteral("-journal");
+        for (const QString &path : {tempPath, tempJournal}) {
+            QFile stale(path);
             QVERIFY(stale.open(QIODevice::WriteOnly));
             stale.write("stale");
         }
@@ -421,6 +474,8 @@ private slots:
         CompressMainDatabase();
         QCOMPARE(m_dialogs->messages(), (QStringList{"Compress the CRN database?", "Compression completed!"}));
         QVERIFY(!QFileInfo::exists(tempPath));
+        QVERIFY(!QFileInfo::exists(tempJournal));
+        QVERIFY(!QFileInfo::exists(mainPath() + QStringLiteral("-journal")));
         QCOMPARE(integer("SELECT count(*) FROM Patient"), patients);
         QCOMPARE(integer("SELECT count(*) FROM Exercise"), exercises);
         QCOMPARE(gMainDb->scalar("PRAGMA integrity_check").toText(), QStringLiteral("ok"));
@@ -428,6 +483,35 @@ private slots:
         QVERIFY(!gProgram.PatientID);
         QCOMPARE(m_harness->main.toolbarStates.last(), 1);
         QCOMPARE(m_harness->main.menuStates.last(), 2);
+    }
+
+    // Compressing a file that another connection holds locked mid-write: the reason,
+    // the rows as committed, and no temporary file or journal left.
+    void compressOfALockedFileChangesNothing()
+    {
+        addManyPatients(400);
+        const QString rows = patientRows();
+        const QString tempPath = AppPathAndFName(QStringLiteral("~TEMP.MDB"));
+        for (const QString &path : {tempPath, tempPath + QStringLiteral("-journal")}) {
+            QFile stale(path);
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.write("stale");
+        }
+        CloseDatabases();
+        auto other = std::make_unique<OtherConnection>(mainPath());
+        QVERIFY(other->run(kHalfWritten));
+        m_dialogs->hookText = QStringLiteral("Compression unsuccessful!");
+        m_dialogs->hook = [&] { other.reset(); };
+
+        CompressMainDatabase();
+        QCOMPARE(m_dialogs->messages(),
+                 (QStringList{"Compress the CRN database?",
+                              QStringLiteral("Compression unsuccessful!\rError number: 5\r'%1' could not be compacted: "
+                                             "database is locked. Nothing was changed.")
+                                  .arg(mainPath())}));
+        QCOMPARE(patientRows(), rows);
+        QVERIFY(!QFileInfo::exists(tempPath));
+        QVERIFY(!QFileInfo::exists(tempPath + QStringLiteral("-journal")));
     }
 
     void compressFailureShowsOneBoxAndKeepsTheFile()
@@ -449,6 +533,33 @@ private slots:
         QVERIFY(!gProgram.PatientID);
     }
 
+    // A page of the patient rows overwritten in the file; the patients left, counted
+    // once the file is open again.
+    qint64 damagePatientPage()
+    {
+        addManyPatients(400);
+        const qint64 maxKey = integer("SELECT max(PatientID) FROM Patient");
+        gMainDb->Execute("DELETE FROM Patient WHERE PatientID = ?1", {maxKey}); // the sequence stays above the rows
+        const qint64 patients = integer("SELECT count(*) FROM Patient");
+        const qint64 pageSize = integer("PRAGMA page_size");
+        const qint64 pages = integer("PRAGMA page_count");
+        CloseDatabases();
+        QFile f(mainPath());
+        if (!f.open(QIODevice::ReadWrite) || !f.seek(pageSize * (pages - 6)) || f.write(QByteArray(int(pageSize), '\x5a')) != pageSize)
+            qFatal("cannot damage the file");
+        f.close();
+        ReopenDatabases();
+        return patients;
+    }
+
+    static QString lostRowsText(qint64 lost, const QString &kept)
+    {
+        return QStringLiteral("Repair completed!\r\n\r\n%1 records could not be read and are not in the repaired database. "
+                              "The damaged database is kept beside the program as \"%2\".")
+            .arg(lost)
+            .arg(kept);
+    }
+
     void repairHealthyAndDamagedFiles()
     {
         // A healthy file: repaired in place, once.
@@ -458,43 +569,103 @@ private slots:
         QCOMPARE(m_dialogs->messages(), (QStringList{"Repair the CRN database?", "Repair completed!"}));
         QVERIFY(!QFileInfo::exists(AppPathAndFName("Corvane.MDB.damaged")));
 
-        // A damaged one: a page in the middle of the patient rows overwritten.
-        {
-            db::Transaction tx(*gMainDb);
-            for (int i = 0; i < 400; ++i)
-                addPatient(QStringLiteral("Many %1 ").arg(i) + QString(120, QLatin1Char('x')));
-            tx.commit();
-        }
-        const qint64 before = integer("SELECT count(*) FROM Patient");
+        // A damaged one: a page in the middle of the patient rows overwritten. The user
+        // learns how many rows were lost and where the damaged file is.
+        const qint64 sequence = integer("SELECT seq FROM sqlite_sequence WHERE name = 'Patient'") + 400;
+        const qint64 before = damagePatientPage();
         const qint64 maxKey = integer("SELECT max(PatientID) FROM Patient");
-        const qint64 sequence = integer("SELECT seq FROM sqlite_sequence WHERE name = 'Patient'");
-        gMainDb->Execute("DELETE FROM Patient WHERE PatientID = ?1", {maxKey}); // the sequence stays above the rows
-        const qint64 pageSize = integer("PRAGMA page_size");
-        const qint64 pages = integer("PRAGMA page_count");
         CloseDatabases();
-        {
-            QFile f(AppPathAndFName("Corvane.MDB"));
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            f.seek(pageSize * (pages - 6));
-            f.write(QByteArray(int(pageSize), '\x5a'));
-        }
-        QVERIFY(!Maintenance::integrityOk(AppPathAndFName("Corvane.MDB")));
+        QVERIFY(!Maintenance::integrityOk(mainPath()));
         ReopenDatabases();
         m_dialogs->clear();
         RepairMainDatabase();
-        QCOMPARE(m_dialogs->messages(), (QStringList{"Repair the CRN database?", "Repair completed!"}));
+        const qint64 after = integer("SELECT count(*) FROM Patient");
+        QVERIFY2(after > 0 && after < before, qPrintable(QStringLiteral("%1 of %2").arg(after).arg(before)));
+        QCOMPARE(m_dialogs->messages(),
+                 (QStringList{"Repair the CRN database?", lostRowsText(before - after, "Corvane.MDB.damaged")}));
         const QString damaged = AppPathAndFName("Corvane.MDB.damaged");
         QVERIFY(QFileInfo::exists(damaged));
         QCOMPARE(QFile::permissions(damaged) & 0x0077, QFile::Permissions());
         QCOMPARE(gMainDb->scalar("PRAGMA integrity_check").toText(), QStringLiteral("ok"));
-        const qint64 after = integer("SELECT count(*) FROM Patient");
-        QVERIFY2(after > 0 && after < before, qPrintable(QStringLiteral("%1 of %2").arg(after).arg(before)));
         // Rows on both sides of the damage were read.
         QCOMPARE(integer("SELECT count(*) FROM Patient WHERE PatientID = 1"), 1);
-        QCOMPARE(gMainDb->scalar("SELECT count(*) FROM Patient WHERE PatientID = ?1", {maxKey - 1}).toInt64(), 1);
+        QCOMPARE(gMainDb->scalar("SELECT count(*) FROM Patient WHERE PatientID = ?1", {maxKey}).toInt64(), 1);
         const qint32 fresh = addPatient(QStringLiteral("After the repair"));
         QVERIFY(fresh > sequence);
         QVERIFY(!gProgram.PatientID);
+
+        // A second repair keeps the first damaged file and numbers its own.
+        const QByteArray firstDamaged = contents(damaged);
+        const qint64 again = damagePatientPage();
+        m_dialogs->clear();
+        RepairMainDatabase();
+        QCOMPARE(m_dialogs->messages().last(),
+                 lostRowsText(again - integer("SELECT count(*) FROM Patient"), "Corvane.MDB.damaged.1"));
+        QCOMPARE(contents(damaged), firstDamaged);
+        QVERIFY(QFileInfo::exists(AppPathAndFName("Corvane.MDB.damaged.1")));
+    }
+
+    // Another connection holds the file locked, in the middle of a write that has reached
+    // the file: the repair cannot check it, says so and why, and changes nothing.
+    void repairOfALockedFileChangesNothing()
+    {
+        addManyPatients(400);
+        const qint32 kept = addPatient(QStringLiteral("Committed patient"));
+        const QString rows = patientRows();
+        CloseDatabases();
+        const QByteArray committed = contents(mainPath());
+        auto other = std::make_unique<OtherConnection>(mainPath());
+        QVERIFY(other->run(kHalfWritten));
+        QVERIFY(contents(mainPath()) != committed);
+        m_dialogs->hookText = QStringLiteral("Repair unsuccessful!");
+        m_dialogs->hook = [&] { other.reset(); }; // the other program rolls back and ends
+
+        RepairMainDatabase();
+        QCOMPARE(m_dialogs->messages(),
+                 (QStringList{"Repair the CRN database?",
+                              QStringLiteral("Repair unsuccessful!\rError number: 5\r'%1' could not be checked: database is "
+                                             "locked. Nothing was changed.")
+                                  .arg(mainPath())}));
+        QVERIFY(!other);
+        QVERIFY(gMainDb->isOpen());
+        QCOMPARE(patientRows(), rows);
+        QCOMPARE(count(QStringLiteral("Patient"), QStringLiteral("PatientID = ?1"), {kept}), 1);
+        QVERIFY(!QFileInfo::exists(mainPath() + QStringLiteral(".damaged")));
+        QVERIFY(!gProgram.PatientID);
+    }
+
+    // A writer that died in the middle of a transaction left a hot journal: it is rolled
+    // back first, the file then checks out and keeps exactly its committed rows.
+    void repairRollsBackAHotJournalFirst()
+    {
+        addManyPatients(400);
+        const QString rows = patientRows();
+        const qint64 programs = count(QStringLiteral("Invoice"));
+        CloseDatabases();
+        const QByteArray committed = contents(mainPath());
+        const QString journal = mainPath() + QStringLiteral("-journal");
+        {
+            // The file and its journal as a writer killed at this point leaves them.
+            OtherConnection writer(mainPath());
+            QVERIFY(writer.run(kHalfWritten));
+            QVERIFY(QFileInfo::exists(journal));
+            QVERIFY(contents(mainPath()) != committed);
+            QFile::remove(mainPath() + ".hot");
+            QFile::remove(journal + ".hot");
+            QVERIFY(QFile::copy(mainPath(), mainPath() + ".hot"));
+            QVERIFY(QFile::copy(journal, journal + ".hot"));
+        }
+        QVERIFY(QFile::remove(mainPath()));
+        QVERIFY(QFile::rename(mainPath() + ".hot", mainPath()));
+        QVERIFY(QFile::rename(journal + ".hot", journal));
+
+        RepairMainDatabase();
+        QCOMPARE(m_dialogs->messages(), (QStringList{"Repair the CRN database?", "Repair completed!"}));
+        QVERIFY(!QFileInfo::exists(journal));
+        QVERIFY(!QFileInfo::exists(mainPath() + QStringLiteral(".damaged")));
+        QCOMPARE(gMainDb->scalar("PRAGMA integrity_check").toText(), QStringLiteral("ok"));
+        QCOMPARE(patientRows(), rows);
+        QCOMPARE(count(QStringLiteral("Invoice")), programs);
     }
 
     // Nothing readable at all: "Repair unsuccessful!" and the file as it was.
