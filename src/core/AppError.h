@@ -38,6 +38,7 @@ constexpr int Overflow = 6;
 constexpr int SubscriptOutOfRange = 9;
 constexpr int TypeMismatch = 13;
 constexpr int FileNotFound = 53;
+constexpr int FileAccess = 75;
 constexpr int InvalidUse = 94;
 constexpr int FieldTooLong = 3163;
 constexpr int NoCurrentRecord = 3021;

@@ -5,6 +5,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 using db::Field;
 using db::FieldType;
 using db::TableDef;
@@ -137,6 +143,17 @@ QJsonDocument readResource(const QString &name)
     return QJsonDocument::fromJson(f.readAll());
 }
 
+// A file the user may not read is said as such, with the system's reason, not taken
+// for a file of another program.
+void requireReadable(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw db::Error(ErrorNumber::FileAccess, QStringLiteral("The file '%1' cannot be read: %2.")
+                                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    ::close(fd);
+}
+
 } // namespace
 
 QString fileName(File f)
@@ -260,6 +277,7 @@ void checkFile(File f, const QString &path)
         return db::Error(ErrorNumber::NotOurDatabase,
                          QStringLiteral("The file '%1' is not a database of this program (%2).").arg(path, why));
     };
+    requireReadable(path);
     if (!db::Engine::isSqliteFile(path))
         throw notOurs(QStringLiteral("not a database file"));
     db::Workspace ws;

@@ -24,8 +24,8 @@ db::TableDef versionTable();
 // Creates a new file with every table and the version row; the library file gets the
 // sample library and the pick-list file the sample lists. One transaction.
 void createFile(File f, const QString &path);
-// Throws an error naming the file when it is not one of ours (not SQLite, or without
-// the tables this program reads).
+// Throws an error naming the file when it cannot be read (with the system's reason) or
+// is not one of ours (not SQLite, or without the tables this program reads).
 // A file of an older schema passes (the upgrade brings it to the current one).
 void checkFile(File f, const QString &path);
 // Throws an error naming the file when an open one lacks a table or column of the

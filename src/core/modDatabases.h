@@ -14,10 +14,12 @@ void CloseDatabases();
 // between raises an error that names its file.
 void CloseDatabasesForMaintenance();
 
-// The start-up's look at the files before anything opens them: creates the missing ones
-// (with their schema, the library with the sample library) and checks that the present
-// ones are ours. Returns the names of the files it created; throws an error naming the
-// file it cannot use.
+// The start-up's look at the files before anything opens them: refuses a program folder
+// that cannot be written, removes what a start cut short while creating files left
+// behind, checks that the present files can be read and are ours, and creates the
+// missing ones (with their schema, the library with the sample library), each built whole
+// under a temporary name in the folder and then renamed into place. Returns the names of
+// the files it created; throws an error naming the file or folder it cannot use.
 QStringList PrepareDatabaseFiles(const QString &folder);
 
 // The library recordset's source.

@@ -7,8 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <sodium.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,6 +39,63 @@ std::optional<QByteArray> readKey()
     return key;
 }
 
+[[noreturn]] void keyNotWritten(const QString &path, int err)
+{
+    throw AppError(ErrorNumber::InvalidUse, QStringLiteral("The card key file %1 could not be written: %2")
+                                                .arg(path, QString::fromLocal8Bit(std::strerror(err))));
+}
+
+// Gives the whole, synced temporary file the key file's name, unless a key file exists
+// by then; false in that case.
+bool putInPlace(const QString &temp, const QString &path)
+{
+    const QByteArray from = QFile::encodeName(temp);
+    const QByteArray to = QFile::encodeName(path);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system without that kind of rename: a hard link never replaces either.
+    if (errno == EINVAL && ::link(from.constData(), to.constData()) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    keyNotWritten(path, errno);
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A new key is written whole under a temporary name and synced before it takes the key
+// file's name, so a kill or a full disk never leaves a short key behind.
+QByteArray newKey(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
+    randombytes_buf(key.data(), size_t(key.size()));
+    QTemporaryFile temp(path + QStringLiteral(".XXXXXX")); // private: mode 0600
+    if (!temp.open())
+        throw AppError(ErrorNumber::InvalidUse,
+                       QStringLiteral("The card key file %1 could not be created: %2").arg(path, temp.errorString()));
+    errno = 0;
+    if (temp.write(key) != key.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
+        keyNotWritten(path, errno ? errno : EIO);
+    temp.close();
+    if (!putInPlace(temp.fileName(), path)) {
+        // Another copy of the program made the key meanwhile: that one holds.
+        if (auto existing = readKey())
+            return *existing;
+        throw AppError(ErrorNumber::InvalidUse,
+                       QStringLiteral("The card key file %1 is damaged; card numbers cannot be stored.").arg(path));
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+    return key;
+}
+
 QByteArray keyForSealing()
 {
     if (auto key = readKey())
@@ -43,18 +105,7 @@ QByteArray keyForSealing()
                        QStringLiteral("The card key file %1 is damaged; card numbers cannot be stored.").arg(keyFilePath()));
     if (!initSodium())
         throw AppError(ErrorNumber::InvalidUse, QStringLiteral("The sealing library could not start"));
-    const QString path = keyFilePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
-    randombytes_buf(key.data(), size_t(key.size()));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw AppError(ErrorNumber::InvalidUse, QStringLiteral("The card key file %1 could not be created").arg(path));
-    const bool written = ::write(fd, key.constData(), size_t(key.size())) == key.size();
-    ::close(fd);
-    if (!written)
-        throw AppError(ErrorNumber::InvalidUse, QStringLiteral("The card key file %1 could not be written").arg(path));
-    return key;
+    return newKey(keyFilePath());
 }
 
 } // namespace

@@ -17,6 +17,57 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <optional>
+
+namespace {
+
+// A picture file read whole: its bytes, its kind and the decoded picture.
+struct WholePicture
+{
+    QByteArray bytes;
+    QByteArray format;
+    QImage image;
+};
+
+// A JPEG decoder shows what it has of a file cut short, so the end marker is checked too.
+bool endsWhole(const QByteArray &bytes, const QByteArray &format)
+{
+    if (format != "jpeg" && format != "jpg")
+        return true;
+    qsizetype end = bytes.size();
+    while (end > 0 && bytes.at(end - 1) == '\0')
+        --end;
+    return end >= 2 && bytes.at(end - 2) == char(0xFF) && bytes.at(end - 1) == char(0xD9);
+}
+
+std::optional<WholePicture> readWhole(const QString &path, QString *why)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *why = in.errorString();
+        return std::nullopt;
+    }
+    WholePicture p;
+    p.bytes = in.readAll();
+    QBuffer buffer(&p.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    p.format = reader.format();
+    p.image = reader.read();
+    if (p.image.isNull()) {
+        *why = reader.errorString();
+        return std::nullopt;
+    }
+    if (!endsWhole(p.bytes, p.format)) {
+        *why = QStringLiteral("the file ends before the end of the picture");
+        return std::nullopt;
+    }
+    return p;
+}
+
+} // namespace
+
 QString WorkingCopyEditor::program() const
 {
     QSettings s(Settings::kOrganisation, Settings::kApplication);
@@ -73,6 +124,10 @@ void WorkingCopyLink::edit(const QString &program, int picture, const QString &s
     s.settle->setSingleShot(true);
     s.settle->setInterval(kSettleMs);
     connect(s.settle.get(), &QTimer::timeout, this, [this, picture] { takeSave(picture); });
+    s.unreadable = std::make_unique<QTimer>();
+    s.unreadable->setSingleShot(true);
+    s.unreadable->setInterval(kUnreadableMs);
+    connect(s.unreadable.get(), &QTimer::timeout, this, [this, picture] { tellUnreadable(picture); });
     // Watched only from here on: the copy itself is no save.
     if (!m_watcher.directories().contains(m_folder.path()))
         m_watcher.addPath(m_folder.path());
@@ -107,8 +162,10 @@ void WorkingCopyLink::checkChanged(int picture)
     const QFileInfo info(s.working);
     if (!info.exists())
         return;
-    if (info.lastModified() != s.modified || info.size() != s.size)
+    if (info.lastModified() != s.modified || info.size() != s.size) {
+        s.unreadable->stop();
         s.settle->start(); // every further write waits again
+    }
 }
 
 void WorkingCopyLink::takeSave(int picture)
@@ -118,21 +175,14 @@ void WorkingCopyLink::takeSave(int picture)
         return;
     Session &s = it->second;
     const QFileInfo info(s.working);
-    QFile in(s.working);
-    if (!in.open(QIODevice::ReadOnly))
+    QString why;
+    const std::optional<WholePicture> saved = readWhole(s.working, &why);
+    // A file that does not read whole may still be being written: the next write comes,
+    // and when none does the user is told.
+    if (!saved) {
+        s.unreadable->start();
         return;
-    const QByteArray bytes = in.readAll();
-    in.close();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QByteArray format = reader.format();
-    const QImage image = reader.read();
-    // A file that does not read whole is still being written: the next write comes.
-    if (image.isNull())
-        return;
+    }
     s.modified = info.lastModified();
     s.size = info.size();
 
@@ -140,10 +190,10 @@ void WorkingCopyLink::takeSave(int picture)
     bool ok = out.open(QIODevice::WriteOnly);
     if (ok) {
         // A JPEG is kept as the editor wrote it; any other kind is written as JPEG.
-        if (format == "jpeg" || format == "jpg")
-            ok = out.write(bytes) == bytes.size();
+        if (saved->format == "jpeg" || saved->format == "jpg")
+            ok = out.write(saved->bytes) == saved->bytes.size();
         else
-            ok = image.save(&out, "JPG", 90);
+            ok = saved->image.save(&out, "JPG", 90);
         ok = ok && out.commit();
     }
     if (!ok) {
@@ -152,4 +202,25 @@ void WorkingCopyLink::takeSave(int picture)
     }
     FileResolver::invalidate();
     emit pictureSaved(picture, s.source);
+}
+
+void WorkingCopyLink::tellUnreadable(int picture)
+{
+    const auto it = m_sessions.find(picture);
+    if (it == m_sessions.end())
+        return;
+    Session &s = it->second;
+    const QFileInfo info(s.working);
+    if (!info.exists())
+        return;
+    QString why;
+    if (readWhole(s.working, &why)) {
+        takeSave(picture);
+        return;
+    }
+    // Told once: only a further write is looked at again.
+    s.modified = info.lastModified();
+    s.size = info.size();
+    emit saveFailed(picture, QStringLiteral("The picture the image editor saved cannot be read (%1), so %2 was left as it was.")
+                                 .arg(why, s.target));
 }

@@ -5,8 +5,10 @@
 // installed). Editing a picture copies its source into a private working file and starts
 // the program on it through the installed shell; a completed write of that file (the
 // program's save, in place or by rename) is the notification, and only then is the
-// picture written to its target, through a temporary name and a rename. A program that
-// ends without saving leaves the target as it was.
+// picture written to its target, through a temporary name and a rename. A file that does
+// not read whole (a JPEG without its end marker included) is no finished save; when it
+// stays so, the user is told. A program that ends without saving leaves the target as it
+// was.
 
 #include "core/ImageEditor.h"
 
@@ -33,6 +35,9 @@ public:
 
     // How long writes must have settled before a save counts, in milliseconds.
     static constexpr int kSettleMs = 300;
+    // How long a settled file that does not read whole waits for a further write before
+    // the user is told that the saved picture cannot be read.
+    static constexpr int kUnreadableMs = 1500;
 
 private:
     struct Session
@@ -43,11 +48,13 @@ private:
         QDateTime modified;
         qint64 size = -1;
         std::unique_ptr<QTimer> settle;
+        std::unique_ptr<QTimer> unreadable;
     };
 
     void folderChanged();
     void checkChanged(int picture);
     void takeSave(int picture);
+    void tellUnreadable(int picture);
     void watchFiles();
 
     QTemporaryDir m_folder;

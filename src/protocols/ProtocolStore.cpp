@@ -1,5 +1,6 @@
 #include "protocols/ProtocolStore.h"
 
+#include "core/AppError.h"
 #include "core/ExerciseRows.h"
 #include "core/db/Engine.h"
 #include "core/modHelpers.h"
@@ -12,6 +13,12 @@ namespace {
 
 qint32 insertProtocol(const QString &name, const std::vector<ExerciseRecord> &exercises)
 {
+    // A protocol that cannot hold every exercise given is not stored at all.
+    if (exercises.size() > size_t(kMaxExercises))
+        throw AppError(ErrorNumber::SubscriptOutOfRange,
+                       QStringLiteral("Subscript out of range: a protocol holds at most %1 exercises, not %2")
+                           .arg(kMaxExercises)
+                           .arg(exercises.size()));
     auto protocol = gMainDb->OpenDynaset(QStringLiteral("Protocol"), QStringLiteral("0"));
     protocol->AddNew();
     protocol->setField(QStringLiteral("Name"), name);
@@ -22,8 +29,7 @@ qint32 insertProtocol(const QString &name, const std::vector<ExerciseRecord> &ex
 
     auto rows = gMainDb->OpenDynaset(QStringLiteral("ProtocolExercise"), QStringLiteral("ProtocolID = ?1"), {key});
     const ExerciseRows columns(*rows);
-    const int n = std::min<int>(int(exercises.size()), kMaxExercises);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < int(exercises.size()); ++i) {
         rows->AddNew();
         rows->setField(QStringLiteral("ProtocolID"), key);
         rows->setField(QStringLiteral("RankOnTape"), i);

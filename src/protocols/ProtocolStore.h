@@ -23,7 +23,8 @@ struct Entry
 QList<Entry> listProtocols();
 // The stored exercises of a protocol in their order, at most kMaxExercises of them.
 std::vector<ExerciseRecord> loadExercises(qint32 protocolId);
-// Stores a new protocol under the name with the exercises in their order; its key.
+// Stores a new protocol under the name with the exercises in their order; its key. More
+// than kMaxExercises exercises raise an error and store nothing (replaceProtocol too).
 qint32 saveProtocol(const QString &name, const std::vector<ExerciseRecord> &exercises);
 // Stores the exercises as a new protocol under the name and deletes the old one with
 // its exercises, in one transaction; the new key.

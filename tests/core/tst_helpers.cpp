@@ -18,6 +18,10 @@
 #include <QFile>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 Q_DECLARE_METATYPE(db::Value)
 
 namespace {
@@ -300,6 +304,38 @@ private slots:
         QVERIFY(!CardSeal::keyFilePath().startsWith(env.programDir()));
         QFile::remove(CardSeal::keyFilePath());
         QVERIFY(!CardSeal::unseal(sealed).has_value());
+    }
+
+    // A key whose writing fails part way (here the disk takes only a few bytes of it) is
+    // never left under the key file's name, where it would refuse every card number for
+    // good: the next seal makes a whole key.
+    void aKeyThatCannotBeWrittenWholeLeavesNoKeyBehind()
+    {
+        TestEnvironment env(false);
+        const QDir keyFolder = QFileInfo(CardSeal::keyFilePath()).absoluteDir();
+        const QStringList keyFiles{QStringLiteral("card.key*")};
+        {
+            struct FileSizeLimit
+            {
+                rlimit old{};
+                explicit FileSizeLimit(rlim_t bytes)
+                {
+                    ::signal(SIGXFSZ, SIG_IGN);
+                    ::getrlimit(RLIMIT_FSIZE, &old);
+                    rlimit small = old;
+                    small.rlim_cur = bytes;
+                    ::setrlimit(RLIMIT_FSIZE, &small);
+                }
+                ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old); }
+            } limit(10);
+            QVERIFY_THROWS_EXCEPTION(AppError, CardSeal::seal(QStringLiteral("4111111111111111")));
+        }
+        QCOMPARE(keyFolder.entryList(keyFiles, QDir::Files | QDir::Hidden), QStringList());
+        const QString sealed = CardSeal::seal(QStringLiteral("4111111111111111"));
+        QCOMPARE(CardSeal::unseal(sealed).value(), QStringLiteral("4111111111111111"));
+        QCOMPARE(keyFolder.entryList(keyFiles, QDir::Files | QDir::Hidden), QStringList{QStringLiteral("card.key")});
+        QCOMPARE(QFile(CardSeal::keyFilePath()).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                 QFile::Permissions());
     }
 
     void registryFileReads()

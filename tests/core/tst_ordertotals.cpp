@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 Currency money(qint64 tenThousandths)
@@ -80,6 +82,48 @@ private slots:
 
         QCOMPARE((Amounts{sub.tenThousandths(), ship.tenThousandths(), taxAmount.tenThousandths(), total.tenThousandths()}),
                  expected);
+    }
+
+    // Money beyond the 64-bit count raises "Overflow" as other arithmetic does, instead of
+    // wrapping into a small or negative amount.
+    void amountsBeyondTheirRangeRaiseOverflow_data()
+    {
+        QTest::addColumn<QList<int>>("qty");
+        QTest::addColumn<Amounts>("price");
+        constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+        QTest::newRow("price times quantity") << QList<int>{2} << Amounts{kMax / 2 + 1};
+        QTest::newRow("negative price times quantity") << QList<int>{3} << Amounts{std::numeric_limits<qint64>::min() / 2};
+        QTest::newRow("sum of the lines") << QList<int>{1, 1} << Amounts{kMax - 5, 10};
+        QTest::newRow("shipping on top") << QList<int>{1} << Amounts{kMax - 10};
+    }
+    void amountsBeyondTheirRangeRaiseOverflow()
+    {
+        QFETCH(QList<int>, qty);
+        QFETCH(Amounts, price);
+        setItems(qty, price);
+        gProgram.ShipMethod = QStringLiteral("UPS Ground");
+        Currency sub, ship, taxAmount, total;
+        try {
+            ComputeOrderTotals(sub, ship, taxAmount, total);
+            QFAIL(qPrintable(QStringLiteral("computed %1").arg(total.tenThousandths())));
+        } catch (const AppError &e) {
+            QCOMPARE(e.number(), ErrorNumber::Overflow);
+            QCOMPARE(e.description(), QStringLiteral("Overflow"));
+        }
+    }
+
+    void currencyArithmeticChecksEveryStep()
+    {
+        const Currency max = money(std::numeric_limits<qint64>::max());
+        const Currency min = money(std::numeric_limits<qint64>::min());
+        QVERIFY_THROWS_EXCEPTION(AppError, min - money(1));
+        QVERIFY_THROWS_EXCEPTION(AppError, Currency() - min);
+        QVERIFY_THROWS_EXCEPTION(AppError, min * -1);
+        QVERIFY_THROWS_EXCEPTION(AppError, db::Value(qint64(1) << 60).toCurrency());
+        // Right up to the ends of the range the sums are exact.
+        QCOMPARE((max - money(1) + money(1)).tenThousandths(), std::numeric_limits<qint64>::max());
+        QCOMPARE((min * 1 + max).tenThousandths(), qint64(-1));
+        QCOMPARE(db::Value(qint64(922337203685477)).toCurrency().tenThousandths(), qint64(9223372036854770000));
     }
 
     void columnTexts()

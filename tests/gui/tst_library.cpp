@@ -321,6 +321,59 @@ private slots:
         QCOMPARE(editor->PictureSource[1], source);
     }
 
+    // A save that does not read whole (a JPEG without its end marker, as a program that
+    // writes in pieces leaves it for a while) is no finished save: the whole one after it
+    // is taken. One that stays so is said to the user, and the picture is left as it was.
+    void aSaveThatDoesNotReadWholeIsNotTakenAndIsSaidWhenItStaysSo()
+    {
+        QImage noisy(200, 150, QImage::Format_RGB32);
+        for (int y = 0; y < noisy.height(); ++y)
+            for (int x = 0; x < noisy.width(); ++x)
+                noisy.setPixel(x, y, qRgb((x * 37) ^ (y * 11), (x * y) & 0xFF, (x + y * 5) & 0xFF));
+        const QString whole = media(QStringLiteral("whole.jpg"));
+        QVERIFY(noisy.save(whole, "JPG"));
+        const auto bytesOf = [](const QString &path) {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        };
+        const QByteArray wholeBytes = bytesOf(whole);
+        const QByteArray cutBytes = wholeBytes.left(wholeBytes.size() * 2 / 3);
+        QVERIFY(!QImage::fromData(cutBytes).isNull()); // a decoder shows what there is of it
+        const QString cut = media(QStringLiteral("cut.jpg"));
+        {
+            QFile f(cut);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(cutBytes);
+        }
+        const QString source = media(QStringLiteral("source.jpg"));
+        writeImage(source, QSize(100, 80), Qt::blue, "JPG");
+        addLibraryRow(300, QStringLiteral("Own"));
+        gLibraryDb->Execute(QStringLiteral("UPDATE ExerciseLibrary SET Picture0Src = ?1 WHERE ExerciseID = 300"), {source});
+        const QString editorProgram = m_h->env.path(QStringLiteral("Image Editor"));
+        writeScript(editorProgram,
+                    QStringLiteral("[ -n \"$1\" ] || exit 0\ncat '%1' > \"$1\"\nsleep 1\ncat '%2' > \"$1\"").arg(cut, whole));
+        auto *editor = openEditor(WindowRegistry::show<frmLibrary>(), QStringLiteral("300"));
+        const QString picture = gPicturePath + QStringLiteral("300_1.JPG");
+        QTest::mouseDClick(editor->imgPicture[0], Qt::LeftButton);
+        QTest::qWait(3 * WorkingCopyLink::kSettleMs); // the cut file has settled meanwhile
+        QVERIFY(!QFileInfo::exists(picture));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(picture), 10000);
+        QCOMPARE(bytesOf(picture), wholeBytes);
+        QCOMPARE(m_h->dialogs.count(QStringLiteral("message")), 0);
+
+        writeScript(editorProgram, QStringLiteral("[ -n \"$1\" ] || exit 0\ncat '%1' > \"$1\"").arg(cut));
+        QTest::mouseDClick(editor->imgPicture[0], Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->dialogs.count(QStringLiteral("message")), 1,
+                                  4 * (WorkingCopyLink::kSettleMs + WorkingCopyLink::kUnreadableMs));
+        QVERIFY2(m_h->dialogs.messages().first().contains(QStringLiteral("cannot be read")),
+                 qPrintable(m_h->dialogs.messages().first()));
+        QCOMPARE(m_h->dialogs.asked().first().request.title, QStringLiteral("Error Calling Image Editor"));
+        QCOMPARE(bytesOf(picture), wholeBytes);
+        QTest::qWait(WorkingCopyLink::kSettleMs + WorkingCopyLink::kUnreadableMs);
+        QCOMPARE(m_h->dialogs.count(QStringLiteral("message")), 1); // said once
+    }
+
     void imageEditorProblemsAreReportedBeforeAnythingStarts()
     {
         addLibraryRow(300, QStringLiteral("Own"));

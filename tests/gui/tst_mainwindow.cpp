@@ -32,6 +32,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QLabel>
@@ -42,8 +43,13 @@
 #include <QSettings>
 #include <QWindow>
 #include <QToolBar>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QtTest>
+
+#include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +82,37 @@ QStringList enabledButtons(mdiCRN &w)
         if (w.toolbarButton(QString::fromLatin1(k))->isEnabled())
             out << QString::fromLatin1(k);
     return out;
+}
+
+// Runs the current test function and data row again in a child of this test program as
+// the unprivileged user "nobody"; the child's output when it failed. *why says why it
+// could not be run at all.
+std::optional<QByteArray> rerunUnprivileged(QString *why)
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty()) {
+        *why = QStringLiteral("setpriv is not installed, so the test cannot run as an unprivileged user");
+        return std::nullopt;
+    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
+                          QCoreApplication::applicationFilePath(),
+                          QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char(':')
+                              + QString::fromLatin1(QTest::currentDataTag())});
+    const bool finished = child.waitForFinished(60000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QByteArray output = child.readAll();
+    if (!output.contains("Start testing")) {
+        *why = QStringLiteral("the test could not run as the user nobody: ") + QString::fromLocal8Bit(output.trimmed());
+        return std::nullopt;
+    }
+    if (finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+        return QByteArray();
+    return output.isEmpty() ? QByteArrayLiteral("the child failed without a word") : output;
 }
 
 } // namespace
@@ -652,6 +689,60 @@ private slots:
         m_main->close();
         QSettings s(QStringLiteral("Corvane"), QStringLiteral("Corvane"));
         QVERIFY(s.childGroups().isEmpty()); // nothing was written
+    }
+
+    // A database file the user may not read, or a program folder the user may not write
+    // (its files can be), ends the start-up with a message that says so, naming the file or
+    // the folder, before anything is written. Root may read and write everything, so as
+    // root the case runs again as an unprivileged user.
+    void startUpEndsOnFilesTheUserCannotUse_data()
+    {
+        QTest::addColumn<QString>("file"); // empty: the program folder
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("unreadable file") << QStringLiteral("Picklist.MDB")
+                                         << QStringList{QStringLiteral("cannot be read"), QStringLiteral("Permission denied")};
+        QTest::newRow("unwritable folder") << QString()
+                                           << QStringList{QStringLiteral("cannot be written, so the database files in it "
+                                                                         "cannot be changed")};
+    }
+    void startUpEndsOnFilesTheUserCannotUse()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, said);
+        if (::geteuid() == 0) {
+            QString why;
+            const auto failed = rerunUnprivileged(&why);
+            if (!failed)
+                QSKIP(qPrintable(why));
+            QVERIFY2(failed->isEmpty(), failed->constData());
+            return;
+        }
+        CloseDatabases();
+        {
+            QSettings s(QStringLiteral("Corvane"), QStringLiteral("Corvane"));
+            s.setValue(QStringLiteral("Options/ShowTips"), QStringLiteral("False"));
+        }
+        const QString blocked = file.isEmpty() ? m_env->programDir() : m_env->path(file);
+        const QFileDevice::Permissions before = QFile(blocked).permissions();
+        struct Restore
+        {
+            QString path;
+            QFileDevice::Permissions permissions;
+            ~Restore() { QFile::setPermissions(path, permissions); }
+        } restore{blocked, before};
+        QVERIFY(QFile::setPermissions(blocked, file.isEmpty() ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                              : QFileDevice::Permissions()));
+        ScriptedDialogs seam;
+        const mdiCRN::StartResult result = m_main->startUp();
+        const bool opened = gMainDb != nullptr;
+        m_main->close();
+        QCOMPARE(result, mdiCRN::StartResult::Failed);
+        QCOMPARE(seam.messages().size(), 1);
+        for (const QString &text : said + QStringList{blocked})
+            QVERIFY2(seam.messages().first().contains(text), qPrintable(seam.messages().first()));
+        QVERIFY(!opened);
+        QSettings s(QStringLiteral("Corvane"), QStringLiteral("Corvane"));
+        QCOMPARE(s.allKeys(), QStringList{QStringLiteral("Options/ShowTips")}); // nothing more was written
     }
 
     void failedShutDownStepIsReportedAndTheSettingsStillWritten()

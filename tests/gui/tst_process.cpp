@@ -1,8 +1,10 @@
 // The program as a process: its first run in an empty program folder, the single
 // instance, its session end, and what it clears at start.
 
+#include "core/AppError.h"
 #include "core/Schema.h"
 #include "core/db/Engine.h"
+#include "core/modDatabases.h"
 #include "platform/InstanceLock.h"
 
 #include <QCoreApplication>
@@ -12,9 +14,11 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -30,6 +34,34 @@ QByteArray snapshot(const QString &folder)
         all += f.fileName().toUtf8() + ':' + file.readAll();
     }
     return all;
+}
+
+// This test program run as a child that does only the start-up's file step on a folder:
+// "--create-files folder".
+constexpr char kCreateFiles[] = "--create-files";
+
+int createFilesAsChild(const char *folder)
+{
+    std::puts("creating");
+    std::fflush(stdout);
+    try {
+        PrepareDatabaseFiles(QString::fromLocal8Bit(folder));
+        std::puts("created");
+        std::fflush(stdout);
+    } catch (const AppError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+QStringList databaseNames()
+{
+    QStringList names;
+    for (Schema::File f : {Schema::File::Main, Schema::File::Library, Schema::File::Picklist})
+        names << Schema::fileName(f);
+    names.sort();
+    return names;
 }
 
 } // namespace
@@ -225,6 +257,83 @@ private slots:
         QVERIFY(filesWritten(home.path()));
     }
 
+    // A first start killed at any moment while it creates the database files leaves a
+    // folder the next start opens: no half-made file ever stands under a database's name.
+    // The kills are spread over the whole of that step; the child runs only the
+    // start-up's file step (no splash before it), and one folder a kill left unfinished
+    // is then started by the program itself.
+    void firstStartKilledWhileCreatingTheFilesLeavesAFolderTheNextStartOpens()
+    {
+        const auto startCreating = [](QProcess &p, const QString &home) {
+            p.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kCreateFiles), home});
+            return p.waitForStarted() && p.waitForReadyRead(10000);
+        };
+        qint64 windowNs = 0;
+        qint64 libraryRows = 0;
+        {
+            QTemporaryDir home;
+            QProcess whole;
+            QVERIFY(startCreating(whole, home.path()));
+            QElapsedTimer t;
+            t.start();
+            QByteArray said = whole.readAllStandardOutput();
+            while (!said.contains("created") && whole.waitForReadyRead(20000))
+                said += whole.readAllStandardOutput();
+            QVERIFY2(said.contains("created"), whole.readAllStandardError().constData());
+            windowNs = t.nsecsElapsed();
+            QVERIFY(whole.waitForFinished(20000));
+            QCOMPARE(whole.exitCode(), 0);
+            db::Workspace ws;
+            libraryRows = ws.OpenDatabase(QDir(home.path()).filePath(Schema::kLibraryFile))
+                              ->scalar(QStringLiteral("SELECT count(*) FROM ExerciseLibrary"))
+                              .toInt64();
+            QVERIFY(libraryRows >= 40);
+        }
+
+        constexpr int kKills = 16;
+        int unfinished = 0;
+        bool programStarted = false;
+        for (int i = 0; i < kKills; ++i) {
+            QTemporaryDir home;
+            QProcess p;
+            QVERIFY(startCreating(p, home.path()));
+            QThread::usleep(quint64(windowNs * i / kKills / 1000));
+            ::kill(pid_t(p.processId()), SIGKILL);
+            QVERIFY(p.waitForFinished(5000));
+            const QStringList left = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
+            if (left != databaseNames())
+                ++unfinished;
+
+            const bool onlyBuildingFiles =
+                !left.isEmpty() && std::none_of(left.begin(), left.end(), [](const QString &n) { return databaseNames().contains(n); });
+            if (onlyBuildingFiles && !programStarted) {
+                // The program's own next start: a first run, silent, that opens its files.
+                QProcess next;
+                startFirst(next, home.path());
+                stop(next);
+                programStarted = true;
+            } else {
+                try {
+                    PrepareDatabaseFiles(home.path());
+                } catch (const AppError &e) {
+                    QFAIL(qPrintable(QStringLiteral("kill %1 of %2, leaving %3: %4")
+                                         .arg(i).arg(kKills).arg(left.join(QStringLiteral(", ")), e.description())));
+                }
+            }
+            QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), databaseNames());
+            db::Workspace ws;
+            for (Schema::File f : {Schema::File::Main, Schema::File::Library, Schema::File::Picklist}) {
+                auto db = ws.OpenDatabase(QDir(home.path()).filePath(Schema::fileName(f)));
+                QCOMPARE(db->scalar(QStringLiteral("SELECT Version FROM Version")).toText(), Schema::kCurrentVersion);
+                if (f == Schema::File::Library)
+                    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM ExerciseLibrary")).toInt64(), libraryRows);
+            }
+        }
+        // The kills did land while the files were being made.
+        QVERIFY(unfinished > 0);
+        QVERIFY(programStarted);
+    }
+
     // With no place for its lock the program says so (here: a folder in the way of each
     // lock file) instead of ending silently as a second copy would.
     void lockThatCannotBeMadeIsReported()
@@ -273,6 +382,8 @@ private slots:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], kCreateFiles) == 0)
+        return createFilesAsChild(argv[2]);
     ProcessTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -23,6 +23,37 @@ qint64 roundHalfEven(double v)
 }
 } // namespace
 
+namespace {
+[[noreturn]] void currencyOverflow()
+{
+    throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
+}
+} // namespace
+
+Currency operator+(Currency a, Currency b)
+{
+    qint64 sum;
+    if (__builtin_add_overflow(a.m_value, b.m_value, &sum))
+        currencyOverflow();
+    return Currency::fromTenThousandths(sum);
+}
+
+Currency operator-(Currency a, Currency b)
+{
+    qint64 difference;
+    if (__builtin_sub_overflow(a.m_value, b.m_value, &difference))
+        currencyOverflow();
+    return Currency::fromTenThousandths(difference);
+}
+
+Currency operator*(Currency a, qint64 n)
+{
+    qint64 product;
+    if (__builtin_mul_overflow(a.m_value, n, &product))
+        currencyOverflow();
+    return Currency::fromTenThousandths(product);
+}
+
 Currency Currency::fromDouble(double v)
 {
     return fromTenThousandths(roundHalfEven(v * 10000.0));
@@ -197,7 +228,7 @@ Currency Value::toCurrency() const
     if (const auto *c = std::get_if<Currency>(&m_v))
         return *c;
     if (const auto *i = std::get_if<qint64>(&m_v))
-        return Currency::fromTenThousandths(*i * 10000);
+        return Currency::fromTenThousandths(10000) * *i;
     if (const auto *d = std::get_if<double>(&m_v))
         return Currency::fromDouble(*d);
     if (const auto *s = std::get_if<QString>(&m_v)) {

@@ -24,9 +24,10 @@ public:
     // Fixed two decimals, as money is shown ("19.95").
     QString toString(int decimals = 2) const;
 
-    friend constexpr Currency operator+(Currency a, Currency b) { return fromTenThousandths(a.m_value + b.m_value); }
-    friend constexpr Currency operator-(Currency a, Currency b) { return fromTenThousandths(a.m_value - b.m_value); }
-    friend Currency operator*(Currency a, qint64 n) { return fromTenThousandths(a.m_value * n); }
+    // An amount beyond the 64-bit count raises "Overflow"; it never wraps.
+    friend Currency operator+(Currency a, Currency b);
+    friend Currency operator-(Currency a, Currency b);
+    friend Currency operator*(Currency a, qint64 n);
     friend constexpr bool operator==(Currency a, Currency b) { return a.m_value == b.m_value; }
     friend constexpr auto operator<=>(Currency a, Currency b) { return a.m_value <=> b.m_value; }
 
