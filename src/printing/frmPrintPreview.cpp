@@ -207,7 +207,8 @@ frmPrintPreview::~frmPrintPreview()
 void frmPrintPreview::showPreview(PrintDispatcher &printing)
 {
     frmPrintPreview preview(printing, WindowRegistry::mainWindow());
-    const BusyGuard modal(false);
+    // The preview waits for the user: a session end closes it as its close box would.
+    const UserWait waiting([&preview] { preview.close(); });
     preview.exec();
 }
 

@@ -21,6 +21,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -675,6 +676,33 @@ private slots:
         menu(QStringLiteral("mnuPreviewEx2"));
         QCOMPARE(title, QStringLiteral("Print Preview Page: 1 of 3"));
         QCOMPARE(gDocumentKind, 1);
+    }
+
+    void sessionEndClosesThePreview()
+    {
+        // The preview waits for the user, not for work: a session end does not wait for it.
+        gDocumentKind = 0;
+        bool shown = false;
+        bool shutDown = false;
+        QTimer::singleShot(0, [&shown, &shutDown] {
+            shown = qobject_cast<frmPrintPreview *>(QApplication::activeModalWidget()) != nullptr;
+            // As the main window's session end does: the windows close, the shut-down waits.
+            UserWait::endSession();
+            BusyGuard::runWhenIdle(0x5e55, [&shutDown] { shutDown = true; });
+        });
+        // A preview the session end left open is closed here, so the test fails, not hangs.
+        QTimer::singleShot(5000, [] {
+            if (auto *w = QApplication::activeModalWidget())
+                w->close();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        menu(QStringLiteral("mnuPreviewEx2"));
+        QVERIFY(shown);
+        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY(shutDown);
+        QVERIFY(!UserWait::sessionEnding());
     }
 };
 
