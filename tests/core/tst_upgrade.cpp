@@ -5,6 +5,7 @@
 #include "core/Schema.h"
 #include "core/modDatabases.h"
 #include "core/modGlobals.h"
+#include "core/modPicklists.h"
 #include "core/modUpgradeDB.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
@@ -21,6 +22,18 @@ QVariant value(db::Database &db, const QString &sql, const db::Params &params = 
 {
     const db::Value v = db.scalar(sql, params);
     return v.isNull() ? QVariant() : QVariant(v.toText());
+}
+
+// Every object of a file's schema, one line each, with the text SQLite keeps of it.
+QStringList schemaOf(db::Database &db)
+{
+    QStringList out;
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"));
+    for (; !rs->atEOF(); rs->MoveNext())
+        out << QStringList{rs->field(QStringLiteral("type")).toText(), rs->field(QStringLiteral("name")).toText(),
+                           rs->field(QStringLiteral("tbl_name")).toText(), rs->field(QStringLiteral("sql")).toText()}
+                   .join(QLatin1Char('|'));
+    return out;
 }
 
 int updateTextQuestions(const ScriptedDialogs &d)
@@ -116,7 +129,8 @@ private slots:
         QVERIFY(dialogs.asked().isEmpty());
         QCOMPARE(value(*gMainDb, "SELECT count(*) FROM Exercise").toInt(), 3);
 
-        // The relations and indexes of a fresh file, so rows referring to a deleted row go with it.
+        // Exactly the schema of a fresh file: every table with its columns, types,
+        // collations, checks, keys and relations, and every index.
         QTemporaryDir freshDir;
         for (Schema::File f : {Schema::File::Main, Schema::File::Library, Schema::File::Picklist}) {
             const QString freshPath = QDir(freshDir.path()).filePath(Schema::fileName(f));
@@ -124,17 +138,14 @@ private slots:
             db::Workspace ws;
             auto fresh = ws.OpenDatabase(freshPath);
             db::Database &upgraded = f == Schema::File::Main ? *gMainDb : f == Schema::File::Library ? *gLibraryDb : *gPicklistDb;
-            for (const db::TableDef &t : Schema::tables(f)) {
-                for (const char *sql : {"SELECT group_concat(\"from\" || '>' || \"table\" || '.' || \"to\" || ' ' || on_delete) "
-                                        "FROM (SELECT * FROM pragma_foreign_key_list(?1) ORDER BY \"from\")",
-                                        "SELECT group_concat(name || ':' || \"unique\") FROM "
-                                        "(SELECT * FROM pragma_index_list(?1) WHERE origin = 'c' ORDER BY name)",
-                                        "SELECT group_concat(name) FROM (SELECT name FROM pragma_index_list(?1) WHERE origin = 'u')"})
-                    QVERIFY2(value(upgraded, QString::fromLatin1(sql), {t.name()}) == value(*fresh, QString::fromLatin1(sql), {t.name()}),
-                             qPrintable(t.name() + QStringLiteral(": ") + QString::fromLatin1(sql)));
-            }
+            QCOMPARE(schemaOf(upgraded), schemaOf(*fresh));
             ws.Close();
         }
+        // The pick lists can be stored again, and the relation holds.
+        PicklistTree tree = LoadPicklistTree();
+        tree.addEntry(tree.children(tree.rootId()).first(), QStringLiteral("Dr New"), QStringLiteral("new"));
+        SavePicklistTree(tree);
+        QCOMPARE(PicklistEntries(QStringLiteral("Provider")), (QStringList{QString(40, QLatin1Char('p')), "Dr New"}));
         gMainDb->Execute(QStringLiteral("DELETE FROM Patient"));
         gMainDb->Execute(QStringLiteral("DELETE FROM Protocol"));
         for (const char *t : {"Invoice", "Exercise", "Items", "ProtocolExercise"})
@@ -179,23 +190,22 @@ private slots:
         QTemporaryDir dir;
         db::Workspace ws;
         auto db = ws.CreateDatabase(dir.filePath("p.db"));
-        db::TableDef old = Schema::tables(Schema::File::Main).at(6);
-        QCOMPARE(old.name(), QStringLiteral("ProtocolExercise"));
-        db::TableDef strict(old.name());
-        for (db::Field f : old.fields()) {
-            f.referencesTable.clear();
-            if (f.name == QLatin1String("Instruct0"))
-                f.allowZeroLength = false;
-            strict.CreateField(f.name, f.type, f.size) = f;
-        }
-        db->Append(strict);
+        db->Execute(QStringLiteral("CREATE TABLE ProtocolExercise (ProtocolID INTEGER, RankOnTape SMALLINT, ExerciseID INTEGER, "
+                                   "Instruct0 TEXT CHECK (Instruct0 <> ''), Instruct1 TEXT, Instruct2 TEXT, Picture3 TEXT)"));
         db->Execute(QStringLiteral("INSERT INTO ProtocolExercise (ProtocolID, ExerciseID, Instruct0) VALUES (1, 12, 'kept')"));
         QVERIFY_THROWS_EXCEPTION(db::Error, db->Execute(QStringLiteral("INSERT INTO ProtocolExercise (Instruct0) VALUES ('')")));
         db->Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
-        AllowEmptyProtocolInstruction(*db);
+        {
+            db::Transaction tx(*db);
+            AllowEmptyProtocolInstruction(*db);
+            tx.commit();
+        }
         db->Execute(QStringLiteral("INSERT INTO ProtocolExercise (ProtocolID, ExerciseID, Instruct0) VALUES (1, 13, '')"));
         QCOMPARE(value(*db, "SELECT group_concat(Instruct0, '|') FROM ProtocolExercise").toString(), QStringLiteral("kept|"));
-        QCOMPARE(db->tableDef(QStringLiteral("ProtocolExercise")).findField(QStringLiteral("Instruct0"))->size, 75);
+        // The instructions keep their size until the step that resizes them; a column of
+        // the old form stays for its own step.
+        QCOMPARE(db->tableDef(QStringLiteral("ProtocolExercise")).findField(QStringLiteral("Instruct0"))->size, 0);
+        QVERIFY(db->tableDef(QStringLiteral("ProtocolExercise")).findField(QStringLiteral("Picture3")));
         ws.Close();
     }
 

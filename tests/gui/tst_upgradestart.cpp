@@ -5,6 +5,10 @@
 #include "core/Schema.h"
 #include "core/modDatabases.h"
 #include "core/modGlobals.h"
+#include "core/modPicklists.h"
+#include "gui/PicklistControls.h"
+#include "library/frmPicklistEditor.h"
+#include "support/GuiActions.h"
 #include "gui/WindowRegistry.h"
 #include "mainwindow/mdiCRN.h"
 #include "support/ScriptedDialogs.h"
@@ -49,6 +53,41 @@ private slots:
         QCOMPARE(gPicklistDb->scalar(QStringLiteral("SELECT Version FROM Version")).toText(), QStringLiteral("3.8"));
         QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT \"Desc\" FROM Exercise WHERE ExerciseID = 12")).toText(),
                  QStringLiteral("New text 12"));
+        main.close();
+    }
+
+    // A pick-list file of the time before versions, its list numbers without a key,
+    // upgraded at start-up and then stored by the editor's OK.
+    void upgradedPicklistsAreStoredByTheEditor()
+    {
+        makeOldDatabaseFiles(m_env->programDir(), 0);
+        {
+            db::Workspace ws;
+            auto pick = ws.OpenDatabase(m_env->path(Schema::kPicklistFile));
+            pick->Execute(QStringLiteral("INSERT INTO Label (ID, Name) VALUES (3, 'Usage')"));
+            pick->Execute(QStringLiteral("INSERT INTO Level1 (ID, LabelID, Name) VALUES (4, 3, 'Home')"));
+        }
+        ScriptedDialogs seam;
+        seam.answer(MsgResult::Yes);
+        mdiCRN main;
+        main.show();
+        QCOMPARE(main.startUp(), mdiCRN::StartResult::Running);
+        seam.clear();
+
+        main.menuItem(QStringLiteral("mnuEditPicklist"))->trigger();
+        auto *w = WindowRegistry::find<frmPicklistEditor>();
+        QVERIFY(w);
+        QTreeWidgetItem *usage = w->tvwDB->topLevelItem(0)->child(1);
+        QCOMPARE(usage->text(0), QStringLiteral("Usage"));
+        w->tvwDB->setCurrentItem(usage);
+        click(w->cmdAdd);
+        click(button(w, 0));
+        QVERIFY2(seam.messages().isEmpty(), qPrintable(seam.messages().join(QLatin1Char('\n'))));
+        QVERIFY(!WindowRegistry::find<frmPicklistEditor>());
+        QStringList usageEntries = PicklistEntries(QStringLiteral("Usage"));
+        usageEntries.sort();
+        QCOMPARE(usageEntries, (QStringList{"Enter Name", "Home"}));
+        QCOMPARE(PicklistEntries(QStringLiteral("Provider")), QStringList{QString(40, QLatin1Char('p'))});
         main.close();
     }
 
