@@ -120,7 +120,7 @@ void setAsideDuplicates(db::Database &db, const db::TableDef &def)
             continue;
         const QString side = setAside(db, def.name(), QStringLiteral("Duplicates"), condition);
         recordNotice(db, kSetAside,
-                     QStringLiteral("%1: %2 of the table %3 with a %4 that an earlier row has, in the table %5")
+                     QStringLiteral("%1: %2 of the table %3 whose %4 an earlier row has already, in the table %5")
                          .arg(QFileInfo(db.path()).fileName(), rowsText(n), def.name(), f.name, side));
     }
 }

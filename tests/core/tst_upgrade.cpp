@@ -154,6 +154,77 @@ private slots:
         QCOMPARE(value(*gPicklistDb, "SELECT count(*) FROM Level1").toInt(), 0);
     }
 
+    // Rows that the fresh form of a table cannot keep: a unique key that an earlier row
+    // has (the first row stays), a reference to a row that is not there (the rows that
+    // refer to a set-aside row follow it). They go to tables of their own in the same
+    // file, with one message, and the upgrade goes on.
+    void rowsTheFreshFormCannotKeepAreSetAside_data()
+    {
+        QTest::addColumn<double>("version");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QStringList>("sideTables");
+        QTest::newRow("library number twice, before the resize")
+            << 3.4 << Schema::kLibraryFile << "INSERT INTO ExerciseLibrary (ExerciseID, \"Desc\") VALUES (385, 'Second 385')"
+            << "ExerciseLibrary" << "SELECT group_concat(\"Desc\") FROM ExerciseLibrary WHERE ExerciseID = 385"
+            << QStringList{"ExerciseLibraryDuplicates"};
+        QTest::newRow("library number twice, after the resize")
+            << 3.6 << Schema::kLibraryFile << "INSERT INTO ExerciseLibrary (ExerciseID, \"Desc\") VALUES (385, 'Second 385')"
+            << "ExerciseLibrary" << "SELECT group_concat(\"Desc\") FROM ExerciseLibrary WHERE ExerciseID = 385"
+            << QStringList{"ExerciseLibraryDuplicates"};
+        QTest::newRow("list number twice")
+            << 0.0 << Schema::kPicklistFile << "INSERT INTO Label (ID, Name) VALUES (1, 'Usage')"
+            << "Label" << "SELECT group_concat(Name) FROM Label" << QStringList{"LabelDuplicates"};
+        QTest::newRow("program of a deleted patient")
+            << 3.7 << Schema::kMainFile
+            << "INSERT INTO Invoice (InvoiceID, PatientID) VALUES (7, 99); INSERT INTO Exercise (InvoiceID, RankOnTape) VALUES (7, 0)"
+            << "Invoice" << "SELECT group_concat(InvoiceID) FROM Invoice" << QStringList{"InvoiceOrphans", "ExerciseOrphans"};
+    }
+    void rowsTheFreshFormCannotKeepAreSetAside()
+    {
+        QFETCH(double, version);
+        QFETCH(QString, file);
+        QFETCH(QString, rows);
+        QFETCH(QString, table);
+        QFETCH(QString, kept);
+        QFETCH(QStringList, sideTables);
+        TestEnvironment env(false);
+        makeOldDatabaseFiles(env.programDir(), version);
+        {
+            db::Workspace ws;
+            auto db = ws.OpenDatabase(env.path(file));
+            for (const QString &sql : rows.split(QStringLiteral("; ")))
+                db->Execute(sql);
+        }
+        ScriptedDialogs dialogs;
+        dialogs.answer(MsgResult::No);
+        OpenDatabases();
+        auto current = [&]() -> db::Database & {
+            return file == Schema::kMainFile ? *gMainDb : file == Schema::kLibraryFile ? *gLibraryDb : *gPicklistDb;
+        };
+        db::Database &db = current();
+        QCOMPARE(value(db, "SELECT Version FROM Version").toString(), QStringLiteral("3.8"));
+        const QString first = table == QLatin1String("ExerciseLibrary") ? QStringLiteral("Old text 385")
+                              : table == QLatin1String("Label")         ? QStringLiteral("Provider")
+                                                                        : QStringLiteral("1");
+        QCOMPARE(value(db, kept).toString(), first);
+        for (const QString &side : sideTables) {
+            QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM %1").arg(side)).toInt(), 1);
+            const QStringList told = dialogs.messages().filter(side);
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(told.first().contains(file), qPrintable(told.first()));
+        }
+        QCOMPARE(value(db, "SELECT count(*) FROM pragma_foreign_key_check").toInt(), 0);
+
+        // Said once: the next start tells nothing and moves nothing.
+        dialogs.clear();
+        env.reopen();
+        QVERIFY(dialogs.asked().isEmpty());
+        QCOMPARE(value(current(), QStringLiteral("SELECT count(*) FROM %1").arg(sideTables.first())).toInt(), 1);
+    }
+
     // What an interrupted run of an older program left behind: a Temp column of a text
     // resize, video columns added before the version was recorded.
     void leftoversOfAnInterruptedRunGo_data()

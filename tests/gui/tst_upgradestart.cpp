@@ -15,6 +15,7 @@
 #include "support/TestEnvironment.h"
 #include "support/UpgradeFixtures.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QtTest>
 
@@ -89,6 +90,43 @@ private slots:
         QCOMPARE(usageEntries, (QStringList{"Enter Name", "Home"}));
         QCOMPARE(PicklistEntries(QStringLiteral("Provider")), QStringList{QString(40, QLatin1Char('p'))});
         main.close();
+    }
+
+    // A start that ends after the library's resize step: the instructions it cut are
+    // told at the next start, once.
+    void shortenedInstructionsAreToldAfterAStartCutShort()
+    {
+        makeOldDatabaseFiles(m_env->programDir(), 3.4);
+        // Without its source the library's next step fails, after the resize was stored.
+        const QString source = m_env->path(QStringLiteral("CRN Exercise Library.MDB"));
+        const QString away = m_env->path(QStringLiteral("away.MDB"));
+        QVERIFY(QFile::rename(source, away));
+        const QString notice = QStringLiteral("Exercise Library.MDB, table ExerciseLibrary, column Instruct0 (1 rows)");
+        auto start = [] {
+            mdiCRN main;
+            const mdiCRN::StartResult result = main.startUp();
+            main.close();
+            WindowRegistry::unloadAll();
+            CloseDatabases();
+            return result;
+        };
+        {
+            ScriptedDialogs seam;
+            QCOMPARE(start(), mdiCRN::StartResult::Failed);
+            QCOMPARE(seam.messages().size(), 1);
+            QVERIFY2(seam.messages().first().contains(source), qPrintable(seam.messages().first()));
+            QVERIFY(seam.messages().filter(notice).isEmpty());
+        }
+        QVERIFY(QFile::rename(away, source));
+        {
+            ScriptedDialogs seam;
+            seam.answer(MsgResult::No);
+            QCOMPARE(start(), mdiCRN::StartResult::Running);
+            QCOMPARE(seam.messages().filter(notice).size(), 1);
+        }
+        ScriptedDialogs seam;
+        QCOMPARE(start(), mdiCRN::StartResult::Running);
+        QVERIFY(seam.messages().filter(notice).isEmpty());
     }
 
     void failingUpgradeEndsTheStartUp()
