@@ -337,12 +337,14 @@ void upgradeLibrary(db::Database &db)
     if (IsVersionAtLeast(db, QStringLiteral("3.8")))
         return conformIfDifferent(db, Schema::File::Library);
     if (!IsVersionAtLeast(db, QStringLiteral("3.2"))) {
-        runStep(db, QStringLiteral("3.2"), [&] { AddVideoColumns(db, t); }, kVideoSource);
-        // Recorded first; the old option columns go in a step of their own.
-        db::Transaction tx(db);
-        for (const char *c : {"reps_opts", "hold_opts", "sets_opts"})
-            dropColumnIfPresent(db, t, QString::fromLatin1(c));
-        tx.commit();
+        // The old option columns go after the stamp, in the step's transaction: a step
+        // cut short leaves neither the stamp nor the columns half done.
+        runStep(
+            db, QStringLiteral("3.2"), [&] { AddVideoColumns(db, t); }, kVideoSource,
+            [&] {
+                for (const char *c : {"reps_opts", "hold_opts", "sets_opts"})
+                    dropColumnIfPresent(db, t, QString::fromLatin1(c));
+            });
     }
     if (!IsVersionAtLeast(db, QStringLiteral("3.3")))
         runStep(db, QStringLiteral("3.3"), {});

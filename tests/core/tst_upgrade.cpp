@@ -362,6 +362,35 @@ private slots:
         QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT VideoReps FROM Exercise WHERE ExerciseID = 12")).toInt64(), 5);
     }
 
+    // The library's first step drops its old option columns in the same transaction as
+    // its video columns and stamp: a failing drop leaves the file as it was.
+    void libraryFirstStepIsWholeOrNothing()
+    {
+        TestEnvironment env(false);
+        makeOldDatabaseFiles(env.programDir(), 0);
+        {
+            db::Workspace ws;
+            ws.OpenDatabase(env.path(Schema::kLibraryFile))
+                ->Execute(QStringLiteral("CREATE VIEW injected AS SELECT sets_opts FROM ExerciseLibrary"));
+        }
+        ScriptedDialogs dialogs;
+        QVERIFY_THROWS_EXCEPTION(db::Error, OpenDatabases());
+        {
+            db::Workspace ws;
+            auto lib = ws.OpenDatabase(env.path(Schema::kLibraryFile));
+            QVERIFY(!lib->hasTable(QStringLiteral("Version")));
+            const db::TableDef def = lib->tableDef(QStringLiteral("ExerciseLibrary"));
+            QVERIFY(!def.findField(QStringLiteral("HasVideo")));
+            QVERIFY(def.findField(QStringLiteral("reps_opts")));
+            lib->Execute(QStringLiteral("DROP VIEW injected"));
+        }
+        dialogs.answer(MsgResult::Yes);
+        OpenDatabases();
+        const db::TableDef def = gLibraryDb->tableDef(QStringLiteral("ExerciseLibrary"));
+        QVERIFY(!def.findField(QStringLiteral("reps_opts")));
+        QCOMPARE(value(*gLibraryDb, "SELECT VideoReps FROM ExerciseLibrary WHERE ExerciseID = 385").toInt(), 2);
+    }
+
     void fileWithoutOurTablesIsStillRefused()
     {
         TestEnvironment env(false);
