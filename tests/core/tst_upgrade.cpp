@@ -225,6 +225,35 @@ private slots:
         QCOMPARE(value(current(), QStringLiteral("SELECT count(*) FROM %1").arg(sideTables.first())).toInt(), 1);
     }
 
+    // A file at the current version that an earlier program left unlike a fresh one (the
+    // list numbers without their key) is mended when it is opened, without a word.
+    void fileAtTheCurrentVersionIsMendedWhenOpened()
+    {
+        TestEnvironment env;
+        CloseDatabases();
+        QTemporaryDir freshDir;
+        const QString freshPath = QDir(freshDir.path()).filePath(Schema::kPicklistFile);
+        QVERIFY(QFile::copy(env.path(Schema::kPicklistFile), freshPath));
+        {
+            db::Workspace ws;
+            auto pick = ws.OpenDatabase(env.path(Schema::kPicklistFile));
+            pick->Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+            pick->Execute(QStringLiteral("CREATE TABLE OldLabel (ID SMALLINT, Name TEXT)"));
+            pick->Execute(QStringLiteral("INSERT INTO OldLabel SELECT ID, Name FROM Label"));
+            pick->Execute(QStringLiteral("DROP TABLE Label"));
+            pick->Execute(QStringLiteral("ALTER TABLE OldLabel RENAME TO Label"));
+        }
+        ScriptedDialogs dialogs;
+        OpenDatabases();
+        const QStringList before = PicklistEntries(QStringLiteral("Usage"));
+        SavePicklistTree(LoadPicklistTree());
+        QCOMPARE(PicklistEntries(QStringLiteral("Usage")), before);
+        QVERIFY(dialogs.asked().isEmpty());
+        db::Workspace ws;
+        QCOMPARE(schemaOf(*gPicklistDb), schemaOf(*ws.OpenDatabase(freshPath)));
+        ws.Close();
+    }
+
     // What an interrupted run of an older program left behind: a Temp column of a text
     // resize, video columns added before the version was recorded.
     void leftoversOfAnInterruptedRunGo_data()

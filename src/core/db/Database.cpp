@@ -308,11 +308,8 @@ void Database::rebuildTable(const TableDef &newDef, const QHash<QString, QString
         for (const Index &ix : newDef.indexes())
             Execute(TableDef::indexSql(table, ix));
         // Keys once given out stay used, as they were before the rebuild.
-        if (!sequence.isNull()) {
+        if (!sequence.isNull())
             Execute(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = ?2"), {sequence, table});
-            if (RecordsAffected() == 0)
-                Execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)"), {table, sequence});
-        }
         if (!options.inCallersTransaction) {
             auto broken = OpenRecordset(QStringLiteral("SELECT * FROM pragma_foreign_key_check"));
             if (!broken->atEOF())
