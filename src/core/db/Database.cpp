@@ -238,26 +238,10 @@ QString copyExpression(const QHash<QString, QString> &copy, const QString &colum
     return {};
 }
 
-} // namespace
-
-void Database::rebuildTable(const TableDef &newDef, const QHash<QString, QString> &copy, const RebuildOptions &options)
+RebuildPlan planRebuild(Database &db, const TableDef &newDef, const QHash<QString, QString> &copy, bool keepOtherColumns)
 {
-    if (!m_handle)
-        raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("The database %1 is closed").arg(m_path));
-    const QString table = newDef.name();
-    if (options.inCallersTransaction) {
-        if (!inTransaction() || scalar(QStringLiteral("PRAGMA foreign_keys")).toInt64() != 0)
-            raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("The table %1 can be rebuilt in a transaction only with "
-                                                             "foreign keys off")
-                                                  .arg(table));
-    } else if (m_transactionDepth > 0 || !sqlite3_get_autocommit(m_handle)) {
-        raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("The table %1 cannot be rebuilt inside a transaction").arg(table));
-    }
-    if (!hasTable(table))
-        raiseOwn(ErrorNumber::ItemNotFound, QStringLiteral("Item not found in this collection: table %1").arg(table));
-
     RebuildPlan plan;
-    const auto oldColumns = OpenRecordset(QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"), {table});
+    const auto oldColumns = db.OpenRecordset(QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"), {newDef.name()});
     auto oldColumn = [&](const QString &name) {
         for (oldColumns->MoveFirst(); !oldColumns->atEOF(); oldColumns->MoveNext())
             if (oldColumns->field(QStringLiteral("name")).toText().compare(name, Qt::CaseInsensitive) == 0)
@@ -277,7 +261,7 @@ void Database::rebuildTable(const TableDef &newDef, const QHash<QString, QString
         plan.sources << source;
         plan.keyIsRowid = plan.keyIsRowid || f.type == FieldType::AutoNumber;
     }
-    if (options.keepOtherColumns) {
+    if (keepOtherColumns) {
         for (oldColumns->MoveFirst(); !oldColumns->atEOF(); oldColumns->MoveNext()) {
             const QString name = oldColumns->field(QStringLiteral("name")).toText();
             if (newDef.findField(name))
@@ -291,7 +275,28 @@ void Database::rebuildTable(const TableDef &newDef, const QHash<QString, QString
         plan.targets.prepend(QStringLiteral("rowid"));
         plan.sources.prepend(QStringLiteral("rowid"));
     }
+    return plan;
+}
 
+} // namespace
+
+void Database::rebuildTable(const TableDef &newDef, const QHash<QString, QString> &copy, const RebuildOptions &options)
+{
+    if (!m_handle)
+        raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("The database %1 is closed").arg(m_path));
+    const QString table = newDef.name();
+    if (options.inCallersTransaction) {
+        if (!inTransaction() || scalar(QStringLiteral("PRAGMA foreign_keys")).toInt64() != 0)
+            raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("The table %1 can be rebuilt in a transaction only with "
+                                                             "foreign keys off")
+                                                  .arg(table));
+    } else if (m_transactionDepth > 0 || !sqlite3_get_autocommit(m_handle)) {
+        raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("The table %1 cannot be rebuilt inside a transaction").arg(table));
+    }
+    if (!hasTable(table))
+        raiseOwn(ErrorNumber::ItemNotFound, QStringLiteral("Item not found in this collection: table %1").arg(table));
+
+    const RebuildPlan plan = planRebuild(*this, newDef, copy, options.keepOtherColumns);
     const Value sequence =
         hasTable(QStringLiteral("sqlite_sequence"))
             ? scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?1 COLLATE NOCASE"), {table})
