@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -35,6 +36,19 @@ void recordNotice(db::Database &db, const QString &kind, const QString &text)
 {
     db.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Kind TEXT, Notice TEXT)").arg(q(kNoticeTable)));
     db.Execute(QStringLiteral("INSERT INTO %1 (Kind, Notice) VALUES (?1, ?2)").arg(q(kNoticeTable)), {kind, text});
+}
+
+// The stored version as a number; none without a Version table, a row or a number.
+std::optional<float> storedVersion(db::Database &db)
+{
+    if (!db.hasTable(QStringLiteral("Version")))
+        return std::nullopt;
+    const db::Value stored = db.scalar(QStringLiteral("SELECT Version FROM Version ORDER BY rowid LIMIT 1"));
+    if (stored.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const float have = stored.toText().trimmed().toFloat(&ok);
+    return ok ? std::optional<float>(have) : std::nullopt;
 }
 
 struct Column
@@ -314,7 +328,8 @@ void runStep(db::Database &db, const QString &version, const std::function<void(
 // program) is brought to our schema in one transaction.
 void conformIfDifferent(db::Database &db, Schema::File file)
 {
-    if (!differsFromSchema(db, file))
+    // A file of a later program is left as that program made it.
+    if (storedVersion(db) != Schema::kCurrentVersion.toFloat() || !differsFromSchema(db, file))
         return;
     db::Transaction tx(db);
     conformToSchema(db, file);
@@ -420,16 +435,8 @@ void upgradePicklist(db::Database &db)
 
 bool IsVersionAtLeast(db::Database &db, const QString &version)
 {
-    if (!db.hasTable(QStringLiteral("Version")))
-        return false;
-    const db::Value stored = db.scalar(QStringLiteral("SELECT Version FROM Version ORDER BY rowid LIMIT 1"));
-    if (stored.isNull())
-        return false;
-    bool ok = false;
-    const float have = stored.toText().trimmed().toFloat(&ok);
-    if (!ok)
-        return false;
-    return have >= version.toFloat();
+    const std::optional<float> have = storedVersion(db);
+    return have && *have >= version.toFloat();
 }
 
 void SetVersion(db::Database &db, const QString &version)

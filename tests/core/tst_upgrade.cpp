@@ -242,6 +242,10 @@ private slots:
             pick->Execute(QStringLiteral("INSERT INTO OldLabel SELECT ID, Name FROM Label"));
             pick->Execute(QStringLiteral("DROP TABLE Label"));
             pick->Execute(QStringLiteral("ALTER TABLE OldLabel RENAME TO Label"));
+            // A file of a later program stays as it made it.
+            auto lib = ws.OpenDatabase(env.path(Schema::kLibraryFile));
+            lib->Execute(QStringLiteral("ALTER TABLE ExerciseLibrary ADD COLUMN Later TEXT"));
+            lib->Execute(QStringLiteral("UPDATE Version SET Version = '3.9'"));
         }
         ScriptedDialogs dialogs;
         OpenDatabases();
@@ -249,6 +253,7 @@ private slots:
         SavePicklistTree(LoadPicklistTree());
         QCOMPARE(PicklistEntries(QStringLiteral("Usage")), before);
         QVERIFY(dialogs.asked().isEmpty());
+        QVERIFY(gLibraryDb->tableDef(QStringLiteral("ExerciseLibrary")).findField(QStringLiteral("Later")));
         db::Workspace ws;
         QCOMPARE(schemaOf(*gPicklistDb), schemaOf(*ws.OpenDatabase(freshPath)));
         ws.Close();
