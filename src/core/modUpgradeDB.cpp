@@ -580,7 +580,13 @@ void showNotices(const Notices &notices)
         MsgBox(parts.join(QStringLiteral("\r\n\r\n")), MsgButtons::OK, MsgIcon::Information);
     for (const QString &path : notices.files) {
         db::Workspace ws;
-        ws.OpenDatabase(path)->Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(q(kNoticeTable)));
+        try {
+            ws.OpenDatabase(path)->Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(q(kNoticeTable)));
+        } catch (const db::Error &e) {
+            ws.Close();
+            throw db::Error(e.number(), QStringLiteral("The notes of the upgrade in '%1' could not be removed: %2")
+                                            .arg(path, e.description()));
+        }
         ws.Close();
     }
 }
