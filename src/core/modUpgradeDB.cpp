@@ -7,9 +7,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -25,11 +25,30 @@ QString q(const QString &identifier)
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
-// Instructions cut to their size during this run: "file, table, column" -> rows.
-QList<QPair<QString, int>> &truncations()
+// What an upgrade step tells the user. Each note is stored in the file inside the step's
+// transaction, so a start cut short after the step still shows it; the next start shows
+// the notes of all three files once and then removes them.
+const QString kNoticeTable = QStringLiteral("UpgradeNotice");
+const QString kShortened = QStringLiteral("shortened");
+const QString kSetAside = QStringLiteral("set aside");
+
+void recordNotice(db::Database &db, const QString &kind, const QString &text)
 {
-    static QList<QPair<QString, int>> list;
-    return list;
+    db.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Kind TEXT, Notice TEXT)").arg(q(kNoticeTable)));
+    db.Execute(QStringLiteral("INSERT INTO %1 (Kind, Notice) VALUES (?1, ?2)").arg(q(kNoticeTable)), {kind, text});
+}
+
+// The stored version as a number; none without a Version table, a row or a number.
+std::optional<float> storedVersion(db::Database &db)
+{
+    if (!db.hasTable(QStringLiteral("Version")))
+        return std::nullopt;
+    const db::Value stored = db.scalar(QStringLiteral("SELECT Version FROM Version ORDER BY rowid LIMIT 1"));
+    if (stored.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const float have = stored.toText().trimmed().toFloat(&ok);
+    return ok ? std::optional<float>(have) : std::nullopt;
 }
 
 struct Column
@@ -64,124 +83,187 @@ db::TableDef currentDef(const QString &table)
     throw db::Error(ErrorNumber::ItemNotFound, QStringLiteral("No definition of the table %1").arg(table));
 }
 
-// Creates the indexes of our schema (those on child keys among them, so loads, stores
-// and cascades never scan a table) that a file lacks.
-void ensureIndexes(db::Database &db, Schema::File file)
+// Our form of a table while a step rebuilds it: its text columns keep the size they had,
+// except those the step resizes.
+db::TableDef stepDef(db::Database &db, const QString &table, const QStringList &resized = {})
+{
+    db::TableDef def = currentDef(table);
+    db::TableDef out(def.name());
+    for (db::Field f : def.fields()) {
+        if (f.type == db::FieldType::Text && !resized.contains(f.name, Qt::CaseInsensitive)) {
+            f.size = 0;
+            for (const Column &c : columnsOf(db, table))
+                if (c.name.compare(f.name, Qt::CaseInsensitive) == 0)
+                    db::fieldTypeFromDecl(c.decl, &f.size);
+        }
+        out.CreateField(f.name, f.type, f.size) = f;
+    }
+    for (const db::Index &ix : def.indexes())
+        out.CreateIndex(ix.name, ix.fields, ix.unique);
+    return out;
+}
+
+// A table of its own for rows set aside from a table: "<table><what>", numbered when a
+// table of that name is there already. Takes the rows that the condition chooses.
+QString setAside(db::Database &db, const QString &table, const QString &what, const QString &condition)
+{
+    QString name = table + what;
+    for (int n = 2; db.hasTable(name); ++n)
+        name = table + what + QString::number(n);
+    db.Execute(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2 WHERE %3 ORDER BY rowid").arg(q(name), q(table), condition));
+    db.Execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(table), condition));
+    return name;
+}
+
+QString rowsText(qint64 n)
+{
+    return n == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(n);
+}
+
+// Rows whose unique key repeats that of an earlier row (in stored order) go to a table of
+// their own; the first row of each key stays.
+void setAsideDuplicates(db::Database &db, const db::TableDef &def)
+{
+    for (const db::Field &f : def.fields()) {
+        if (!f.unique || !hasColumn(db, def.name(), f.name))
+            continue;
+        const QString condition = QStringLiteral("%1 IS NOT NULL AND rowid NOT IN (SELECT min(rowid) FROM %2 GROUP BY %1)")
+                                      .arg(q(f.name), q(def.name()));
+        const qint64 n = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(q(def.name()), condition)).toInt64();
+        if (n == 0)
+            continue;
+        const QString side = setAside(db, def.name(), QStringLiteral("Duplicates"), condition);
+        recordNotice(db, kSetAside,
+                     QStringLiteral("%1: %2 of the table %3 whose %4 an earlier row has already, in the table %5")
+                         .arg(QFileInfo(db.path()).fileName(), rowsText(n), def.name(), f.name, side));
+    }
+}
+
+// Rows that refer to a row that is not there go to a table of their own, parents before
+// children, so the rows of a set-aside row follow it.
+void setAsideOrphans(db::Database &db, Schema::File file)
 {
     for (const db::TableDef &t : Schema::tables(file)) {
-        if (!db.hasTable(t.name()))
-            continue;
-        for (const db::Index &ix : t.indexes()) {
-            bool present = true;
-            for (const QString &f : ix.fields)
-                present = present && hasColumn(db, t.name(), f);
-            if (present)
-                db.Execute(db::TableDef::indexSql(t.name(), ix, true));
+        for (const db::Field &f : t.fields()) {
+            if (f.referencesTable.isEmpty())
+                continue;
+            const QString condition = QStringLiteral("%1 IS NOT NULL AND %1 NOT IN (SELECT %2 FROM %3 WHERE %2 IS NOT NULL)")
+                                          .arg(q(f.name), q(f.referencesColumn), q(f.referencesTable));
+            const qint64 n = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(q(t.name()), condition)).toInt64();
+            if (n == 0)
+                continue;
+            const QString side = setAside(db, t.name(), QStringLiteral("Orphans"), condition);
+            recordNotice(db, kSetAside,
+                         QStringLiteral("%1: %2 of the table %3 whose %4 names no row of %5, in the table %6")
+                             .arg(QFileInfo(db.path()).fileName(), rowsText(n), t.name(), f.name, f.referencesTable, side));
         }
     }
 }
 
-// Rebuilds a table in our schema's form (its columns with their types, NOCASE, defaults
-// and foreign keys; the sizes of the columns given an expression), keeping its rows, their rowids, its key sequence and its
-// other indexes. Columns of the old table that our schema does not know are kept as
-// they are (a later step drops them); each value is copied through its expression when
-// one is given. Runs inside the caller's transaction, with foreign keys off on the
-// upgrade's connection, so no cascade fires.
-void rebuildTable(db::Database &db, const QString &table, const QHash<QString, QString> &expressions = {})
+// Rebuilds a table in the step's transaction (foreign keys are off on the upgrade's
+// connection), with duplicates of its unique keys set aside first. A required column
+// without a default takes 0 where the old value is missing.
+void rebuild(db::Database &db, const db::TableDef &def, QHash<QString, QString> copy, bool keepOtherColumns)
 {
-    const db::TableDef target = currentDef(table);
-    const QList<Column> old = columnsOf(db, table);
-    QStringList defs;
-    QStringList names;
-    QStringList values;
-    bool hasAutoKey = false;
-    for (const Column &c : old) {
-        if (const db::Field *f = target.findField(c.name)) {
-            db::Field field = *f;
-            // A text column keeps the size it had until the step that resizes it.
-            if (!expressions.contains(f->name.toLower())) {
-                int oldSize = 0;
-                if (db::fieldTypeFromDecl(c.decl, &oldSize) == db::FieldType::Text)
-                    field.size = oldSize;
-            }
-            defs << db::TableDef::columnSql(field);
-            hasAutoKey = hasAutoKey || f->type == db::FieldType::AutoNumber;
-            names << q(f->name);
-            QString value = expressions.value(f->name.toLower(), q(c.name));
-            if (field.required && !field.defaultValue.isEmpty())
-                value = QStringLiteral("coalesce(%1, %2)").arg(value, field.defaultValue);
-            else if (field.required)
-                value = QStringLiteral("coalesce(%1, 0)").arg(value);
-            values << value;
-        } else {
-            defs << q(c.name) + QLatin1Char(' ') + c.decl;
-            names << q(c.name);
-            values << q(c.name);
-        }
-    }
-    // The key sequence and the indexes that the old table had.
-    const db::Value sequence =
-        db.hasTable(QStringLiteral("sqlite_sequence"))
-            ? db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?1 COLLATE NOCASE"), {table})
-            : db::Value();
-    QStringList indexSql;
-    {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
-                                                  "COLLATE NOCASE AND sql IS NOT NULL"),
-                                   {table});
-        for (; !rs->atEOF(); rs->MoveNext())
-            indexSql << rs->field(QStringLiteral("sql")).toText();
-    }
-    const QString temp = QStringLiteral("corvane_rebuild");
-    db.Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(q(temp)));
-    db.Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(q(temp), defs.join(QStringLiteral(", "))));
-    if (hasAutoKey)
-        db.Execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 ORDER BY rowid")
-                       .arg(q(temp), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), q(table)));
-    else
-        db.Execute(QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT rowid, %3 FROM %4 ORDER BY rowid")
-                       .arg(q(temp), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), q(table)));
-    db.Execute(QStringLiteral("DROP TABLE %1").arg(q(table)));
-    db.Execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(q(temp), q(target.name())));
-    for (const QString &sql : indexSql)
-        db.Execute(sql);
-    if (hasAutoKey && !sequence.isNull()) {
-        db.Execute(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1"),
-                   {target.name(), sequence.toInt64()});
-        if (db.RecordsAffected() == 0)
-            db.Execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)"),
-                       {target.name(), sequence.toInt64()});
+    setAsideDuplicates(db, def);
+    for (const db::Field &f : def.fields())
+        if (f.required && f.defaultValue.isEmpty() && !copy.contains(f.name) && hasColumn(db, def.name(), f.name))
+            copy.insert(f.name, QStringLiteral("coalesce(%1, 0)").arg(q(f.name)));
+    db::Database::RebuildOptions options;
+    options.keepOtherColumns = keepOtherColumns;
+    options.inCallersTransaction = true;
+    db.rebuildTable(def, copy, options);
+}
+
+QString storedSql(db::Database &db, const QString &type, const QString &name)
+{
+    return db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = ?1 AND name = ?2 COLLATE NOCASE"), {type, name})
+        .toText();
+}
+
+QStringList storedIndexSql(db::Database &db, const QString &table)
+{
+    QStringList out;
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
+                                              "COLLATE NOCASE AND sql IS NOT NULL ORDER BY name"),
+                               {table});
+    for (; !rs->atEOF(); rs->MoveNext())
+        out << rs->field(QStringLiteral("sql")).toText();
+    return out;
+}
+
+QStringList freshIndexSql(const db::TableDef &t)
+{
+    QStringList out;
+    for (const db::Index &ix : t.indexes())
+        out << db::TableDef::indexSql(t.name(), ix);
+    return out;
+}
+
+bool tableDiffers(db::Database &db, const db::TableDef &t)
+{
+    return storedSql(db, QStringLiteral("table"), t.name()) != t.createSql();
+}
+
+bool indexesDiffer(db::Database &db, const db::TableDef &t)
+{
+    QStringList stored = storedIndexSql(db, t.name());
+    QStringList fresh = freshIndexSql(t);
+    stored.sort();
+    fresh.sort();
+    return stored != fresh;
+}
+
+// True when a table of the file is not exactly as in a fresh file (columns, types,
+// collation, checks, keys, relations, indexes).
+bool differsFromSchema(db::Database &db, Schema::File file)
+{
+    for (const db::TableDef &t : Schema::tables(file))
+        if (db.hasTable(t.name()) && (tableDiffers(db, t) || indexesDiffer(db, t)))
+            return true;
+    return false;
+}
+
+void conformIndexes(db::Database &db, const db::TableDef &t)
+{
+    const QStringList fresh = freshIndexSql(t);
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
+                                              "COLLATE NOCASE AND sql IS NOT NULL"),
+                               {t.name()});
+    for (; !rs->atEOF(); rs->MoveNext())
+        if (!fresh.contains(rs->field(QStringLiteral("sql")).toText()))
+            db.Execute(QStringLiteral("DROP INDEX %1").arg(q(rs->field(QStringLiteral("name")).toText())));
+    const QStringList stored = storedIndexSql(db, t.name());
+    for (const db::Index &ix : t.indexes()) {
+        if (stored.contains(db::TableDef::indexSql(t.name(), ix)))
+            continue;
+        db.Execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(ix.name)));
+        db.Execute(db::TableDef::indexSql(t.name(), ix));
     }
 }
 
-// Rebuilds each table that lacks a foreign key of our schema (a file of an older version
-// may have been made without them), so that rows referring to a deleted row go with it.
-void ensureForeignKeys(db::Database &db, Schema::File file)
+// The last step of every file: each table that differs from its fresh definition is
+// rebuilt to it (columns that our schema does not know go), duplicates of unique keys
+// and rows that refer to missing rows are set aside, and the references must then hold.
+// Runs in the caller's transaction.
+void conformToSchema(db::Database &db, Schema::File file)
 {
     for (const db::TableDef &t : Schema::tables(file)) {
         if (!db.hasTable(t.name()))
             continue;
-        QSet<QString> stored;
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT \"from\", \"table\", \"to\", on_delete FROM pragma_foreign_key_list(?1)"),
-                                   {t.name()});
-        for (; !rs->atEOF(); rs->MoveNext())
-            stored.insert(QStringList{rs->field(QStringLiteral("from")).toText(), rs->field(QStringLiteral("table")).toText(),
-                                      rs->field(QStringLiteral("to")).toText(), rs->field(QStringLiteral("on_delete")).toText()}
-                              .join(QLatin1Char('|'))
-                              .toLower());
-        bool complete = true;
-        for (const db::Field &f : t.fields())
-            if (!f.referencesTable.isEmpty())
-                complete = complete
-                           && stored.contains(QStringList{f.name, f.referencesTable, f.referencesColumn, QStringLiteral("cascade")}
-                                                  .join(QLatin1Char('|'))
-                                                  .toLower());
-        if (!complete)
-            rebuildTable(db, t.name());
+        if (tableDiffers(db, t))
+            rebuild(db, t, {}, false);
+        else
+            conformIndexes(db, t);
     }
+    setAsideOrphans(db, file);
+    auto broken = db.OpenRecordset(QStringLiteral("SELECT * FROM pragma_foreign_key_check"));
+    if (!broken->atEOF())
+        throw db::Error(ErrorNumber::InvalidUse,
+                        QStringLiteral("Rows of the table %1 refer to rows that are not there").arg(broken->fieldAt(0).toText()));
 }
 
-// Rebuilds the table with text columns cut to their size, counting the rows cut.
+// Rebuilds the table with text columns cut to their size, noting the rows cut.
 void rebuildTruncating(db::Database &db, const QString &table, const QStringList &fields, int size, bool report)
 {
     QHash<QString, QString> expressions;
@@ -191,11 +273,13 @@ void rebuildTruncating(db::Database &db, const QString &table, const QStringList
         const qint64 longer =
             db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE length(%2) > ?1").arg(q(table), q(f)), {size}).toInt64();
         if (longer > 0 && report)
-            truncations().append({QStringLiteral("%1, table %2, column %3").arg(QFileInfo(db.path()).fileName(), table, f),
-                                  int(longer)});
-        expressions.insert(f.toLower(), QStringLiteral("substr(%1, 1, %2)").arg(q(f)).arg(size));
+            recordNotice(db, kShortened,
+                         QStringLiteral("%1, table %2, column %3 (%4 rows)")
+                             .arg(QFileInfo(db.path()).fileName(), table, f)
+                             .arg(longer));
+        expressions.insert(f, QStringLiteral("substr(%1, 1, %2)").arg(q(f)).arg(size));
     }
-    rebuildTable(db, table, expressions);
+    rebuild(db, stepDef(db, table, fields), expressions, true);
 }
 
 void dropColumnIfPresent(db::Database &db, const QString &table, const QString &column)
@@ -205,8 +289,10 @@ void dropColumnIfPresent(db::Database &db, const QString &table, const QString &
 }
 
 // A step: its work and its version stamp in one transaction, with an upgrade source
-// attached as "src" around it when it needs one.
-void runStep(db::Database &db, const QString &version, const std::function<void()> &work, const QString &source = {})
+// attached as "src" around it when it needs one. after runs after the stamp, in the
+// same transaction.
+void runStep(db::Database &db, const QString &version, const std::function<void()> &work, const QString &source = {},
+             const std::function<void()> &after = {})
 {
     bool attached = false;
     if (!source.isEmpty()) {
@@ -222,6 +308,8 @@ void runStep(db::Database &db, const QString &version, const std::function<void(
         if (work)
             work();
         SetVersion(db, version);
+        if (after)
+            after();
         tx.commit();
     } catch (...) {
         if (attached) {
@@ -234,6 +322,18 @@ void runStep(db::Database &db, const QString &version, const std::function<void(
     }
     if (attached)
         db.Execute(QStringLiteral("DETACH DATABASE src"));
+}
+
+// A file at the current version whose tables are not exactly ours (made by an earlier
+// program) is brought to our schema in one transaction.
+void conformIfDifferent(db::Database &db, Schema::File file)
+{
+    // A file of a later program is left as that program made it.
+    if (storedVersion(db) != Schema::kCurrentVersion.toFloat() || !differsFromSchema(db, file))
+        return;
+    db::Transaction tx(db);
+    conformToSchema(db, file);
+    tx.commit();
 }
 
 bool askUpdateText()
@@ -250,14 +350,16 @@ void upgradeLibrary(db::Database &db)
 {
     const QString t = QStringLiteral("ExerciseLibrary");
     if (IsVersionAtLeast(db, QStringLiteral("3.8")))
-        return;
+        return conformIfDifferent(db, Schema::File::Library);
     if (!IsVersionAtLeast(db, QStringLiteral("3.2"))) {
-        runStep(db, QStringLiteral("3.2"), [&] { AddVideoColumns(db, t); }, kVideoSource);
-        // Recorded first; the old option columns go in a step of their own.
-        db::Transaction tx(db);
-        for (const char *c : {"reps_opts", "hold_opts", "sets_opts"})
-            dropColumnIfPresent(db, t, QString::fromLatin1(c));
-        tx.commit();
+        // The old option columns go after the stamp, in the step's transaction: a step
+        // cut short leaves neither the stamp nor the columns half done.
+        runStep(
+            db, QStringLiteral("3.2"), [&] { AddVideoColumns(db, t); }, kVideoSource,
+            [&] {
+                for (const char *c : {"reps_opts", "hold_opts", "sets_opts"})
+                    dropColumnIfPresent(db, t, QString::fromLatin1(c));
+            });
     }
     if (!IsVersionAtLeast(db, QStringLiteral("3.3")))
         runStep(db, QStringLiteral("3.3"), {});
@@ -269,7 +371,7 @@ void upgradeLibrary(db::Database &db)
         runStep(db, QStringLiteral("3.6"), [&] { RefreshFromNewLibrary(db, t); }, kLibrarySource);
     if (!IsVersionAtLeast(db, QStringLiteral("3.7")))
         runStep(db, QStringLiteral("3.7"), [&] { DropFourthPicture(db, t); });
-    runStep(db, QStringLiteral("3.8"), [&] { ensureIndexes(db, Schema::File::Library); });
+    runStep(db, QStringLiteral("3.8"), {}, {}, [&] { conformToSchema(db, Schema::File::Library); });
 }
 
 void upgradeMain(db::Database &db)
@@ -277,7 +379,7 @@ void upgradeMain(db::Database &db)
     const QString ex = QStringLiteral("Exercise");
     const QString px = QStringLiteral("ProtocolExercise");
     if (IsVersionAtLeast(db, QStringLiteral("3.8")))
-        return;
+        return conformIfDifferent(db, Schema::File::Main);
     if (!IsVersionAtLeast(db, QStringLiteral("3.2")))
         runStep(db, QStringLiteral("3.2"),
                 [&] {
@@ -315,38 +417,26 @@ void upgradeMain(db::Database &db)
             DropFourthPicture(db, ex);
             DropFourthPicture(db, px);
         });
-    runStep(db, QStringLiteral("3.8"), [&] {
-        ResizeTextFieldTruncate(db, QStringLiteral("Invoice"), QStringLiteral("Provider"), 40);
-        ensureForeignKeys(db, Schema::File::Main);
-        ensureIndexes(db, Schema::File::Main);
-    });
+    runStep(
+        db, QStringLiteral("3.8"), [&] { ResizeTextFieldTruncate(db, QStringLiteral("Invoice"), QStringLiteral("Provider"), 40); },
+        {}, [&] { conformToSchema(db, Schema::File::Main); });
 }
 
 void upgradePicklist(db::Database &db)
 {
     if (IsVersionAtLeast(db, QStringLiteral("3.8")))
-        return;
-    runStep(db, QStringLiteral("3.8"), [&] {
-        ResizeTextFieldTruncate(db, QStringLiteral("Level1"), QStringLiteral("Name"), 40);
-        ensureForeignKeys(db, Schema::File::Picklist);
-        ensureIndexes(db, Schema::File::Picklist);
-    });
+        return conformIfDifferent(db, Schema::File::Picklist);
+    runStep(
+        db, QStringLiteral("3.8"), [&] { ResizeTextFieldTruncate(db, QStringLiteral("Level1"), QStringLiteral("Name"), 40); },
+        {}, [&] { conformToSchema(db, Schema::File::Picklist); });
 }
 
 } // namespace
 
 bool IsVersionAtLeast(db::Database &db, const QString &version)
 {
-    if (!db.hasTable(QStringLiteral("Version")))
-        return false;
-    const db::Value stored = db.scalar(QStringLiteral("SELECT Version FROM Version ORDER BY rowid LIMIT 1"));
-    if (stored.isNull())
-        return false;
-    bool ok = false;
-    const float have = stored.toText().trimmed().toFloat(&ok);
-    if (!ok)
-        return false;
-    return have >= version.toFloat();
+    const std::optional<float> have = storedVersion(db);
+    return have && *have >= version.toFloat();
 }
 
 void SetVersion(db::Database &db, const QString &version)
@@ -374,13 +464,11 @@ void AddVideoColumns(db::Database &db, const QString &table)
 void AllowEmptyProtocolInstruction(db::Database &db)
 {
     const QString table = QStringLiteral("ProtocolExercise");
-    const db::TableDef stored = db.tableDef(table);
-    const db::Field *f = stored.findField(QStringLiteral("Instruct0"));
-    if (!f)
+    if (!hasColumn(db, table, QStringLiteral("Instruct0")))
         throw db::Error(ErrorNumber::ItemNotFound, QStringLiteral("The column Instruct0 of the table %1 is missing").arg(table));
-    // Our form of the table allows an empty first instruction.
-    if (!f->allowZeroLength)
-        rebuildTable(db, table);
+    // Our form of the table allows an empty first instruction, whatever check the old
+    // one made.
+    rebuild(db, stepDef(db, table), {}, true);
 }
 
 void CopyVideoSettings(db::Database &db, const QString &table)
@@ -397,9 +485,8 @@ void RebuildRankOnTape(db::Database &db, const QString &table)
 {
     if (!hasColumn(db, table, QStringLiteral("RankOnTape")))
         throw db::Error(ErrorNumber::ItemNotFound, QStringLiteral("The column RankOnTape of the table %1 is missing").arg(table));
-    db.Execute(QStringLiteral("DROP INDEX IF EXISTS RankOnTape"));
-    rebuildTable(db, table);
-    db.Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS RankOnTape ON %1(RankOnTape)").arg(q(table)));
+    // Our form makes it a required Long with its index; a missing rank reads 0.
+    rebuild(db, stepDef(db, table), {}, true);
 }
 
 void ConvertPictureNamesToJPG(db::Database &db, const QString &table)
@@ -455,9 +542,59 @@ void DropFourthPicture(db::Database &db, const QString &table)
     dropColumnIfPresent(db, table, QStringLiteral("Instruct3"));
 }
 
+namespace {
+
+struct Notices
+{
+    QStringList shortened;
+    QStringList setAside;
+    QStringList files; // the files that hold them
+};
+
+void readNotices(db::Database &db, Notices &notices)
+{
+    if (!db.hasTable(kNoticeTable))
+        return;
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT Kind, Notice FROM %1 ORDER BY rowid").arg(q(kNoticeTable)));
+    for (; !rs->atEOF(); rs->MoveNext())
+        (rs->field(QStringLiteral("Kind")).toText() == kShortened ? notices.shortened : notices.setAside)
+            << rs->field(QStringLiteral("Notice")).toText();
+    notices.files << db.path();
+}
+
+// One message for what the upgrade of this start and of any start cut short before it
+// did to the stored rows; the notes go once it has been shown.
+void showNotices(const Notices &notices)
+{
+    if (notices.files.isEmpty())
+        return;
+    QStringList parts;
+    if (!notices.shortened.isEmpty())
+        parts << QStringLiteral("Instructions longer than 75 characters were shortened to their first 75 characters in:\r\n")
+                     + notices.shortened.join(QStringLiteral("\r\n"));
+    if (!notices.setAside.isEmpty())
+        parts << QStringLiteral("Rows that the database cannot keep in their table were moved to a table of their own "
+                                "in the same file:\r\n")
+                     + notices.setAside.join(QStringLiteral("\r\n"));
+    if (!parts.isEmpty())
+        MsgBox(parts.join(QStringLiteral("\r\n\r\n")), MsgButtons::OK, MsgIcon::Information);
+    for (const QString &path : notices.files) {
+        db::Workspace ws;
+        try {
+            ws.OpenDatabase(path)->Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(q(kNoticeTable)));
+        } catch (const db::Error &e) {
+            ws.Close();
+            throw db::Error(e.number(), QStringLiteral("The notes of the upgrade in '%1' could not be removed: %2")
+                                            .arg(path, e.description()));
+        }
+        ws.Close();
+    }
+}
+
+} // namespace
+
 void UpgradeDatabases()
 {
-    truncations().clear();
     struct Block
     {
         QString path;
@@ -469,6 +606,7 @@ void UpgradeDatabases()
         {gMainDbPath, Schema::File::Main, &upgradeMain},
         {gPicklistDbPath, Schema::File::Picklist, &upgradePicklist},
     };
+    Notices notices;
     for (const Block &b : blocks) {
         db::Workspace ws;
         try {
@@ -477,6 +615,7 @@ void UpgradeDatabases()
             db->Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
             b.upgrade(*db);
             Schema::checkCurrent(b.file, *db);
+            readNotices(*db, notices);
             db->Close();
         } catch (const db::Error &e) {
             ws.Close();
@@ -487,13 +626,5 @@ void UpgradeDatabases()
         }
         ws.Close();
     }
-    if (!truncations().isEmpty()) {
-        QStringList lines;
-        for (const auto &t : truncations())
-            lines << QStringLiteral("%1 (%2 rows)").arg(t.first).arg(t.second);
-        MsgBox(QStringLiteral("Instructions longer than 75 characters were shortened to their first 75 characters in:\r\n")
-                   + lines.join(QStringLiteral("\r\n")),
-               MsgButtons::OK, MsgIcon::Information);
-        truncations().clear();
-    }
+    showNotices(notices);
 }

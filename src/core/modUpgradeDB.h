@@ -5,6 +5,11 @@
 // transaction, so an interrupted upgrade leaves a file at its last completed step and
 // the next open goes on from there. Two older files beside the program serve as sources:
 // "Video.MDB" (the video columns) and "CRN Exercise Library.MDB" (the library's texts).
+// The last step of each file, and every open of a file at the current version whose
+// tables are not exactly ours, rebuilds each table that differs from a fresh file's
+// (through the engine's one rebuild routine, foreign keys off); rows that the fresh form
+// cannot keep (a repeated unique key, a reference to a missing row) go to a table of
+// their own in the same file, and the user is told once.
 
 #include "core/db/Engine.h"
 

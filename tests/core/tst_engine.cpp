@@ -557,6 +557,44 @@ private slots:
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM Exercise")).toInt64(), 1);
     }
 
+    // The upgrade's form: inside its transaction, foreign keys off, columns that the new
+    // definition lacks kept; the caller's rollback undoes it.
+    void rebuildInTheCallersTransaction()
+    {
+        m_db->Execute(QStringLiteral("INSERT INTO Protocol (Name) VALUES ('a'), ('b')"));
+        m_db->Execute(QStringLiteral("DELETE FROM Protocol"));
+        m_db->Execute(QStringLiteral("ALTER TABLE Protocol ADD COLUMN Old TEXT"));
+        TableDef protocol;
+        for (const TableDef &t : Schema::tables(Schema::File::Main))
+            if (t.name() == QLatin1String("Protocol"))
+                protocol = t;
+        Database::RebuildOptions options;
+        options.inCallersTransaction = true;
+        options.keepOtherColumns = true;
+        {
+            Transaction tx(*m_db);
+            QVERIFY_THROWS_EXCEPTION(Error, m_db->rebuildTable(protocol, {}, options)); // foreign keys still on
+        }
+        m_db->Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        QVERIFY_THROWS_EXCEPTION(Error, m_db->rebuildTable(protocol, {}, options)); // no transaction
+        {
+            Transaction tx(*m_db);
+            m_db->rebuildTable(protocol, {}, options);
+            QVERIFY(m_db->tableDef(QStringLiteral("Protocol")).findField(QStringLiteral("Old")));
+        }
+        QVERIFY(m_db->tableDef(QStringLiteral("Protocol")).findField(QStringLiteral("Old")));
+        {
+            Transaction tx(*m_db);
+            m_db->rebuildTable(protocol, {}, Database::RebuildOptions{false, true});
+            tx.commit();
+        }
+        m_db->Execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+        QVERIFY(!m_db->tableDef(QStringLiteral("Protocol")).findField(QStringLiteral("Old")));
+        // An emptied table keeps its key sequence: no key is given out twice.
+        m_db->Execute(QStringLiteral("INSERT INTO Protocol (Name) VALUES ('c')"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT ProtocolID FROM Protocol")).toInt64(), 3);
+    }
+
     void errorsCarryNumberAndText()
     {
         try {

@@ -5,6 +5,7 @@
 #include "core/Schema.h"
 #include "core/modDatabases.h"
 #include "core/modGlobals.h"
+#include "core/modPicklists.h"
 #include "core/modUpgradeDB.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
@@ -21,6 +22,18 @@ QVariant value(db::Database &db, const QString &sql, const db::Params &params = 
 {
     const db::Value v = db.scalar(sql, params);
     return v.isNull() ? QVariant() : QVariant(v.toText());
+}
+
+// Every object of a file's schema, one line each, with the text SQLite keeps of it.
+QStringList schemaOf(db::Database &db)
+{
+    QStringList out;
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"));
+    for (; !rs->atEOF(); rs->MoveNext())
+        out << QStringList{rs->field(QStringLiteral("type")).toText(), rs->field(QStringLiteral("name")).toText(),
+                           rs->field(QStringLiteral("tbl_name")).toText(), rs->field(QStringLiteral("sql")).toText()}
+                   .join(QLatin1Char('|'));
+    return out;
 }
 
 int updateTextQuestions(const ScriptedDialogs &d)
@@ -116,7 +129,8 @@ private slots:
         QVERIFY(dialogs.asked().isEmpty());
         QCOMPARE(value(*gMainDb, "SELECT count(*) FROM Exercise").toInt(), 3);
 
-        // The relations and indexes of a fresh file, so rows referring to a deleted row go with it.
+        // Exactly the schema of a fresh file: every table with its columns, types,
+        // collations, checks, keys and relations, and every index.
         QTemporaryDir freshDir;
         for (Schema::File f : {Schema::File::Main, Schema::File::Library, Schema::File::Picklist}) {
             const QString freshPath = QDir(freshDir.path()).filePath(Schema::fileName(f));
@@ -124,23 +138,125 @@ private slots:
             db::Workspace ws;
             auto fresh = ws.OpenDatabase(freshPath);
             db::Database &upgraded = f == Schema::File::Main ? *gMainDb : f == Schema::File::Library ? *gLibraryDb : *gPicklistDb;
-            for (const db::TableDef &t : Schema::tables(f)) {
-                for (const char *sql : {"SELECT group_concat(\"from\" || '>' || \"table\" || '.' || \"to\" || ' ' || on_delete) "
-                                        "FROM (SELECT * FROM pragma_foreign_key_list(?1) ORDER BY \"from\")",
-                                        "SELECT group_concat(name || ':' || \"unique\") FROM "
-                                        "(SELECT * FROM pragma_index_list(?1) WHERE origin = 'c' ORDER BY name)",
-                                        "SELECT group_concat(name) FROM (SELECT name FROM pragma_index_list(?1) WHERE origin = 'u')"})
-                    QVERIFY2(value(upgraded, QString::fromLatin1(sql), {t.name()}) == value(*fresh, QString::fromLatin1(sql), {t.name()}),
-                             qPrintable(t.name() + QStringLiteral(": ") + QString::fromLatin1(sql)));
-            }
+            QCOMPARE(schemaOf(upgraded), schemaOf(*fresh));
             ws.Close();
         }
+        // The pick lists can be stored again, and the relation holds.
+        PicklistTree tree = LoadPicklistTree();
+        tree.addEntry(tree.children(tree.rootId()).first(), QStringLiteral("Dr New"), QStringLiteral("new"));
+        SavePicklistTree(tree);
+        QCOMPARE(PicklistEntries(QStringLiteral("Provider")), (QStringList{QString(40, QLatin1Char('p')), "Dr New"}));
         gMainDb->Execute(QStringLiteral("DELETE FROM Patient"));
         gMainDb->Execute(QStringLiteral("DELETE FROM Protocol"));
         for (const char *t : {"Invoice", "Exercise", "Items", "ProtocolExercise"})
             QVERIFY2(value(*gMainDb, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(t))).toInt() == 0, t);
         gPicklistDb->Execute(QStringLiteral("DELETE FROM Label"));
         QCOMPARE(value(*gPicklistDb, "SELECT count(*) FROM Level1").toInt(), 0);
+    }
+
+    // Rows that the fresh form of a table cannot keep: a unique key that an earlier row
+    // has (the first row stays), a reference to a row that is not there (the rows that
+    // refer to a set-aside row follow it). They go to tables of their own in the same
+    // file, with one message, and the upgrade goes on.
+    void rowsTheFreshFormCannotKeepAreSetAside_data()
+    {
+        QTest::addColumn<double>("version");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QStringList>("sideTables");
+        QTest::newRow("library number twice, before the resize")
+            << 3.4 << Schema::kLibraryFile << "INSERT INTO ExerciseLibrary (ExerciseID, \"Desc\") VALUES (385, 'Second 385')"
+            << "ExerciseLibrary" << "SELECT group_concat(\"Desc\") FROM ExerciseLibrary WHERE ExerciseID = 385"
+            << QStringList{"ExerciseLibraryDuplicates"};
+        QTest::newRow("library number twice, after the resize")
+            << 3.6 << Schema::kLibraryFile << "INSERT INTO ExerciseLibrary (ExerciseID, \"Desc\") VALUES (385, 'Second 385')"
+            << "ExerciseLibrary" << "SELECT group_concat(\"Desc\") FROM ExerciseLibrary WHERE ExerciseID = 385"
+            << QStringList{"ExerciseLibraryDuplicates"};
+        QTest::newRow("list number twice")
+            << 0.0 << Schema::kPicklistFile << "INSERT INTO Label (ID, Name) VALUES (1, 'Usage')"
+            << "Label" << "SELECT group_concat(Name) FROM Label" << QStringList{"LabelDuplicates"};
+        QTest::newRow("program of a deleted patient")
+            << 3.7 << Schema::kMainFile
+            << "INSERT INTO Invoice (InvoiceID, PatientID) VALUES (7, 99); INSERT INTO Exercise (InvoiceID, RankOnTape) VALUES (7, 0)"
+            << "Invoice" << "SELECT group_concat(InvoiceID) FROM Invoice" << QStringList{"InvoiceOrphans", "ExerciseOrphans"};
+    }
+    void rowsTheFreshFormCannotKeepAreSetAside()
+    {
+        QFETCH(double, version);
+        QFETCH(QString, file);
+        QFETCH(QString, rows);
+        QFETCH(QString, table);
+        QFETCH(QString, kept);
+        QFETCH(QStringList, sideTables);
+        TestEnvironment env(false);
+        makeOldDatabaseFiles(env.programDir(), version);
+        {
+            db::Workspace ws;
+            auto db = ws.OpenDatabase(env.path(file));
+            for (const QString &sql : rows.split(QStringLiteral("; ")))
+                db->Execute(sql);
+        }
+        ScriptedDialogs dialogs;
+        dialogs.answer(MsgResult::No);
+        OpenDatabases();
+        auto current = [&]() -> db::Database & {
+            return file == Schema::kMainFile ? *gMainDb : file == Schema::kLibraryFile ? *gLibraryDb : *gPicklistDb;
+        };
+        db::Database &db = current();
+        QCOMPARE(value(db, "SELECT Version FROM Version").toString(), QStringLiteral("3.8"));
+        const QString first = table == QLatin1String("ExerciseLibrary") ? QStringLiteral("Old text 385")
+                              : table == QLatin1String("Label")         ? QStringLiteral("Provider")
+                                                                        : QStringLiteral("1");
+        QCOMPARE(value(db, kept).toString(), first);
+        for (const QString &side : sideTables) {
+            QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM %1").arg(side)).toInt(), 1);
+            const QStringList told = dialogs.messages().filter(side);
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(told.first().contains(file), qPrintable(told.first()));
+        }
+        QCOMPARE(value(db, "SELECT count(*) FROM pragma_foreign_key_check").toInt(), 0);
+
+        // Said once: the next start tells nothing and moves nothing.
+        dialogs.clear();
+        env.reopen();
+        QVERIFY(dialogs.asked().isEmpty());
+        QCOMPARE(value(current(), QStringLiteral("SELECT count(*) FROM %1").arg(sideTables.first())).toInt(), 1);
+    }
+
+    // A file at the current version that an earlier program left unlike a fresh one (the
+    // list numbers without their key) is mended when it is opened, without a word.
+    void fileAtTheCurrentVersionIsMendedWhenOpened()
+    {
+        TestEnvironment env;
+        CloseDatabases();
+        QTemporaryDir freshDir;
+        const QString freshPath = QDir(freshDir.path()).filePath(Schema::kPicklistFile);
+        QVERIFY(QFile::copy(env.path(Schema::kPicklistFile), freshPath));
+        {
+            db::Workspace ws;
+            auto pick = ws.OpenDatabase(env.path(Schema::kPicklistFile));
+            pick->Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+            pick->Execute(QStringLiteral("CREATE TABLE OldLabel (ID SMALLINT, Name TEXT)"));
+            pick->Execute(QStringLiteral("INSERT INTO OldLabel SELECT ID, Name FROM Label"));
+            pick->Execute(QStringLiteral("DROP TABLE Label"));
+            pick->Execute(QStringLiteral("ALTER TABLE OldLabel RENAME TO Label"));
+            // A file of a later program stays as it made it.
+            auto lib = ws.OpenDatabase(env.path(Schema::kLibraryFile));
+            lib->Execute(QStringLiteral("ALTER TABLE ExerciseLibrary ADD COLUMN Later TEXT"));
+            lib->Execute(QStringLiteral("UPDATE Version SET Version = '3.9'"));
+        }
+        ScriptedDialogs dialogs;
+        OpenDatabases();
+        const QStringList before = PicklistEntries(QStringLiteral("Usage"));
+        SavePicklistTree(LoadPicklistTree());
+        QCOMPARE(PicklistEntries(QStringLiteral("Usage")), before);
+        QVERIFY(dialogs.asked().isEmpty());
+        QVERIFY(gLibraryDb->tableDef(QStringLiteral("ExerciseLibrary")).findField(QStringLiteral("Later")));
+        db::Workspace ws;
+        QCOMPARE(schemaOf(*gPicklistDb), schemaOf(*ws.OpenDatabase(freshPath)));
+        ws.Close();
     }
 
     // What an interrupted run of an older program left behind: a Temp column of a text
@@ -179,23 +295,22 @@ private slots:
         QTemporaryDir dir;
         db::Workspace ws;
         auto db = ws.CreateDatabase(dir.filePath("p.db"));
-        db::TableDef old = Schema::tables(Schema::File::Main).at(6);
-        QCOMPARE(old.name(), QStringLiteral("ProtocolExercise"));
-        db::TableDef strict(old.name());
-        for (db::Field f : old.fields()) {
-            f.referencesTable.clear();
-            if (f.name == QLatin1String("Instruct0"))
-                f.allowZeroLength = false;
-            strict.CreateField(f.name, f.type, f.size) = f;
-        }
-        db->Append(strict);
+        db->Execute(QStringLiteral("CREATE TABLE ProtocolExercise (ProtocolID INTEGER, RankOnTape SMALLINT, ExerciseID INTEGER, "
+                                   "Instruct0 TEXT CHECK (Instruct0 <> ''), Instruct1 TEXT, Instruct2 TEXT, Picture3 TEXT)"));
         db->Execute(QStringLiteral("INSERT INTO ProtocolExercise (ProtocolID, ExerciseID, Instruct0) VALUES (1, 12, 'kept')"));
         QVERIFY_THROWS_EXCEPTION(db::Error, db->Execute(QStringLiteral("INSERT INTO ProtocolExercise (Instruct0) VALUES ('')")));
         db->Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
-        AllowEmptyProtocolInstruction(*db);
+        {
+            db::Transaction tx(*db);
+            AllowEmptyProtocolInstruction(*db);
+            tx.commit();
+        }
         db->Execute(QStringLiteral("INSERT INTO ProtocolExercise (ProtocolID, ExerciseID, Instruct0) VALUES (1, 13, '')"));
         QCOMPARE(value(*db, "SELECT group_concat(Instruct0, '|') FROM ProtocolExercise").toString(), QStringLiteral("kept|"));
-        QCOMPARE(db->tableDef(QStringLiteral("ProtocolExercise")).findField(QStringLiteral("Instruct0"))->size, 75);
+        // The instructions keep their size until the step that resizes them; a column of
+        // the old form stays for its own step.
+        QCOMPARE(db->tableDef(QStringLiteral("ProtocolExercise")).findField(QStringLiteral("Instruct0"))->size, 0);
+        QVERIFY(db->tableDef(QStringLiteral("ProtocolExercise")).findField(QStringLiteral("Picture3")));
         ws.Close();
     }
 
@@ -279,6 +394,35 @@ private slots:
         QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT Version FROM Version")).toText(), QStringLiteral("3.8"));
         QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT count(*) FROM Exercise")).toInt64(), 3);
         QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT VideoReps FROM Exercise WHERE ExerciseID = 12")).toInt64(), 5);
+    }
+
+    // The library's first step drops its old option columns in the same transaction as
+    // its video columns and stamp: a failing drop leaves the file as it was.
+    void libraryFirstStepIsWholeOrNothing()
+    {
+        TestEnvironment env(false);
+        makeOldDatabaseFiles(env.programDir(), 0);
+        {
+            db::Workspace ws;
+            ws.OpenDatabase(env.path(Schema::kLibraryFile))
+                ->Execute(QStringLiteral("CREATE VIEW injected AS SELECT sets_opts FROM ExerciseLibrary"));
+        }
+        ScriptedDialogs dialogs;
+        QVERIFY_THROWS_EXCEPTION(db::Error, OpenDatabases());
+        {
+            db::Workspace ws;
+            auto lib = ws.OpenDatabase(env.path(Schema::kLibraryFile));
+            QVERIFY(!lib->hasTable(QStringLiteral("Version")));
+            const db::TableDef def = lib->tableDef(QStringLiteral("ExerciseLibrary"));
+            QVERIFY(!def.findField(QStringLiteral("HasVideo")));
+            QVERIFY(def.findField(QStringLiteral("reps_opts")));
+            lib->Execute(QStringLiteral("DROP VIEW injected"));
+        }
+        dialogs.answer(MsgResult::Yes);
+        OpenDatabases();
+        const db::TableDef def = gLibraryDb->tableDef(QStringLiteral("ExerciseLibrary"));
+        QVERIFY(!def.findField(QStringLiteral("reps_opts")));
+        QCOMPARE(value(*gLibraryDb, "SELECT VideoReps FROM ExerciseLibrary WHERE ExerciseID = 385").toInt(), 2);
     }
 
     void fileWithoutOurTablesIsStillRefused()

@@ -9,49 +9,93 @@ namespace {
 const QString kLong80 = QString(80, QLatin1Char('i'));
 const QString kLong45 = QString(45, QLatin1Char('p'));
 
-bool isExerciseTable(const QString &name)
+// The tables as the files of each version defined them: plain column types, no key but
+// the engine-assigned ones, no relation, and the only index the "RankOnTape" one (from
+// 3.3 on). Text(n) keeps its size in the declared type where the version set one.
+
+// The exercise columns shared by stored programs, protocols and the library.
+QStringList exerciseColumns(double version, bool protocol)
 {
-    return name == QLatin1String("Exercise") || name == QLatin1String("ProtocolExercise")
-           || name == QLatin1String("ExerciseLibrary");
+    QStringList c{QStringLiteral("ExerciseID INTEGER"), QStringLiteral("code TEXT"), QStringLiteral("\"Desc\" TEXT"),
+                  QStringLiteral("AbbrevDesc TEXT"),    QStringLiteral("Movie TEXT"), QStringLiteral("Icon TEXT"),
+                  QStringLiteral("Picture0 TEXT"),      QStringLiteral("Picture1 TEXT"), QStringLiteral("Picture2 TEXT")};
+    const QString instruct = version >= 3.5 ? QStringLiteral("TEXT(75)") : QStringLiteral("TEXT");
+    // A protocol's first instruction could not be empty before 3.4.
+    c << QStringLiteral("Instruct0 ") + instruct + (protocol && version < 3.4 ? QStringLiteral(" CHECK (Instruct0 <> '')") : QString());
+    c << QStringLiteral("Instruct1 ") + instruct << QStringLiteral("Instruct2 ") + instruct;
+    c << QStringLiteral("Reps SMALLINT") << QStringLiteral("Hold SMALLINT") << QStringLiteral("Sets SMALLINT");
+    if (version >= 3.2)
+        c << QStringLiteral("HasVideo BOOLEAN") << QStringLiteral("VideoReps INTEGER") << QStringLiteral("VideoHold INTEGER")
+          << QStringLiteral("VideoSets INTEGER");
+    if (version < 3.7)
+        c << QStringLiteral("Picture3 TEXT") << QStringLiteral("Instruct3 TEXT");
+    return c;
 }
 
-// The tables of a file at an older version (0: before the version table existed).
-QList<db::TableDef> tablesAt(Schema::File file, double version)
+QString table(const QString &name, const QStringList &columns)
 {
-    QList<db::TableDef> out;
-    for (const db::TableDef &current : Schema::tables(file)) {
-        if (current.name() == QLatin1String("Version")) {
-            if (version >= 3.2 && file != Schema::File::Picklist)
-                out << current;
-            continue;
-        }
-        db::TableDef old(current.name());
-        for (db::Field f : current.fields()) {
-            const bool video = f.name == QLatin1String("HasVideo") || f.name.startsWith(QLatin1String("Video"));
-            if (isExerciseTable(current.name()) && video && version < 3.2)
-                continue;
-            f.referencesTable.clear();
-            if (f.name.startsWith(QLatin1String("Instruct")) && version < 3.5)
-                f.size = 0;
-            if ((f.name == QLatin1String("Provider") || current.name() == QLatin1String("Level1")) && version < 3.8)
-                f.size = 0;
-            if (f.name == QLatin1String("RankOnTape") && version < 3.3)
-                f.required = false;
-            db::Field &added = old.CreateField(f.name, f.type, f.size);
-            added = f;
-        }
-        if (isExerciseTable(current.name()) && version < 3.7) {
-            old.CreateField(QStringLiteral("Picture3"), db::FieldType::Text);
-            old.CreateField(QStringLiteral("Instruct3"), db::FieldType::Text);
-        }
-        if (current.name() == QLatin1String("ExerciseLibrary") && version < 3.2)
-            for (const char *c : {"reps_opts", "hold_opts", "sets_opts"})
-                old.CreateField(QString::fromLatin1(c), db::FieldType::Text);
-        if (current.name() == QLatin1String("Exercise") && version >= 3.3)
-            old.CreateIndex(QStringLiteral("RankOnTape"), QStringLiteral("RankOnTape"));
-        out << old;
-    }
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns.join(QStringLiteral(", ")));
+}
+
+QString versionTable()
+{
+    return QStringLiteral("CREATE TABLE Version (Version TEXT(20))");
+}
+
+QStringList libraryTables(double version)
+{
+    QStringList c{QStringLiteral("ExerciseID INTEGER"), QStringLiteral("code TEXT"), QStringLiteral("\"Desc\" TEXT"),
+                  QStringLiteral("AbbrevDesc TEXT"),    QStringLiteral("Joint TEXT"), QStringLiteral("Motion TEXT"),
+                  QStringLiteral("\"Type\" TEXT")};
+    for (const QString &col : exerciseColumns(version, false).mid(4))
+        c << col;
+    c << QStringLiteral("IconSrc SMALLINT") << QStringLiteral("Picture0Src TEXT") << QStringLiteral("Picture1Src TEXT")
+      << QStringLiteral("Picture2Src TEXT");
+    if (version < 3.2)
+        c << QStringLiteral("reps_opts TEXT") << QStringLiteral("hold_opts TEXT") << QStringLiteral("sets_opts TEXT");
+    QStringList out{table(QStringLiteral("ExerciseLibrary"), c)};
+    if (version >= 3.2)
+        out << versionTable();
     return out;
+}
+
+QStringList mainTables(double version)
+{
+    const QString rank = version >= 3.3 ? QStringLiteral("RankOnTape INTEGER NOT NULL") : QStringLiteral("RankOnTape INTEGER");
+    QStringList out{
+        table(QStringLiteral("Patient"), {QStringLiteral("PatientID INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("FullName TEXT"),
+                                          QStringLiteral("ID TEXT"), QStringLiteral("FirstName TEXT"), QStringLiteral("LastName TEXT")}),
+        table(QStringLiteral("Invoice"),
+              {QStringLiteral("InvoiceID INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("PatientID INTEGER"),
+               QStringLiteral("\"Date\" DATETIME"), QStringLiteral("Provider TEXT"), QStringLiteral("Usage TEXT"),
+               QStringLiteral("BillAddr TEXT"), QStringLiteral("CardNum TEXT"), QStringLiteral("NameOnCard TEXT"),
+               QStringLiteral("ShipAddr TEXT"), QStringLiteral("ShipPhone TEXT"), QStringLiteral("PayMethod TEXT"),
+               QStringLiteral("ShipMethod TEXT"), QStringLiteral("CardDate DATETIME"), QStringLiteral("Tax SMALLINT")}),
+        table(QStringLiteral("Exercise"),
+              QStringList{QStringLiteral("InvoiceID INTEGER"), rank} + exerciseColumns(version, false)),
+        table(QStringLiteral("Items"), {QStringLiteral("InvoiceID INTEGER"), QStringLiteral("PartNumber TEXT"),
+                                        QStringLiteral("Description TEXT"), QStringLiteral("Qty SMALLINT"),
+                                        QStringLiteral("Price CURRENCY"), QStringLiteral("RankOnOrder SMALLINT")}),
+        table(QStringLiteral("Clinic"), {QStringLiteral("Name TEXT"), QStringLiteral("Phone TEXT"), QStringLiteral("ShipAddr TEXT"),
+                                         QStringLiteral("ShipMethod TEXT"), QStringLiteral("BillAddr TEXT"),
+                                         QStringLiteral("PayMethod TEXT"), QStringLiteral("CardNum TEXT"),
+                                         QStringLiteral("NameOnCard TEXT"), QStringLiteral("CardDate DATETIME")}),
+        table(QStringLiteral("Protocol"), {QStringLiteral("ProtocolID INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("Name TEXT")}),
+        table(QStringLiteral("ProtocolExercise"),
+              QStringList{QStringLiteral("ProtocolID INTEGER"), QStringLiteral("RankOnTape SMALLINT")} + exerciseColumns(version, true)),
+    };
+    if (version >= 3.3)
+        out << QStringLiteral("CREATE INDEX RankOnTape ON Exercise (RankOnTape)");
+    if (version >= 3.2)
+        out << versionTable();
+    return out;
+}
+
+// The pick lists had no version before 3.8.
+QStringList picklistTables()
+{
+    return {table(QStringLiteral("Label"), {QStringLiteral("ID SMALLINT"), QStringLiteral("Name TEXT")}),
+            table(QStringLiteral("Level1"), {QStringLiteral("ID SMALLINT"), QStringLiteral("LabelID SMALLINT"), QStringLiteral("Name TEXT")})};
 }
 
 void exec(db::Database &db, const QString &sql, const db::Params &params = {})
@@ -66,7 +110,8 @@ void addExercise(db::Database &db, const QString &table, int id, const QString &
     QString cols = QStringLiteral("ExerciseID, \"Desc\", Icon, Picture0, Instruct0, Reps");
     QString marks = QStringLiteral("?1, ?2, ?3, ?4, ?5, 10");
     db::Params params{id, QStringLiteral("Old text %1").arg(id), icon.isNull() ? db::Value() : db::Value(icon),
-                      id == 13 ? db::Value(QStringLiteral("ab")) : db::Value(icon), instruct};
+                      id == 13 ? db::Value(QStringLiteral("ab")) : db::Value(icon),
+                      instruct.isEmpty() ? db::Value() : db::Value(instruct)};
     if (!keyColumn.isEmpty()) {
         cols += QStringLiteral(", %1, RankOnTape").arg(keyColumn);
         marks += QStringLiteral(", ?6, 0");
@@ -87,22 +132,22 @@ void makeOldDatabaseFiles(const QString &dir, double version)
     const QString icon12 = version < 3.4 ? QStringLiteral("12.BMP") : QStringLiteral("12.JPG");
     const QString instruct = version < 3.5 ? kLong80 : kLong80.left(75);
     db::Workspace ws;
-    auto create = [&](Schema::File f) {
+    auto create = [&](Schema::File f, const QStringList &tables) {
         auto db = ws.CreateDatabase(QDir(dir).filePath(Schema::fileName(f)));
         db->Execute(QStringLiteral("PRAGMA synchronous = OFF")); // fixtures need no durability
-        for (const db::TableDef &t : tablesAt(f, version))
-            db->Append(t);
-        if (version >= 3.2 && f != Schema::File::Picklist)
+        for (const QString &sql : tables)
+            exec(*db, sql);
+        if (db->hasTable(QStringLiteral("Version")))
             exec(*db, QStringLiteral("INSERT INTO Version (Version) VALUES (?1)"), {stamp});
         return db;
     };
-    auto lib = create(Schema::File::Library);
+    auto lib = create(Schema::File::Library, libraryTables(version));
     addExercise(*lib, QStringLiteral("ExerciseLibrary"), 12, icon12, instruct, version);
     addExercise(*lib, QStringLiteral("ExerciseLibrary"), 13, QString(), QString(), version);
     addExercise(*lib, QStringLiteral("ExerciseLibrary"), 385, QStringLiteral("385.BMP"), QString(), version);
     addExercise(*lib, QStringLiteral("ExerciseLibrary"), 100001, QStringLiteral("100001.BMP"), QString(), version);
 
-    auto main = create(Schema::File::Main);
+    auto main = create(Schema::File::Main, mainTables(version));
     exec(*main, QStringLiteral("INSERT INTO Patient (FullName) VALUES ('Able, Amy')"));
     exec(*main, QStringLiteral("INSERT INTO Invoice (PatientID, Provider) VALUES (1, ?1)"), {kLong45});
     exec(*main, QStringLiteral("INSERT INTO Invoice (PatientID, Provider) VALUES (1, 'gone')"));
@@ -110,13 +155,13 @@ void makeOldDatabaseFiles(const QString &dir, double version)
     exec(*main, QStringLiteral("INSERT INTO Items (InvoiceID, Qty) VALUES (1, 1)"));
     exec(*main, QStringLiteral("INSERT INTO Protocol (Name) VALUES ('Knee')"));
     for (int id : {12, 13, 100001}) {
-        addExercise(*main, QStringLiteral("Exercise"), id, id == 12 ? icon12 : id == 13 ? QString() : QStringLiteral("100001.BMP"),
-                    id == 12 ? instruct : QString(), version, QStringLiteral("InvoiceID"), 1);
-        addExercise(*main, QStringLiteral("ProtocolExercise"), id, id == 12 ? icon12 : id == 13 ? QString() : QStringLiteral("100001.BMP"),
-                    QString(), version, QStringLiteral("ProtocolID"), 1);
+        const QString icon = id == 12 ? icon12 : id == 13 ? QString() : QStringLiteral("100001.BMP");
+        addExercise(*main, QStringLiteral("Exercise"), id, icon, id == 12 ? instruct : QString(), version,
+                    QStringLiteral("InvoiceID"), 1);
+        addExercise(*main, QStringLiteral("ProtocolExercise"), id, icon, QString(), version, QStringLiteral("ProtocolID"), 1);
     }
 
-    auto pick = create(Schema::File::Picklist);
+    auto pick = create(Schema::File::Picklist, picklistTables());
     exec(*pick, QStringLiteral("INSERT INTO Label (ID, Name) VALUES (1, 'Provider')"));
     exec(*pick, QStringLiteral("INSERT INTO Level1 (ID, LabelID, Name) VALUES (2, 1, ?1)"), {kLong45});
 

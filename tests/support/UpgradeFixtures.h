@@ -1,8 +1,8 @@
 #pragma once
 
-// Database files of an older schema version, made from the current table definitions
-// as they stood at that version, with a few rows that each upgrade step changes, and the
-// two upgrade sources beside them.
+// Database files of an older schema version, made from the table definitions of the
+// files of that version (never from today's), with a few rows that each upgrade step
+// changes, and the two upgrade sources beside them.
 
 #include <QString>
 

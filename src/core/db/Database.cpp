@@ -216,53 +216,98 @@ void Database::AppendField(const QString &table, const Field &field)
 
 void Database::rebuildTable(const TableDef &newDef, const QHash<QString, QString> &copy)
 {
+    rebuildTable(newDef, copy, RebuildOptions());
+}
+
+namespace {
+
+// The columns of the new table, each with the expression over the old table that fills it.
+struct RebuildPlan
+{
+    QStringList columns;  // column definitions of the scratch table
+    QStringList targets;  // columns that the copy fills
+    QStringList sources;  // their expressions, in the same order
+    bool keyIsRowid = false; // an AutoNumber column carries the rowid
+};
+
+QString copyExpression(const QHash<QString, QString> &copy, const QString &column)
+{
+    for (auto it = copy.constBegin(); it != copy.constEnd(); ++it)
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+RebuildPlan planRebuild(Database &db, const TableDef &newDef, const QHash<QString, QString> &copy, bool keepOtherColumns)
+{
+    RebuildPlan plan;
+    const auto oldColumns = db.OpenRecordset(QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"), {newDef.name()});
+    auto oldColumn = [&](const QString &name) {
+        for (oldColumns->MoveFirst(); !oldColumns->atEOF(); oldColumns->MoveNext())
+            if (oldColumns->field(QStringLiteral("name")).toText().compare(name, Qt::CaseInsensitive) == 0)
+                return quoteIdent(oldColumns->field(QStringLiteral("name")).toText());
+        return QString();
+    };
+    for (const Field &f : newDef.fields()) {
+        plan.columns << TableDef::columnSql(f);
+        QString source = copyExpression(copy, f.name);
+        if (source.isEmpty())
+            source = oldColumn(f.name);
+        if (source.isEmpty())
+            continue;
+        if (f.required && !f.defaultValue.isEmpty())
+            source = QStringLiteral("coalesce(%1, %2)").arg(source, f.defaultValue);
+        plan.targets << quoteIdent(f.name);
+        plan.sources << source;
+        plan.keyIsRowid = plan.keyIsRowid || f.type == FieldType::AutoNumber;
+    }
+    if (keepOtherColumns) {
+        for (oldColumns->MoveFirst(); !oldColumns->atEOF(); oldColumns->MoveNext()) {
+            const QString name = oldColumns->field(QStringLiteral("name")).toText();
+            if (newDef.findField(name))
+                continue;
+            plan.columns << quoteIdent(name) + QLatin1Char(' ') + oldColumns->field(QStringLiteral("type")).toText();
+            plan.targets << quoteIdent(name);
+            plan.sources << quoteIdent(name);
+        }
+    }
+    if (!plan.keyIsRowid) {
+        plan.targets.prepend(QStringLiteral("rowid"));
+        plan.sources.prepend(QStringLiteral("rowid"));
+    }
+    return plan;
+}
+
+} // namespace
+
+void Database::rebuildTable(const TableDef &newDef, const QHash<QString, QString> &copy, const RebuildOptions &options)
+{
     if (!m_handle)
         raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("The database %1 is closed").arg(m_path));
-    if (m_transactionDepth > 0 || !sqlite3_get_autocommit(m_handle))
-        raiseOwn(ErrorNumber::InvalidUse,
-                 QStringLiteral("The table %1 cannot be rebuilt inside a transaction").arg(newDef.name()));
     const QString table = newDef.name();
+    if (options.inCallersTransaction) {
+        if (!inTransaction() || scalar(QStringLiteral("PRAGMA foreign_keys")).toInt64() != 0)
+            raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("The table %1 can be rebuilt in a transaction only with "
+                                                             "foreign keys off")
+                                                  .arg(table));
+    } else if (m_transactionDepth > 0 || !sqlite3_get_autocommit(m_handle)) {
+        raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("The table %1 cannot be rebuilt inside a transaction").arg(table));
+    }
     if (!hasTable(table))
         raiseOwn(ErrorNumber::ItemNotFound, QStringLiteral("Item not found in this collection: table %1").arg(table));
 
-    const auto oldColumns = tableColumns(table);
-    QStringList targets;
-    QStringList sources;
-    for (const Field &f : newDef.fields()) {
-        QString source;
-        for (auto it = copy.constBegin(); it != copy.constEnd(); ++it)
-            if (it.key().compare(f.name, Qt::CaseInsensitive) == 0)
-                source = it.value();
-        if (source.isEmpty()) {
-            for (const FieldInfo &c : oldColumns)
-                if (c.name.compare(f.name, Qt::CaseInsensitive) == 0)
-                    source = quoteIdent(c.name);
-        }
-        if (source.isEmpty())
-            continue;
-        targets << quoteIdent(f.name);
-        sources << source;
-    }
-
-    const QString scratch = QStringLiteral("__corvane_rebuild_") + table;
-    TableDef scratchDef(scratch);
-    for (const Field &f : newDef.fields()) {
-        Field &n = scratchDef.CreateField(f.name, f.type, f.size);
-        n = f;
-    }
+    const RebuildPlan plan = planRebuild(*this, newDef, copy, options.keepOtherColumns);
     const Value sequence =
         hasTable(QStringLiteral("sqlite_sequence"))
-            ? scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?1"), {table})
+            ? scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?1 COLLATE NOCASE"), {table})
             : Value();
-
-    execPlain(m_handle, "PRAGMA foreign_keys = OFF");
-    try {
+    const QString scratch = QStringLiteral("__corvane_rebuild_") + table;
+    auto work = [&] {
         Transaction tx(*this);
-        Execute(scratchDef.createSql());
-        if (!targets.isEmpty())
-            Execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
-                        .arg(quoteIdent(scratch), targets.join(QStringLiteral(", ")), sources.join(QStringLiteral(", ")),
-                             quoteIdent(table)));
+        Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(scratch), plan.columns.join(QStringLiteral(", "))));
+        Execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 ORDER BY rowid")
+                    .arg(quoteIdent(scratch), plan.targets.join(QStringLiteral(", ")),
+                         plan.sources.join(QStringLiteral(", ")), quoteIdent(table)));
         Execute(QStringLiteral("DROP TABLE %1").arg(quoteIdent(table)));
         Execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdent(scratch), quoteIdent(table)));
         for (const Index &ix : newDef.indexes())
@@ -270,18 +315,33 @@ void Database::rebuildTable(const TableDef &newDef, const QHash<QString, QString
         // Keys once given out stay used, as they were before the rebuild.
         if (!sequence.isNull())
             Execute(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = ?2"), {sequence, table});
-        auto broken = OpenRecordset(QStringLiteral("SELECT * FROM pragma_foreign_key_check"));
-        if (!broken->atEOF())
-            raiseOwn(ErrorNumber::InvalidUse,
-                     QStringLiteral("Rebuilding the table %1 would leave rows of %2 without the row they refer to.")
-                         .arg(table, broken->fieldAt(0).toText()));
+        if (!options.inCallersTransaction) {
+            auto broken = OpenRecordset(QStringLiteral("SELECT * FROM pragma_foreign_key_check"));
+            if (!broken->atEOF())
+                raiseOwn(ErrorNumber::InvalidUse,
+                         QStringLiteral("Rebuilding the table %1 would leave rows of %2 without the row they refer to.")
+                             .arg(table, broken->fieldAt(0).toText()));
+        }
         tx.commit();
+        m_columnsCache.clear();
+    };
+    if (options.inCallersTransaction) {
+        try {
+            work();
+        } catch (...) {
+            m_columnsCache.clear();
+            throw;
+        }
+        return;
+    }
+    execPlain(m_handle, "PRAGMA foreign_keys = OFF");
+    try {
+        work();
     } catch (...) {
         m_columnsCache.clear();
         execPlain(m_handle, "PRAGMA foreign_keys = ON");
         throw;
     }
-    m_columnsCache.clear();
     execPlain(m_handle, "PRAGMA foreign_keys = ON");
 }
 

@@ -247,16 +247,30 @@ public:
     void Append(const TableDef &def);                         // creates the table with its indexes
     void AppendField(const QString &table, const Field &field); // adds a column to a table
 
-    // Rebuilds a table to a new definition and keeps its rows, for schema upgrades that
-    // ALTER TABLE cannot make. The table named like newDef is replaced by one created
-    // from newDef (with its indexes); copy gives, for each column of the new table, the
-    // SQL expression over the old table's columns that fills it (constant SQL written by
-    // the program, never outside input); a new column missing from copy takes the old
-    // column of its name when there is one, else its default. Rows of other tables that
-    // refer to this one stay as they are: foreign keys are off for the rebuild, and
-    // PRAGMA foreign_key_check must find nothing before it commits. Raises inside a
-    // transaction, since foreign keys cannot be turned off there.
+    // How rebuildTable runs.
+    struct RebuildOptions
+    {
+        // Columns of the old table that the new definition lacks stay, with their declared
+        // types, after the new definition's columns; otherwise they go.
+        bool keepOtherColumns = false;
+        // Runs inside the caller's transaction, on a connection whose foreign keys the
+        // caller has turned off; the caller checks the references when its work is done.
+        bool inCallersTransaction = false;
+    };
+    // Rebuilds a table to a new definition and keeps its rows (with their rowids, so the
+    // stored order stays) and its key sequence, for schema upgrades that ALTER TABLE
+    // cannot make. The table named like newDef is replaced by one created from newDef
+    // (with its indexes); copy gives, for each column of the new table, the SQL
+    // expression over the old table's columns that fills it (constant SQL written by the
+    // program, never outside input); a new column missing from copy takes the old column
+    // of its name when there is one, else its default; a required column with a default
+    // takes the default where the old value is missing. Rows of other tables that refer
+    // to this one stay as they are: foreign keys are off for the rebuild. On its own
+    // (the default) it runs in a transaction of its own, turns foreign keys off around
+    // it, and PRAGMA foreign_key_check must find nothing before it commits; it raises
+    // inside a transaction, since foreign keys cannot be turned off there.
     void rebuildTable(const TableDef &newDef, const QHash<QString, QString> &copy = {});
+    void rebuildTable(const TableDef &newDef, const QHash<QString, QString> &copy, const RebuildOptions &options);
 
     // Transactions: one store that writes several rows is one transaction.
     void BeginTrans();
