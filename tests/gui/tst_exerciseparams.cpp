@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
@@ -35,6 +36,8 @@ private slots:
     void tileDoubleClickAppendsWithChosenValues();
     void slotDoubleClickEditsInPlace();
     void okWritesOnlyIntoItsOwnTarget();
+    void okFollowsItsOwnCopyOfTheSameExercise_data();
+    void okFollowsItsOwnCopyOfTheSameExercise();
     void overflowNamesTheBoxAndKeepsTheDialog();
     void appendFinishesBeforeEventsRun();
     void clipCallsAndOneCloseWhicheverWay_data();
@@ -47,6 +50,7 @@ private:
     void addTile(int tile);
     void doubleClickTile(int tile);
     void doubleClickSlot(int slot);
+    void dragSlot(int slot, QWidget *target, QPoint at = {});
     frmExerciseParams *dialog() const { return WindowRegistry::find<frmExerciseParams>(); }
     int tileWithClip() const;
 
@@ -90,6 +94,17 @@ void tst_ExerciseParams::doubleClickTile(int tile)
 void tst_ExerciseParams::doubleClickSlot(int slot)
 {
     QTest::mouseDClick(w->TargetIm[size_t(slot)], Qt::LeftButton);
+}
+
+void tst_ExerciseParams::dragSlot(int slot, QWidget *target, QPoint at)
+{
+    if (at.isNull())
+        at = target->rect().center();
+    QTest::mousePress(w->TargetIm[size_t(slot)], Qt::LeftButton, {}, {35, 26});
+    QTest::mouseMove(target, at);
+    QVERIFY(w->isDragging());
+    QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+    QVERIFY(!w->isDragging());
 }
 
 int tst_ExerciseParams::tileWithClip() const
@@ -221,18 +236,23 @@ void tst_ExerciseParams::okWritesOnlyIntoItsOwnTarget()
         addTile(t);
     const qint32 third = gProgram.Exercises[2].ExerciseID;
 
-    // Slot 2 changes under the open dialog (a drag inside the panel keeps it open).
+    // Slot 2 moves under the open dialog (a drag inside the panel keeps it open): OK
+    // follows it to the front.
     doubleClickSlot(2);
     dialog()->RepsList->setEditText(QStringLiteral("25"));
-    w->DropSelectedEx(0, {ProgramSlots::SourceKind::Slot, 2}); // slot 2 moves to the front
+    dragSlot(2, w->TargetIm[0]);
     QVERIFY(dialog());
-    QVERIFY(gProgram.Exercises[2].ExerciseID != third);
-    const ProgramRecord before = gProgram;
+    QCOMPARE(gProgram.Exercises[0].ExerciseID, third);
+    QCOMPARE(dialog()->targetIndex(), 0);
+    ProgramRecord before = gProgram;
     boxes.clear();
     click(button(dialog(), 0));
-    QCOMPARE(boxes.count(QStringLiteral("message")), 1);
-    QCOMPARE(gProgram.Exercises, before.Exercises);
+    QVERIFY(boxes.asked().isEmpty());
     QVERIFY(!dialog());
+    QCOMPARE(gProgram.Exercises[0].Reps, qint16(25));
+    before.Exercises[0].Reps = 25;
+    QCOMPARE(gProgram.Exercises, before.Exercises);
+    QCOMPARE(w->DescLabel[0]->text(), ExerciseTileCaption(0));
 
     // Another double-click re-opens the dialog for its own target.
     doubleClickSlot(1);
@@ -262,6 +282,54 @@ void tst_ExerciseParams::okWritesOnlyIntoItsOwnTarget()
     w->cmdClear->click();
     QVERIFY(!dialog());
     QCOMPARE(gNumExercises, qint16(0));
+}
+
+void tst_ExerciseParams::okFollowsItsOwnCopyOfTheSameExercise_data()
+{
+    QTest::addColumn<bool>("exchange");
+    QTest::newRow("its copy dragged onto the library") << false;
+    QTest::newRow("exchanged with the other copy") << true;
+}
+
+void tst_ExerciseParams::okFollowsItsOwnCopyOfTheSameExercise()
+{
+    QFETCH(bool, exchange);
+    // The same exercise twice, the copies told apart by their repetitions, then another.
+    addTile(0);
+    addTile(0);
+    addTile(1);
+    gProgram.Exercises[0].Reps = 1;
+    gProgram.Exercises[1].Reps = 2;
+    w->LoadSelectedExs();
+    if (exchange)
+        click(w->DragModeOp[1]);
+    doubleClickSlot(0);
+    dialog()->RepsList->setEditText(QStringLiteral("25"));
+    ScriptedDialogs &boxes = m_harness->dialogs;
+    boxes.clear();
+    if (!exchange) {
+        // Deleted: the other copy moves up into its slot; OK refuses and writes nothing.
+        dragSlot(0, w->SrcFrame, {2, 2});
+        QCOMPARE(gNumExercises, qint16(2));
+        QCOMPARE(gProgram.Exercises[0].ExerciseID, gLibrary[0].ExerciseID);
+        const ProgramRecord before = gProgram;
+        click(button(dialog(), 0));
+        QCOMPARE(boxes.messages().size(), 1);
+        QVERIFY(boxes.messages().first().startsWith(QStringLiteral("The program has changed")));
+        QCOMPARE(gProgram.Exercises, before.Exercises);
+        QCOMPARE(gProgram.Exercises[0].Reps, qint16(2));
+    } else {
+        // Exchanged in Replace mode: OK writes where its copy went.
+        dragSlot(0, w->TargetIm[1]);
+        QCOMPARE(gProgram.Exercises[0].Reps, qint16(2));
+        click(button(dialog(), 0));
+        QVERIFY(boxes.asked().isEmpty());
+        QCOMPARE(gProgram.Exercises[0].Reps, qint16(2));
+        QCOMPARE(gProgram.Exercises[1].Reps, qint16(25));
+        QCOMPARE(w->DescLabel[0]->text(), ExerciseTileCaption(0));
+        QCOMPARE(w->DescLabel[1]->text(), ExerciseTileCaption(1));
+    }
+    QVERIFY(!dialog());
 }
 
 void tst_ExerciseParams::overflowNamesTheBoxAndKeepsTheDialog()
