@@ -106,6 +106,8 @@ frmExerciseParams::frmExerciseParams(QWidget *parent) : Form(Kind::MdiChild, par
 {
     setObjectName(QStringLiteral("frmExerciseParams"));
     setClientSizeTwips(6840, 6420);
+    // The selection window stays usable beside it and never covers it.
+    setStaysInFront(true);
     buildLayout();
     CenterForm(this);
 

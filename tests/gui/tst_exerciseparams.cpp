@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,6 +36,7 @@ private slots:
     void tileDoubleClickAppendsWithChosenValues_data();
     void tileDoubleClickAppendsWithChosenValues();
     void slotDoubleClickEditsInPlace();
+    void staysInFrontOfTheSelectionWindow();
     void okWritesOnlyIntoItsOwnTarget();
     void okFollowsItsOwnCopyOfTheSameExercise_data();
     void okFollowsItsOwnCopyOfTheSameExercise();
@@ -225,6 +227,31 @@ void tst_ExerciseParams::slotDoubleClickEditsInPlace()
     QCOMPARE(gNumExercises, qint16(2));
     QCOMPARE(w->DescLabel[1]->text(), ExerciseTileCaption(1));
     QCOMPARE(gProgram.Exercises[0].ExerciseID, gLibrary[0].ExerciseID);
+}
+
+// ---------------------------------------------------------------- in front
+
+void tst_ExerciseParams::staysInFrontOfTheSelectionWindow()
+{
+    QMdiArea *area = m_harness->area;
+    const auto inFront = [area, this] {
+        const QList<QMdiSubWindow *> order = area->subWindowList(QMdiArea::StackingOrder);
+        return order.indexOf(dialog()->subWindow()) > order.indexOf(w->subWindow());
+    };
+    doubleClickTile(2);
+    QVERIFY(dialog());
+    QVERIFY(inFront());
+    // A click into the tiles makes the selection window active; it stays usable there
+    // and the dialog stays in front of it.
+    QTest::mouseClick(w->SrcFrame, Qt::LeftButton, {}, w->SrcFrame->imageRect(0).center());
+    area->setActiveSubWindow(w->subWindow());
+    QCOMPARE(area->activeSubWindow(), w->subWindow());
+    QVERIFY(inFront());
+    addTile(0);
+    QCOMPARE(gNumExercises, qint16(1));
+    doubleClickSlot(0);
+    QCOMPARE(dialog()->targetSource(), 0);
+    QVERIFY(inFront());
 }
 
 // ---------------------------------------------------------------- target of OK
