@@ -24,6 +24,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <cmath>
@@ -221,6 +222,11 @@ void frmExerciseParams::buildLayout()
         text->setObjectName(QStringLiteral("txtInstr_%1").arg(i));
         text->setGeometry(Twips::rect(left, 2040, 2040, 615));
         text->setTabChangesFocus(true);
+        // The designed box holds three lines of the window font with no room for a margin; a
+        // plain text box counts its last line as shown only with a pixel to spare below it.
+        text->document()->setDocumentMargin(0);
+        const int threeLines = 3 * text->fontMetrics().lineSpacing() + 2 * text->frameWidth() + 1;
+        text->resize(text->width(), std::max(text->height(), threeLines));
         limitLength(text, kMaxInstruction);
         txtInstr.push_back(text);
     }

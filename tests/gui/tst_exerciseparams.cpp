@@ -4,6 +4,7 @@
 
 #include "core/modGlobals.h"
 #include "core/modHelpers.h"
+#include "gui/Application.h"
 #include "gui/WindowRegistry.h"
 #include "programs/ExerciseTileGrid.h"
 #include "programs/frmExerciseParams.h"
@@ -30,6 +31,7 @@ class tst_ExerciseParams : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { Application::applyDesignedFonts(); } // the windows' own font
     void init();
     void cleanup();
 
@@ -483,6 +485,13 @@ void tst_ExerciseParams::picturesComeFromTheStoredNames()
     QVERIFY(d->Image1[2]->pixmap().isNull());
     QCOMPARE(d->txtInstr[0]->toPlainText(), e.Instruct[0]);
     QVERIFY(m_harness->dialogs.asked().isEmpty());
+
+    // Each instruction box shows three whole lines: three lines need no scrolling.
+    for (QPlainTextEdit *box : d->txtInstr) {
+        box->setPlainText(QStringLiteral("One\nTwo\nThree"));
+        QCOMPARE(box->verticalScrollBar()->maximum(), 0);
+        QVERIFY(box->viewport()->height() >= 3 * box->fontMetrics().lineSpacing());
+    }
 }
 
 QTEST_MAIN(tst_ExerciseParams)
