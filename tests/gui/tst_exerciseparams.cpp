@@ -9,10 +9,12 @@
 #include "programs/ExerciseTileGrid.h"
 #include "programs/frmExerciseParams.h"
 #include "programs/frmExerciseSelection.h"
+#include "support/ExternalTools.h"
 #include "support/GuiActions.h"
 #include "support/GuiHarness.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -240,6 +242,8 @@ void tst_ExerciseParams::staysInFrontOfTheSelectionWindow()
         const QList<QMdiSubWindow *> order = area->subWindowList(QMdiArea::StackingOrder);
         return order.indexOf(dialog()->subWindow()) > order.indexOf(w->subWindow());
     };
+    for (int tile : {0, 3, 5})
+        addTile(tile);
     doubleClickTile(2);
     QVERIFY(dialog());
     QVERIFY(inFront());
@@ -249,6 +253,16 @@ void tst_ExerciseParams::staysInFrontOfTheSelectionWindow()
     area->setActiveSubWindow(w->subWindow());
     QCOMPARE(area->activeSubWindow(), w->subWindow());
     QVERIFY(inFront());
+    // Under a real display, with CORVANE_SCREENSHOT_DIR set, the screen as the user sees it.
+    const QString shots = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR");
+    if (!shots.isEmpty() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        QTest::qWait(500);
+        runTool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                           shots + QStringLiteral("/exercise-params-in-front.png")});
+    }
+    w->DeleteSelectedEx(0);
+    w->DeleteSelectedEx(0);
+    w->DeleteSelectedEx(0);
     addTile(0);
     QCOMPARE(gNumExercises, qint16(1));
     doubleClickSlot(0);
