@@ -1,6 +1,8 @@
 #include "core/ProgramSlots.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace ProgramSlots {
 
@@ -17,9 +19,23 @@ void Change::touch(int from, int to)
 }
 
 namespace {
+// The identities that go with gProgram.Exercises, slot by slot.
+std::array<EntryId, kMaxExercises> g_ids{};
+EntryId g_lastId = 0;
+
 ExerciseRecord &slot(int i)
 {
     return gProgram.Exercises[size_t(i)];
+}
+
+EntryId &id(int i)
+{
+    return g_ids[size_t(i)];
+}
+
+EntryId freshId()
+{
+    return ++g_lastId;
 }
 
 int count()
@@ -38,12 +54,16 @@ Change dropFromLibrary(int target, const ExerciseRecord &entry)
         return c;
     }
     if (target >= 0 && target < n) {
-        for (int j = n - 1; j >= target; --j)
+        for (int j = n - 1; j >= target; --j) {
             slot(j + 1) = slot(j);
+            id(j + 1) = id(j);
+        }
         slot(target) = entry;
+        id(target) = freshId();
         c.touch(target, n);
     } else {
         slot(n) = entry;
+        id(n) = freshId();
         c.touch(n);
         c.appended = n;
     }
@@ -62,19 +82,26 @@ Change dropFromSlot(int target, int from, int dragMode)
         gTmpExercise = slot(target);
         slot(target) = slot(from);
         slot(from) = gTmpExercise;
+        std::swap(id(target), id(from));
         c.touch(target);
         c.touch(from);
         return c;
     }
     gTmpExercise = slot(from);
+    const EntryId moving = id(from);
     if (from < target) {
-        for (int j = from; j < target; ++j)
+        for (int j = from; j < target; ++j) {
             slot(j) = slot(j + 1);
+            id(j) = id(j + 1);
+        }
     } else {
-        for (int j = from; j > target; --j)
+        for (int j = from; j > target; --j) {
             slot(j) = slot(j - 1);
+            id(j) = id(j - 1);
+        }
     }
     slot(target) = gTmpExercise;
+    id(target) = moving;
     c.touch(from, target);
     return c;
 }
@@ -86,8 +113,11 @@ Change deleteSlot(int idx)
     if (idx < 0 || idx >= n)
         return c;
     gProgram.Modified = true;
-    for (int j = idx; j <= n - 2; ++j)
+    for (int j = idx; j <= n - 2; ++j) {
         slot(j) = slot(j + 1);
+        id(j) = id(j + 1);
+    }
+    id(n - 1) = 0;
     gNumExercises = qint16(n - 1);
     // The record beyond the count keeps its old contents; only its drawing is emptied.
     c.touch(idx, n - 1);
@@ -100,6 +130,7 @@ Change clearAll()
     gProgram.Modified = true;
     const int n = count();
     gNumExercises = 0;
+    g_ids.fill(0);
     if (n > 0)
         c.touch(0, n - 1);
     return c;
@@ -114,6 +145,7 @@ Change setFromTmp(int dst)
     }
     gProgram.Modified = true;
     slot(dst) = gTmpExercise;
+    id(dst) = freshId();
     c.touch(dst);
     return c;
 }
@@ -135,8 +167,34 @@ Change copySlot(int dst, int src)
         return c;
     gProgram.Modified = true;
     slot(dst) = slot(src);
+    id(dst) = id(src);
     c.touch(dst);
     return c;
+}
+
+EntryId entryAt(int slot)
+{
+    if (slot < 0 || slot >= count())
+        return 0;
+    // An exercise put in place from outside gets its identity when it is first asked for.
+    if (id(slot) == 0)
+        id(slot) = freshId();
+    return id(slot);
+}
+
+int slotOf(EntryId entry)
+{
+    if (entry == 0)
+        return -1;
+    for (int i = 0; i < count(); ++i)
+        if (id(i) == entry)
+            return i;
+    return -1;
+}
+
+void renewAll()
+{
+    g_ids.fill(0);
 }
 
 } // namespace ProgramSlots

@@ -5,6 +5,11 @@
 // work on gProgram.Exercises and gNumExercises only, run to the end without letting any
 // other event in, and never write past the last slot. Each reports which slots need
 // redrawing.
+//
+// Every exercise placed in the program also has an identity of its own while the program
+// is in memory (it is never stored): it moves with the exercise through drops and
+// deletions and is never given to another one, so a window that works on one exercise
+// finds it again wherever it went, or learns that it left the program.
 
 #include "core/modGlobals.h"
 
@@ -45,7 +50,16 @@ Change setFromTmp(int dst);
 // Appends gTmpExercise after the last exercise and raises the count in the same step;
 // refused (full) when the program already holds the most exercises.
 Change appendFromTmp();
-// Slot dst := slot src.
+// Slot dst := slot src (the exercise moves there: one step of a move done from outside).
 Change copySlot(int dst, int src);
+
+using EntryId = quint64;
+// The identity of the exercise in slot i; 0 for a slot beyond the count.
+EntryId entryAt(int slot);
+// The slot that holds that exercise now; -1 when it is no longer in the program.
+int slotOf(EntryId id);
+// The list was put in place as a whole (loaded, a protocol applied, given back): every
+// exercise in it counts as a new one.
+void renewAll();
 
 } // namespace ProgramSlots

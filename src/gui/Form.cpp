@@ -105,10 +105,18 @@ void Form::setCloseBox(bool on)
         Qt::WindowFlags flags = Qt::SubWindow | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
         if (on)
             flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (m_staysInFront)
+            flags |= Qt::WindowStaysOnTopHint;
         subWindow()->setWindowFlags(flags);
     } else if (m_kind == Kind::TopLevel) {
         setWindowFlag(Qt::WindowCloseButtonHint, on);
     }
+}
+
+void Form::setStaysInFront(bool on)
+{
+    m_staysInFront = on;
+    setCloseBox(m_closeBox);
 }
 
 void Form::moveTwips(int left, int top)

@@ -31,6 +31,9 @@ public:
     void setClientSize(const QSize &pixels);
     // Whether the frame offers a close box.
     void setCloseBox(bool on);
+    // A child window that stays in front of the other child windows while it is open
+    // (set before it is first shown).
+    void setStaysInFront(bool on);
 
     void showForm();
     void hideForm();
@@ -71,6 +74,7 @@ private:
     QPointer<QObject> m_subGuard;
     QMdiSubWindow *m_subRaw = nullptr;
     bool m_closeBox = true;
+    bool m_staysInFront = false;
     bool m_inActivated = false;
     bool m_unloading = false;
     bool m_centerPending = false;

@@ -98,6 +98,8 @@ qint16 QtVideoPlayback::open(QWidget *parent, const QString &path, qint32 begFra
     player->setVideoOutput(widget);
     // Only a local file: a stored name never reaches the network.
     player->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    // Paused at the start, the clip shows its first frame until it is played.
+    player->pause();
     c.player = player.release();
     m_clips.insert(handle, c);
     return handle;
@@ -139,8 +141,11 @@ void QtVideoPlayback::pause(qint16 handle)
 
 void QtVideoPlayback::stop(qint16 handle)
 {
-    if (const Clip *c = clip(handle))
+    // Back at the start and showing the first frame again, not an empty window.
+    if (const Clip *c = clip(handle)) {
         c->player->stop();
+        c->player->pause();
+    }
 }
 
 void QtVideoPlayback::rewind(qint16 handle)

@@ -2,6 +2,7 @@
 #include "programs/ExerciseSelectionCommon.h"
 
 #include "core/modGlobals.h"
+#include "programs/Captions.h"
 #include "programs/ExerciseTileGrid.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
@@ -33,10 +36,35 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, con
     return l;
 }
 
+// A graphical command button: its picture above a caption that breaks between words where
+// it is wider than the button ("&Show Choices"), instead of being cut short.
+class CommandButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        const QString caption = opt.text;
+        opt.text.clear(); // the picture stays where the style puts it above a caption
+        painter.drawComplexControl(QStyle::CC_ToolButton, opt);
+        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, this);
+        QRect area = rect().adjusted(frame, frame, -frame, -frame - 1);
+        area.setTop(area.top() + opt.iconSize.height() + 3);
+        const bool mnemonic = style()->styleHint(QStyle::SH_UnderlineShortcut, &opt, this);
+        const int flags = Qt::AlignCenter | Qt::TextWordWrap | (mnemonic ? Qt::TextShowMnemonic : Qt::TextHideMnemonic);
+        style()->drawItemText(&painter, area, flags, opt.palette, isEnabled(), caption, QPalette::ButtonText);
+    }
+};
+
 QToolButton *makeCommand(QWidget *parent, const QString &name, const QString &caption, const QString &tag,
                          QStyle::StandardPixmap icon, const QRect &geometry)
 {
-    auto *b = new QToolButton(parent);
+    auto *b = new CommandButton(parent);
     b->setObjectName(name);
     b->setText(caption);
     b->setProperty("tag", tag);
@@ -177,7 +205,11 @@ void frmExerciseSelection::buildProgramPanel()
         im->setFrameShape(QFrame::Box);
         im->setLineWidth(1);
         im->setScaledContents(true);
-        auto *desc = makeLabel(TargetFrame, QStringLiteral("DescLabel_%1").arg(i), QString(), {16 + 88 * c, 58 + 80 * r, 77, 29});
+        QLabel *desc = new CaptionLabel(TargetFrame);
+        desc->setObjectName(QStringLiteral("DescLabel_%1").arg(i));
+        desc->setTextFormat(Qt::PlainText);
+        desc->setWordWrap(true);
+        desc->setGeometry(16 + 88 * c, 58 + 80 * r, 77, 29);
         desc->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         auto *num = makeLabel(TargetFrame, QStringLiteral("NumLabel_%1").arg(i), QString::number(i + 1),
                               {kNumLeft[c], 6 + 80 * r, 13, 17});

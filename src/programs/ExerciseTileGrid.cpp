@@ -1,5 +1,7 @@
 #include "programs/ExerciseTileGrid.h"
 
+#include "programs/Captions.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -109,10 +111,17 @@ QColor ExerciseTileFrame::tileCaptionColor(int i) const
     return i >= 0 && i < tileCount() ? m_tiles[size_t(i)].color : QColor();
 }
 
+QRect ExerciseTileFrame::captionRoom(int i) const
+{
+    // The caption may use the rows down to the top of the next row's pictures.
+    const QRect caption = captionRect(i);
+    return {caption.left(), caption.top(), caption.width(), imageRect(i + kColumns).top() - caption.top()};
+}
+
 void ExerciseTileFrame::updateTile(int i)
 {
     if (isTileShown(i))
-        update(imageRect(i).united(captionRect(i)));
+        update(imageRect(i).united(captionRoom(i)));
 }
 
 void ExerciseTileFrame::paintEvent(QPaintEvent *event)
@@ -131,8 +140,11 @@ void ExerciseTileFrame::paintEvent(QPaintEvent *event)
         if (!t.picture.isNull())
             p.drawPixmap(img.adjusted(1, 1, -1, -1), t.picture);
         if (!t.caption.isEmpty()) {
+            const QRect caption = captionRect(i);
+            const int room = captionRoom(i).height();
             p.setPen(t.color);
-            p.drawText(captionRect(i), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, t.caption);
+            p.setFont(Captions::fitting(font(), caption.width(), room, t.caption));
+            Captions::draw(p, caption, room, t.caption);
         }
     }
 }

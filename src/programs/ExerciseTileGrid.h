@@ -43,6 +43,9 @@ public:
 
     QRect imageRect(int i) const;
     QRect captionRect(int i) const;
+    // Where the caption's text is drawn: its place and the rows below it, down to the next
+    // row's pictures.
+    QRect captionRoom(int i) const;
     // The tile whose image (or caption) holds the point, or -1.
     int imageAt(const QPoint &pos) const;
     int captionAt(const QPoint &pos) const;

@@ -24,6 +24,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <cmath>
@@ -106,14 +107,17 @@ frmExerciseParams::frmExerciseParams(QWidget *parent) : Form(Kind::MdiChild, par
 {
     setObjectName(QStringLiteral("frmExerciseParams"));
     setClientSizeTwips(6840, 6420);
+    // The selection window stays usable beside it and never covers it.
+    setStaysInFront(true);
     buildLayout();
     CenterForm(this);
 
     m_source = gParamsSource == 1 ? 1 : 0;
     m_index = gParamsIndex;
-    if (m_source == 0 && m_index >= 0 && m_index < kMaxExercises)
+    if (m_source == 0 && m_index >= 0 && m_index < kMaxExercises) {
         m_loaded = gProgram.Exercises[size_t(m_index)];
-    else if (m_source == 1 && m_index >= 0 && size_t(m_index) < gLibrary.size())
+        m_entry = ProgramSlots::entryAt(m_index);
+    } else if (m_source == 1 && m_index >= 0 && size_t(m_index) < gLibrary.size())
         m_loaded = gLibrary[size_t(m_index)];
     CurExercise = m_loaded;
     setCaption(QStringLiteral("Exercise: ") + CurExercise.Desc);
@@ -218,6 +222,11 @@ void frmExerciseParams::buildLayout()
         text->setObjectName(QStringLiteral("txtInstr_%1").arg(i));
         text->setGeometry(Twips::rect(left, 2040, 2040, 615));
         text->setTabChangesFocus(true);
+        // The designed box holds three lines of the window font with no room for a margin; a
+        // plain text box counts its last line as shown only with a pixel to spare below it.
+        text->document()->setDocumentMargin(0);
+        const int threeLines = 3 * text->fontMetrics().lineSpacing() + 2 * text->frameWidth() + 1;
+        text->resize(text->width(), std::max(text->height(), threeLines));
         limitLength(text, kMaxInstruction);
         txtInstr.push_back(text);
     }
@@ -338,20 +347,27 @@ bool frmExerciseParams::readNumbers()
     return true;
 }
 
+int frmExerciseParams::targetIndex() const
+{
+    return m_source == 0 ? ProgramSlots::slotOf(m_entry) : m_index;
+}
+
 bool frmExerciseParams::writeTarget()
 {
     auto *selection = WindowRegistry::find<frmExerciseSelection>();
     if (m_source == 0) {
-        if (m_index < 0 || m_index >= gNumExercises || gProgram.Exercises[size_t(m_index)].ExerciseID != m_loaded.ExerciseID) {
+        // The exercise it was opened for, wherever drags have moved it since.
+        const int slot = ProgramSlots::slotOf(m_entry);
+        if (slot < 0 || gProgram.Exercises[size_t(slot)].ExerciseID != m_loaded.ExerciseID) {
             MsgBox(QStringLiteral("The program has changed since this exercise was opened, so its settings cannot be "
                                   "stored. Open the exercise again."),
                    MsgButtons::OK, MsgIcon::Exclamation);
             return true; // the target is gone: the dialog closes with nothing written
         }
-        gProgram.Exercises[size_t(m_index)] = CurExercise;
+        gProgram.Exercises[size_t(slot)] = CurExercise;
         gProgram.Modified = true;
-        if (selection && size_t(m_index) < selection->DescLabel.size())
-            selection->DescLabel[size_t(m_index)]->setText(ExerciseTileCaption(m_index));
+        if (selection && size_t(slot) < selection->DescLabel.size())
+            selection->DescLabel[size_t(slot)]->setText(ExerciseTileCaption(slot));
         mainWindow().SetStatusBarReady();
         return true;
     }

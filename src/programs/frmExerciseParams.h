@@ -6,6 +6,7 @@
 // and writes nowhere else.
 
 #include "gui/Form.h"
+#include "core/ProgramSlots.h"
 #include "core/modGlobals.h"
 
 #include <QPointer>
@@ -64,7 +65,9 @@ public:
 
     // The target taken at load: 0 a program slot, 1 a library entry to append.
     int targetSource() const { return m_source; }
-    int targetIndex() const { return m_index; }
+    // The slot that holds the exercise the dialog was opened for (-1 when it left the
+    // program), or the library entry to append.
+    int targetIndex() const;
 
     // The largest picture size that fits above the movie buttons, in pixels.
     static QSize movieRoom();
@@ -82,5 +85,6 @@ private:
 
     int m_source = 0;
     int m_index = 0;
+    ProgramSlots::EntryId m_entry = 0; // the program's exercise it was opened for
     ExerciseRecord m_loaded; // what the target held when the dialog opened
 };

@@ -92,6 +92,7 @@ void frmExerciseSelection::InitExerciseSelection(bool RecallSelected)
     LoadPictsInSight();
     if (RecallSelected) {
         LoadProgram(gProgram.InvoiceID);
+        ProgramSlots::renewAll();
         // An empty field keeps the text left from the last opening.
         if (!gProgram.Provider.isEmpty())
             showComboText(cboProvider, gProgram.Provider);
@@ -160,6 +161,7 @@ void frmExerciseSelection::cmdOKCancel_Click(int index)
     } else if (tag == QLatin1String("Cancel")) {
         if (gSelectionMode == 1) {
             guarded(QStringLiteral("LoadProgram"), [] { LoadProgram(gProgram.InvoiceID); });
+            ProgramSlots::renewAll();
             mainWindow().UpdateToolbar(2);
         } else if (gSelectionMode == 2 || gSelectionMode == 3) {
             frmProtocolEditor::EndComposition();

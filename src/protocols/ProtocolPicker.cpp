@@ -6,6 +6,7 @@
 #include "gui/WindowRegistry.h"
 #include "programs/frmExerciseParams.h"
 #include "programs/frmExerciseSelection.h"
+#include "core/ProgramSlots.h"
 #include "protocols/ProtocolStore.h"
 
 #include <QComboBox>
@@ -96,6 +97,7 @@ void InitSelExsFromProtocol(qint32 ProtocolID)
         slot = e;
     }
     gNumExercises = qint16(n);
+    ProgramSlots::renewAll();
     if (auto *selection = WindowRegistry::find<frmExerciseSelection>())
         selection->LoadSelectedExs();
 }

@@ -1,5 +1,7 @@
 #include "protocols/ProtocolWork.h"
 
+#include "core/ProgramSlots.h"
+
 namespace ProtocolWork {
 
 namespace {
@@ -40,6 +42,7 @@ void end()
     gProgram.Exercises = g_kept->exercises;
     gNumExercises = g_kept->count;
     gProgram.Modified = g_kept->modified;
+    ProgramSlots::renewAll();
     g_kept.reset();
 }
 

@@ -37,6 +37,8 @@ frmProtocolEditor::frmProtocolEditor(QWidget *parent) : Form(Kind::MdiChild, par
     setObjectName(QStringLiteral("frmProtocolEditor"));
     setCaption(QStringLiteral("Protocol Editor"));
     setClientSizeTwips(6000, 4440);
+    // Open beside the selection window that composes a protocol, never covered by it.
+    setStaysInFront(true);
 
     m_picker = new ProtocolPicker(this);
     lblProtocolName = m_picker->lblProtocolName;
@@ -181,7 +183,11 @@ bool frmProtocolEditor::SaveEditedProtocol()
 
 void frmProtocolEditor::EndComposition()
 {
+    const bool composing = ProtocolWork::composing();
     ProtocolWork::end();
+    // Panel 2 shows the state of the program given back, no longer the protocol's.
+    if (composing)
+        mainWindow().SetStatusBarReady();
     if (auto *editor = WindowRegistry::find<frmProtocolEditor>())
         editor->updateEnabled();
 }
@@ -206,6 +212,7 @@ bool frmProtocolEditor::queryUnload()
                 selection->hideForm();
             }
             mainWindow().UpdateMenu(2);
+            mainWindow().SetStatusBarReady();
         }
     }
     if (!ending)

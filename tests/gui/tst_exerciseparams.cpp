@@ -4,19 +4,24 @@
 
 #include "core/modGlobals.h"
 #include "core/modHelpers.h"
+#include "gui/Application.h"
 #include "gui/WindowRegistry.h"
 #include "programs/ExerciseTileGrid.h"
 #include "programs/frmExerciseParams.h"
 #include "programs/frmExerciseSelection.h"
+#include "support/ExternalTools.h"
 #include "support/GuiActions.h"
 #include "support/GuiHarness.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
@@ -28,13 +33,17 @@ class tst_ExerciseParams : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { Application::applyDesignedFonts(); } // the windows' own font
     void init();
     void cleanup();
 
     void tileDoubleClickAppendsWithChosenValues_data();
     void tileDoubleClickAppendsWithChosenValues();
     void slotDoubleClickEditsInPlace();
+    void staysInFrontOfTheSelectionWindow();
     void okWritesOnlyIntoItsOwnTarget();
+    void okFollowsItsOwnCopyOfTheSameExercise_data();
+    void okFollowsItsOwnCopyOfTheSameExercise();
     void overflowNamesTheBoxAndKeepsTheDialog();
     void appendFinishesBeforeEventsRun();
     void clipCallsAndOneCloseWhicheverWay_data();
@@ -47,6 +56,7 @@ private:
     void addTile(int tile);
     void doubleClickTile(int tile);
     void doubleClickSlot(int slot);
+    void dragSlot(int slot, QWidget *target, QPoint at = {});
     frmExerciseParams *dialog() const { return WindowRegistry::find<frmExerciseParams>(); }
     int tileWithClip() const;
 
@@ -90,6 +100,17 @@ void tst_ExerciseParams::doubleClickTile(int tile)
 void tst_ExerciseParams::doubleClickSlot(int slot)
 {
     QTest::mouseDClick(w->TargetIm[size_t(slot)], Qt::LeftButton);
+}
+
+void tst_ExerciseParams::dragSlot(int slot, QWidget *target, QPoint at)
+{
+    if (at.isNull())
+        at = target->rect().center();
+    QTest::mousePress(w->TargetIm[size_t(slot)], Qt::LeftButton, {}, {35, 26});
+    QTest::mouseMove(target, at);
+    QVERIFY(w->isDragging());
+    QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+    QVERIFY(!w->isDragging());
 }
 
 int tst_ExerciseParams::tileWithClip() const
@@ -212,6 +233,43 @@ void tst_ExerciseParams::slotDoubleClickEditsInPlace()
     QCOMPARE(gProgram.Exercises[0].ExerciseID, gLibrary[0].ExerciseID);
 }
 
+// ---------------------------------------------------------------- in front
+
+void tst_ExerciseParams::staysInFrontOfTheSelectionWindow()
+{
+    QMdiArea *area = m_harness->area;
+    const auto inFront = [area, this] {
+        const QList<QMdiSubWindow *> order = area->subWindowList(QMdiArea::StackingOrder);
+        return order.indexOf(dialog()->subWindow()) > order.indexOf(w->subWindow());
+    };
+    for (int tile : {0, 3, 5})
+        addTile(tile);
+    doubleClickTile(2);
+    QVERIFY(dialog());
+    QVERIFY(inFront());
+    // A click into the tiles makes the selection window active; it stays usable there
+    // and the dialog stays in front of it.
+    QTest::mouseClick(w->SrcFrame, Qt::LeftButton, {}, w->SrcFrame->imageRect(0).center());
+    area->setActiveSubWindow(w->subWindow());
+    QCOMPARE(area->activeSubWindow(), w->subWindow());
+    QVERIFY(inFront());
+    // Under a real display, with CORVANE_SCREENSHOT_DIR set, the screen as the user sees it.
+    const QString shots = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR");
+    if (!shots.isEmpty() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        QTest::qWait(500);
+        runTool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                           shots + QStringLiteral("/exercise-params-in-front.png")});
+    }
+    w->DeleteSelectedEx(0);
+    w->DeleteSelectedEx(0);
+    w->DeleteSelectedEx(0);
+    addTile(0);
+    QCOMPARE(gNumExercises, qint16(1));
+    doubleClickSlot(0);
+    QCOMPARE(dialog()->targetSource(), 0);
+    QVERIFY(inFront());
+}
+
 // ---------------------------------------------------------------- target of OK
 
 void tst_ExerciseParams::okWritesOnlyIntoItsOwnTarget()
@@ -221,18 +279,23 @@ void tst_ExerciseParams::okWritesOnlyIntoItsOwnTarget()
         addTile(t);
     const qint32 third = gProgram.Exercises[2].ExerciseID;
 
-    // Slot 2 changes under the open dialog (a drag inside the panel keeps it open).
+    // Slot 2 moves under the open dialog (a drag inside the panel keeps it open): OK
+    // follows it to the front.
     doubleClickSlot(2);
     dialog()->RepsList->setEditText(QStringLiteral("25"));
-    w->DropSelectedEx(0, {ProgramSlots::SourceKind::Slot, 2}); // slot 2 moves to the front
+    dragSlot(2, w->TargetIm[0]);
     QVERIFY(dialog());
-    QVERIFY(gProgram.Exercises[2].ExerciseID != third);
-    const ProgramRecord before = gProgram;
+    QCOMPARE(gProgram.Exercises[0].ExerciseID, third);
+    QCOMPARE(dialog()->targetIndex(), 0);
+    ProgramRecord before = gProgram;
     boxes.clear();
     click(button(dialog(), 0));
-    QCOMPARE(boxes.count(QStringLiteral("message")), 1);
-    QCOMPARE(gProgram.Exercises, before.Exercises);
+    QVERIFY(boxes.asked().isEmpty());
     QVERIFY(!dialog());
+    QCOMPARE(gProgram.Exercises[0].Reps, qint16(25));
+    before.Exercises[0].Reps = 25;
+    QCOMPARE(gProgram.Exercises, before.Exercises);
+    QCOMPARE(w->DescLabel[0]->text(), ExerciseTileCaption(0));
 
     // Another double-click re-opens the dialog for its own target.
     doubleClickSlot(1);
@@ -262,6 +325,54 @@ void tst_ExerciseParams::okWritesOnlyIntoItsOwnTarget()
     w->cmdClear->click();
     QVERIFY(!dialog());
     QCOMPARE(gNumExercises, qint16(0));
+}
+
+void tst_ExerciseParams::okFollowsItsOwnCopyOfTheSameExercise_data()
+{
+    QTest::addColumn<bool>("exchange");
+    QTest::newRow("its copy dragged onto the library") << false;
+    QTest::newRow("exchanged with the other copy") << true;
+}
+
+void tst_ExerciseParams::okFollowsItsOwnCopyOfTheSameExercise()
+{
+    QFETCH(bool, exchange);
+    // The same exercise twice, the copies told apart by their repetitions, then another.
+    addTile(0);
+    addTile(0);
+    addTile(1);
+    gProgram.Exercises[0].Reps = 1;
+    gProgram.Exercises[1].Reps = 2;
+    w->LoadSelectedExs();
+    if (exchange)
+        click(w->DragModeOp[1]);
+    doubleClickSlot(0);
+    dialog()->RepsList->setEditText(QStringLiteral("25"));
+    ScriptedDialogs &boxes = m_harness->dialogs;
+    boxes.clear();
+    if (!exchange) {
+        // Deleted: the other copy moves up into its slot; OK refuses and writes nothing.
+        dragSlot(0, w->SrcFrame, {2, 2});
+        QCOMPARE(gNumExercises, qint16(2));
+        QCOMPARE(gProgram.Exercises[0].ExerciseID, gLibrary[0].ExerciseID);
+        const ProgramRecord before = gProgram;
+        click(button(dialog(), 0));
+        QCOMPARE(boxes.messages().size(), 1);
+        QVERIFY(boxes.messages().first().startsWith(QStringLiteral("The program has changed")));
+        QCOMPARE(gProgram.Exercises, before.Exercises);
+        QCOMPARE(gProgram.Exercises[0].Reps, qint16(2));
+    } else {
+        // Exchanged in Replace mode: OK writes where its copy went.
+        dragSlot(0, w->TargetIm[1]);
+        QCOMPARE(gProgram.Exercises[0].Reps, qint16(2));
+        click(button(dialog(), 0));
+        QVERIFY(boxes.asked().isEmpty());
+        QCOMPARE(gProgram.Exercises[0].Reps, qint16(2));
+        QCOMPARE(gProgram.Exercises[1].Reps, qint16(25));
+        QCOMPARE(w->DescLabel[0]->text(), ExerciseTileCaption(0));
+        QCOMPARE(w->DescLabel[1]->text(), ExerciseTileCaption(1));
+    }
+    QVERIFY(!dialog());
 }
 
 void tst_ExerciseParams::overflowNamesTheBoxAndKeepsTheDialog()
@@ -388,6 +499,13 @@ void tst_ExerciseParams::picturesComeFromTheStoredNames()
     QVERIFY(d->Image1[2]->pixmap().isNull());
     QCOMPARE(d->txtInstr[0]->toPlainText(), e.Instruct[0]);
     QVERIFY(m_harness->dialogs.asked().isEmpty());
+
+    // Each instruction box shows three whole lines: three lines need no scrolling.
+    for (QPlainTextEdit *box : d->txtInstr) {
+        box->setPlainText(QStringLiteral("One\nTwo\nThree"));
+        QCOMPARE(box->verticalScrollBar()->maximum(), 0);
+        QVERIFY(box->viewport()->height() >= 3 * box->fontMetrics().lineSpacing());
+    }
 }
 
 QTEST_MAIN(tst_ExerciseParams)

@@ -63,6 +63,7 @@ private slots:
     void statusFollowsThePointerAfterDrops();
     void firstOpeningChoosesNoProviderOrUsage();
     void captionsShowWhole();
+    void captionLinesShowWhole();
 
 private:
     frmExerciseSelection *open();
@@ -898,6 +899,84 @@ void tst_ExerciseSelection::captionsShowWhole()
         QVERIFY2(drawn.pixel(0, y) == background && drawn.pixel(drawn.width() - 1, y) == background, qPrintable(QString::number(y)));
     }
     QVERIFY(inked);
+}
+
+namespace {
+// The runs of rows with ink (text darker than mid grey) in an area of an image: one run
+// per line of text shown.
+QList<QPair<int, int>> inkRows(const QImage &image, const QRect &area)
+{
+    QList<QPair<int, int>> runs;
+    bool inRun = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool ink = false;
+        for (int x = area.left(); x <= area.right() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 128;
+        if (ink && !inRun)
+            runs.append({y, y});
+        if (ink)
+            runs.last().second = y;
+        inRun = ink;
+    }
+    return runs;
+}
+
+// Every line as tall as the first one, less a row at most: none is cut off at the bottom.
+bool linesWhole(const QList<QPair<int, int>> &runs)
+{
+    for (const auto &run : runs)
+        if (run.second - run.first < runs.first().second - runs.first().first - 1)
+            return false;
+    return true;
+}
+} // namespace
+
+void tst_ExerciseSelection::captionLinesShowWhole()
+{
+    choosePatient();
+    open();
+    w->show();
+    // A tile's caption on two lines, both whole within the rows down to the next row's pictures.
+    w->SrcFrame->setTileCaption(1, QStringLiteral("Adductor Squeeze"), Qt::black);
+    const QRect room = w->SrcFrame->captionRoom(1);
+    QCOMPARE(room.bottom() + 1, w->SrcFrame->imageRect(6).top());
+    const QImage tiles = w->SrcFrame->grab().toImage();
+    const auto tileLines = inkRows(tiles, room.adjusted(1, 0, -1, 0));
+    QCOMPARE(tileLines.size(), 2);
+    QVERIFY(linesWhole(tileLines));
+
+    // A slot's caption whose short name is wider than the label, whole within the label.
+    gTmpExercise = gLibrary[0];
+    gTmpExercise.AbbrevDesc = QStringLiteral("Adductor Squeeze");
+    gTmpExercise.Hold = 5;
+    QVERIFY(w->SetSelExFromTmp(0));
+    QLabel *slot = w->DescLabel[0];
+    QCOMPARE(slot->text(), QStringLiteral("Adductor Squeeze\n%1r/5s/%2x").arg(gTmpExercise.Reps).arg(gTmpExercise.Sets));
+    const QImage caption = slot->grab().toImage();
+    // Its short name is narrowed onto one line or broken onto two: either way every line
+    // is whole, none reaches the label's bottom and no text is cut at its sides.
+    const auto slotLines = inkRows(caption, caption.rect());
+    QVERIFY(slotLines.size() >= 2);
+    QVERIFY(linesWhole(slotLines));
+    QVERIFY(slotLines.last().second < caption.height() - 1);
+    QVERIFY(inkRows(caption, QRect(0, 0, 1, caption.height())).isEmpty());
+    QVERIFY(inkRows(caption, QRect(caption.width() - 1, 0, 1, caption.height())).isEmpty());
+    // A caption of two lines keeps the window's font.
+    gTmpExercise.AbbrevDesc = QStringLiteral("Bridging");
+    QVERIFY(w->SetSelExFromTmp(1));
+    const QImage shortCaption = w->DescLabel[1]->grab().toImage();
+    QCOMPARE(inkRows(shortCaption, shortCaption.rect()).size(), 2);
+
+    // "&Show Choices" below its picture on two whole lines, not cut to "Sho...ces".
+    QTest::mouseClick(w->ShowAllBtn, Qt::LeftButton);
+    QCOMPARE(w->ShowAllBtn->text(), QStringLiteral("&Show Choices"));
+    const QImage button = w->ShowAllBtn->grab().toImage();
+    const int below = w->ShowAllBtn->iconSize().height() + 6;
+    const auto buttonLines = inkRows(button, QRect(3, below, button.width() - 6, button.height() - below - 3));
+    QCOMPARE(buttonLines.size(), 2);
+    for (const auto &line : buttonLines) // the letters' full height, not the cut top of a third line
+        QVERIFY(line.second - line.first + 1 >= w->ShowAllBtn->fontMetrics().capHeight());
+    QTest::mouseClick(w->ShowAllBtn, Qt::LeftButton);
 }
 
 int main(int argc, char **argv)

@@ -9,6 +9,7 @@
 #include "core/modHelpers.h"
 #include "core/modProgram.h"
 #include "gui/WindowRegistry.h"
+#include "programs/ExerciseTileGrid.h"
 #include "programs/frmExerciseSelection.h"
 #include "protocols/ProtocolStore.h"
 #include "protocols/ProtocolWork.h"
@@ -61,6 +62,12 @@ private:
             QVERIFY(form->frame()->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
     frmExerciseSelection *selection() const { return WindowRegistry::find<frmExerciseSelection>(); }
+    // Whether front lies above behind in the main window's stacking order.
+    bool inFront(Form *front, Form *behind) const
+    {
+        const QList<QMdiSubWindow *> order = m_harness->area->subWindowList(QMdiArea::StackingOrder);
+        return order.indexOf(front->subWindow()) > order.indexOf(behind->subWindow());
+    }
 
     std::unique_ptr<GuiHarness> m_harness;
     ProgramRecord m_patientProgram;
@@ -167,6 +174,13 @@ void tst_Protocols::newProtocolIsStoredAndThePatientsProgramComesBack()
     QCOMPARE(main.menuStates.last(), 0); // no printing or preview of the protocol
     QCOMPARE(main.toolbarStates.last(), 0);
     QVERIFY(!editor->cboProtocol->isEnabled() && !button(editor, 0)->isEnabled() && !button(editor, 2)->isEnabled());
+    // The editor stays in front of the selection window, also when that one is clicked
+    // into and made active; the selection window stays usable.
+    QVERIFY(inFront(editor, w));
+    QTest::mouseClick(w->SrcFrame, Qt::LeftButton, {}, w->SrcFrame->imageRect(0).center());
+    m_harness->area->setActiveSubWindow(w->subWindow());
+    QCOMPARE(m_harness->area->activeSubWindow(), w->subWindow());
+    QVERIFY(inFront(editor, w));
     w->DropSelectedEx(19, {ProgramSlots::SourceKind::Tile, 3});
     w->DropSelectedEx(19, {ProgramSlots::SourceKind::Tile, 4});
 
@@ -192,9 +206,11 @@ void tst_Protocols::newProtocolIsStoredAndThePatientsProgramComesBack()
     QCOMPARE(editor->cboProtocol->currentIndex(), 0);
     QVERIFY(editor->cboProtocol->isEnabled() && button(editor, 2)->isEnabled());
 
-    // The patient's program is back in memory, and the stored one never changed.
+    // The patient's program is back in memory, unmodified as panel 2 shows, and the
+    // stored one never changed.
     QCOMPARE(gProgram, m_patientProgram);
     QCOMPARE(gNumExercises, m_patientCount);
+    QCOMPARE(main.programStates.last(), QStringLiteral(" %1").arg(invoice));
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Invoice")), 1);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Exercise WHERE InvoiceID = %1").arg(invoice)), 2);
 
@@ -321,6 +337,7 @@ void tst_Protocols::endingTheCompositionStoresNothing()
     QCOMPARE(m_harness->main.menuStates.last(), 2);
     QCOMPARE(gProgram, m_patientProgram);
     QCOMPARE(gNumExercises, m_patientCount);
+    QCOMPARE(m_harness->main.programStates.last(), QStringLiteral(" %1").arg(*gProgram.InvoiceID));
     QCOMPARE(storedIds(qint32(gMainDb->scalar(QStringLiteral("SELECT ProtocolID FROM Protocol")).toLong())),
              QList<qint32>({gLibrary[5].ExerciseID, gLibrary[2].ExerciseID}));
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Protocol")), 1);

@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMediaPlayer>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -102,6 +104,13 @@ void tst_VideoPlayback::sampleClipPlaysWithTheButtonsBelowIt()
     QVERIFY(d->hMedia != 0);
     QMediaPlayer *player = video.player(d->hMedia);
     QVERIFY(player);
+    // Before the first Play the clip window shows the first frame, not black.
+    const auto showsFirstFrame = [player] {
+        const QVideoFrame frame = player->videoSink() ? player->videoSink()->videoFrame() : QVideoFrame();
+        return frame.isValid() && player->position() == 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(showsFirstFrame() || player->error() != QMediaPlayer::NoError, 10000);
+    QCOMPARE(player->error(), QMediaPlayer::NoError);
     d->cmdControl[1]->click(); // Play
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0 || player->error() != QMediaPlayer::NoError, 10000);
     if (player->error() != QMediaPlayer::NoError)
@@ -127,7 +136,10 @@ void tst_VideoPlayback::sampleClipPlaysWithTheButtonsBelowIt()
                                                                           onScreen.width(), onScreen.height());
         QVERIFY(shot.save(shotDir + QStringLiteral("/exercise-params-playing.png")));
     }
-    d->cmdControl[3]->click(); // Stop
+    d->cmdControl[3]->click(); // Stop: back at the first frame, shown
+    QTRY_VERIFY_WITH_TIMEOUT(showsFirstFrame(), 10000);
+    QTest::qWait(200);
+    QVERIFY(showsFirstFrame());
     d->unloadForm();
     QVERIFY(!video.player(1));
     harness.reset();

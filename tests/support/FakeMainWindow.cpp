@@ -28,5 +28,12 @@ void FakeMainWindow::UpdateMenu(int state)
 void FakeMainWindow::SetStatusBar(const QString &statusStr)
 {
     statusTexts << statusStr;
+    QString state;
+    if (gProgram.Modified)
+        state = gProgram.NewProgram ? QStringLiteral("Add") : QStringLiteral("Update");
+    state += QLatin1Char(' ');
+    if (gProgram.InvoiceID)
+        state += QString::number(*gProgram.InvoiceID);
+    programStates << state;
     QCoreApplication::processEvents();
 }

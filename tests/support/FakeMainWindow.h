@@ -20,6 +20,7 @@ public:
 
     int captionUpdates = 0;
     QStringList statusTexts;
+    QStringList programStates; // panel 2 at each status text: "Add", "Update" or "", a blank, the key
     QList<int> toolbarStates;
     QList<int> menuStates;
     bool printDialogAnswer = true;
