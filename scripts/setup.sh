@@ -6,7 +6,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$1"; shift
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev libqt6multimediawidgets6
-  gstreamer1.0-plugins-good gstreamer1.0-tools libsqlite3-dev zlib1g-dev libsodium-dev fonts-liberation2
+  gstreamer1.0-plugins-good gstreamer1.0-tools libsqlite3-dev zlib1g-dev libsodium-dev fonts-liberation fonts-liberation2
   fonts-wine xdg-utils poppler-utils zip unzip sqlite3 xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do

@@ -921,11 +921,12 @@ QList<QPair<int, int>> inkRows(const QImage &image, const QRect &area)
     return runs;
 }
 
-// Every line as tall as the first one, less a row at most: none is cut off at the bottom.
-bool linesWhole(const QList<QPair<int, int>> &runs)
+// Every line as tall as the first one, less a row at most, or less the descenders when
+// the first line has them and another has none (slack rows): none is cut off at the bottom.
+bool linesWhole(const QList<QPair<int, int>> &runs, int slack = 1)
 {
     for (const auto &run : runs)
-        if (run.second - run.first < runs.first().second - runs.first().first - 1)
+        if (run.second - run.first < runs.first().second - runs.first().first - slack)
             return false;
     return true;
 }
@@ -957,7 +958,8 @@ void tst_ExerciseSelection::captionLinesShowWhole()
     // is whole, none reaches the label's bottom and no text is cut at its sides.
     const auto slotLines = inkRows(caption, caption.rect());
     QVERIFY(slotLines.size() >= 2);
-    QVERIFY(linesWhole(slotLines));
+    // "10r/5s/2x" has no descenders, "Squeeze" has.
+    QVERIFY(linesWhole(slotLines, (slotLines.first().second - slotLines.first().first + 1) / 4));
     QVERIFY(slotLines.last().second < caption.height() - 1);
     QVERIFY(inkRows(caption, QRect(0, 0, 1, caption.height())).isEmpty());
     QVERIFY(inkRows(caption, QRect(caption.width() - 1, 0, 1, caption.height())).isEmpty());
