@@ -272,3 +272,14 @@ bool IsCardMethod(const QString &payMethod)
 {
     return !payMethod.isEmpty() && payMethod != QLatin1String("Purchase Order");
 }
+
+QString ProgramStateText()
+{
+    QString state;
+    if (gProgram.Modified)
+        state = gProgram.NewProgram ? QStringLiteral("Add") : QStringLiteral("Update");
+    state += QLatin1Char(' ');
+    if (gProgram.InvoiceID)
+        state += QString::number(*gProgram.InvoiceID);
+    return state;
+}

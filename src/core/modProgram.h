@@ -17,5 +17,9 @@ void ClearCurrentPatient();
 // no changes in memory, without touching the window states.
 void ClearProgramInMemory();
 
+// The status bar's program panel: "Add" or "Update" while the program has changes (new or
+// stored), a blank, and the stored program's key.
+QString ProgramStateText();
+
 // A payment method that carries a card: any but "Purchase Order" and the empty one.
 bool IsCardMethod(const QString &payMethod);

@@ -281,13 +281,7 @@ void mdiCRN::SetStatusBar(const QString &StatusStr)
         return;
     m_LastStatus = StatusStr;
     m_panelStatus->setText(StatusStr);
-    QString dirty;
-    if (gProgram.Modified)
-        dirty = gProgram.NewProgram ? QStringLiteral("Add") : QStringLiteral("Update");
-    dirty += QLatin1Char(' ');
-    if (gProgram.InvoiceID)
-        dirty += QString::number(*gProgram.InvoiceID);
-    m_panelDirty->setText(dirty);
+    m_panelDirty->setText(ProgramStateText());
     QCoreApplication::processEvents();
 }
 

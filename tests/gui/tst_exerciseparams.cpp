@@ -12,6 +12,7 @@
 #include "support/ExternalTools.h"
 #include "support/GuiActions.h"
 #include "support/GuiHarness.h"
+#include "support/SelectionDrags.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -56,7 +57,6 @@ private:
     void addTile(int tile);
     void doubleClickTile(int tile);
     void doubleClickSlot(int slot);
-    void dragSlot(int slot, QWidget *target, QPoint at = {});
     frmExerciseParams *dialog() const { return WindowRegistry::find<frmExerciseParams>(); }
     int tileWithClip() const;
 
@@ -100,17 +100,6 @@ void tst_ExerciseParams::doubleClickTile(int tile)
 void tst_ExerciseParams::doubleClickSlot(int slot)
 {
     QTest::mouseDClick(w->TargetIm[size_t(slot)], Qt::LeftButton);
-}
-
-void tst_ExerciseParams::dragSlot(int slot, QWidget *target, QPoint at)
-{
-    if (at.isNull())
-        at = target->rect().center();
-    QTest::mousePress(w->TargetIm[size_t(slot)], Qt::LeftButton, {}, {35, 26});
-    QTest::mouseMove(target, at);
-    QVERIFY(w->isDragging());
-    QTest::mouseRelease(target, Qt::LeftButton, {}, at);
-    QVERIFY(!w->isDragging());
 }
 
 int tst_ExerciseParams::tileWithClip() const
@@ -283,7 +272,7 @@ void tst_ExerciseParams::okWritesOnlyIntoItsOwnTarget()
     // follows it to the front.
     doubleClickSlot(2);
     dialog()->RepsList->setEditText(QStringLiteral("25"));
-    dragSlot(2, w->TargetIm[0]);
+    dragSlot(w, 2, w->TargetIm[0]);
     QVERIFY(dialog());
     QCOMPARE(gProgram.Exercises[0].ExerciseID, third);
     QCOMPARE(dialog()->targetIndex(), 0);
@@ -352,7 +341,7 @@ void tst_ExerciseParams::okFollowsItsOwnCopyOfTheSameExercise()
     boxes.clear();
     if (!exchange) {
         // Deleted: the other copy moves up into its slot; OK refuses and writes nothing.
-        dragSlot(0, w->SrcFrame, {2, 2});
+        dragSlot(w, 0, w->SrcFrame, {2, 2});
         QCOMPARE(gNumExercises, qint16(2));
         QCOMPARE(gProgram.Exercises[0].ExerciseID, gLibrary[0].ExerciseID);
         const ProgramRecord before = gProgram;
@@ -363,7 +352,7 @@ void tst_ExerciseParams::okFollowsItsOwnCopyOfTheSameExercise()
         QCOMPARE(gProgram.Exercises[0].Reps, qint16(2));
     } else {
         // Exchanged in Replace mode: OK writes where its copy went.
-        dragSlot(0, w->TargetIm[1]);
+        dragSlot(w, 0, w->TargetIm[1]);
         QCOMPARE(gProgram.Exercises[0].Reps, qint16(2));
         click(button(dialog(), 0));
         QVERIFY(boxes.asked().isEmpty());

@@ -8,6 +8,7 @@
 #include "programs/ExerciseTileGrid.h"
 #include "support/FakeMainWindow.h"
 #include "support/GuiHarness.h"
+#include "support/SelectionDrags.h"
 #include "support/TestEnvironment.h"
 #include "gui/WindowRegistry.h"
 #include "core/modGlobals.h"
@@ -69,7 +70,6 @@ private:
     frmExerciseSelection *open();
     void choosePatient();
     void dragTile(int tile, QWidget *target, QPoint at = {});
-    void dragSlot(int slot, QWidget *target, QPoint at = {});
     void clickListEntry(int list, const QString &text, Qt::KeyboardModifiers mods = {});
     QStringList slotIds() const;
     QList<int> storedIds(qint32 invoiceId) const;
@@ -134,17 +134,6 @@ void tst_ExerciseSelection::dragTile(int tile, QWidget *target, QPoint at)
     QTest::mouseRelease(target, Qt::LeftButton, {}, at);
     QVERIFY(!w->isDragging());
     QVERIFY(!w->dragPicture->isVisible());
-}
-
-void tst_ExerciseSelection::dragSlot(int slot, QWidget *target, QPoint at)
-{
-    if (at.isNull())
-        at = target->rect().center();
-    QTest::mousePress(w->TargetIm[size_t(slot)], Qt::LeftButton, {}, {35, 26});
-    QTest::mouseMove(target, at);
-    QVERIFY(w->isDragging());
-    QTest::mouseRelease(target, Qt::LeftButton, {}, at);
-    QVERIFY(!w->isDragging());
 }
 
 void tst_ExerciseSelection::clickListEntry(int list, const QString &text, Qt::KeyboardModifiers mods)
@@ -294,31 +283,31 @@ void tst_ExerciseSelection::slotDragsMoveExchangeAndDelete()
         dragTile(i, w->TargetIm[9]);
     const QStringList p = slotIds(); // a b c d e
 
-    dragSlot(4, w->TargetIm[1]); // Insert mode: moves to 1, the others close up
+    dragSlot(w, 4, w->TargetIm[1]); // Insert mode: moves to 1, the others close up
     QCOMPARE(slotIds(), (QStringList{p[0], p[4], p[1], p[2], p[3]}));
-    dragSlot(1, w->TargetIm[4]);
+    dragSlot(w, 1, w->TargetIm[4]);
     QCOMPARE(slotIds(), p);
 
     QTest::mouseClick(w->DragModeOp[1], Qt::LeftButton);
     QCOMPARE(gDragMode, 1);
-    dragSlot(4, w->TargetIm[1]); // Replace mode: the two change places
+    dragSlot(w, 4, w->TargetIm[1]); // Replace mode: the two change places
     QCOMPARE(slotIds(), (QStringList{p[0], p[4], p[2], p[3], p[1]}));
     QTest::mouseClick(w->DragModeOp[0], Qt::LeftButton);
     QCOMPARE(gDragMode, 0);
 
     // Onto an empty slot, a caption or a number: nothing changes.
     const QStringList now = slotIds();
-    dragSlot(0, w->TargetIm[9]);
-    dragSlot(0, w->DescLabel[2]);
-    dragSlot(0, w->NumLabel[3]);
+    dragSlot(w, 0, w->TargetIm[9]);
+    dragSlot(w, 0, w->DescLabel[2]);
+    dragSlot(w, 0, w->NumLabel[3]);
     QCOMPARE(slotIds(), now);
 
     // Onto the library: a tile's caption keeps it, a tile's image or free space deletes it.
-    dragSlot(0, w->SrcFrame, w->SrcFrame->captionRect(1).center());
+    dragSlot(w, 0, w->SrcFrame, w->SrcFrame->captionRect(1).center());
     QCOMPARE(slotIds(), now);
-    dragSlot(0, w->SrcFrame, w->SrcFrame->imageRect(1).center());
+    dragSlot(w, 0, w->SrcFrame, w->SrcFrame->imageRect(1).center());
     QCOMPARE(slotIds(), now.mid(1));
-    dragSlot(0, w->SrcFrame, {2, 2});
+    dragSlot(w, 0, w->SrcFrame, {2, 2});
     QCOMPARE(slotIds(), now.mid(2));
     QVERIFY(w->DescLabel[3]->text().isEmpty());
 

@@ -1,6 +1,7 @@
 #include "support/FakeMainWindow.h"
 
 #include "core/modGlobals.h"
+#include "core/modProgram.h"
 
 #include <QCoreApplication>
 
@@ -28,12 +29,6 @@ void FakeMainWindow::UpdateMenu(int state)
 void FakeMainWindow::SetStatusBar(const QString &statusStr)
 {
     statusTexts << statusStr;
-    QString state;
-    if (gProgram.Modified)
-        state = gProgram.NewProgram ? QStringLiteral("Add") : QStringLiteral("Update");
-    state += QLatin1Char(' ');
-    if (gProgram.InvoiceID)
-        state += QString::number(*gProgram.InvoiceID);
-    programStates << state;
+    programStates << ProgramStateText();
     QCoreApplication::processEvents();
 }
