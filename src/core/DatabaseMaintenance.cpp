@@ -408,6 +408,61 @@ QStringList presentColumns(sqlite3 *from, const db::TableDef &t)
     return columns;
 }
 
+QString columnText(sqlite3_stmt *s, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)));
+}
+
+// The tables of the damaged file that our schema does not have (the rows an upgrade set
+// aside, its notes), each with the statement that made it; *incomplete when the list
+// could not be read to its end.
+QList<QPair<QString, QString>> otherTables(sqlite3 *from, Schema::File kind, bool *incomplete)
+{
+    QSet<QString> ours;
+    for (const db::TableDef &t : Schema::tables(kind))
+        ours.insert(t.name().toLower());
+    QList<QPair<QString, QString>> out;
+    Stmt q(from, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND sql IS NOT NULL "
+                                "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY rowid"));
+    int rc = q.rc;
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(q.s)) == SQLITE_ROW)
+            if (!ours.contains(columnText(q.s, 0).toLower()))
+                out.append({columnText(q.s, 0), columnText(q.s, 1)});
+    }
+    *incomplete = rc != SQLITE_DONE;
+    return out;
+}
+
+// Makes such a table again in the fresh file, as it was, with the rows that can still be
+// read and its indexes.
+TableCopy copyOtherTable(sqlite3 *from, sqlite3 *to, const QString &name, const QString &sql)
+{
+    const QString what = QStringLiteral("Rebuilding %1").arg(name);
+    auto run = [&](const QString &statement) {
+        const int rc = sqlite3_exec(to, statement.toUtf8().constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            raiseSqlite(to, rc, what);
+    };
+    const QByteArray n = name.toUtf8();
+    run(sql);
+    QStringList columns;
+    Stmt info(from, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+    sqlite3_bind_text(info.s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(info.s) == SQLITE_ROW)
+        columns << columnText(info.s, 0);
+    TableCopy copy;
+    if (columns.isEmpty())
+        copy.uncounted = true;
+    else
+        copy = copyReadableRows(from, to, name, columns);
+    Stmt indexes(from, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name = ?1"));
+    sqlite3_bind_text(indexes.s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(indexes.s) == SQLITE_ROW)
+        run(columnText(indexes.s, 0));
+    return copy;
+}
+
 // Fills a fresh file of our schema with every row of the damaged copy that can be read.
 void rebuildFrom(const QString &damaged, const QString &rebuilt, const QString &path, Schema::File kind,
                  RepairReport &report)
@@ -440,6 +495,15 @@ void rebuildFrom(const QString &damaged, const QString &rebuilt, const QString &
     }
     if (readableTables == 0)
         throw AppError(SQLITE_CORRUPT, QStringLiteral("No table of '%1' can be read any more; the file is kept as it is.").arg(path));
+    // Tables of the file beyond ours go along, as they were.
+    bool listIncomplete = false;
+    for (const auto &other : otherTables(from.h, kind, &listIncomplete)) {
+        const TableCopy copy = copyOtherTable(from.h, to.h, other.first, other.second);
+        report.rowsRecovered += copy.copied;
+        report.rowsLost += copy.lost;
+        report.lossUncounted = report.lossUncounted || copy.uncounted;
+    }
+    report.lossUncounted = report.lossUncounted || listIncomplete;
     carryKeySequences(from.h, to.h, kind);
     const int orphans = dropOrphans(to.h);
     report.rowsRecovered -= orphans;

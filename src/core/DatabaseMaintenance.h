@@ -50,8 +50,9 @@ QString damagedCopyName(const QString &path);
 // be opened or written) raises an error naming the cause and changes nothing. A healthy
 // file is re-indexed and vacuumed. Only a file checked as damaged is copied consistently
 // (SQLite's backup API) to damagedCopyName (0600) and rebuilt in a fresh file of our
-// schema from every row that can still be read, which replaces it once it passes an
-// integrity check, is synced, and no journal of either file exists.
+// schema from every row that can still be read (the file's tables beyond ours, such as
+// the rows an upgrade set aside, go along as they were), which replaces it once it passes
+// an integrity check, is synced, and no journal of either file exists.
 RepairReport repairDatabase(const QString &path, Schema::File kind);
 
 } // namespace Maintenance

@@ -160,15 +160,58 @@ void setAsideOrphans(db::Database &db, Schema::File file)
     }
 }
 
+// What a column of our form holds, as its check says it, over the value the rebuild
+// copies into it; empty for a column without such a limit.
+QString limitOf(const db::Field &f, const QString &value, QString *said)
+{
+    if (f.type == db::FieldType::Text && f.size > 0) {
+        *said = QStringLiteral("more than %1 characters").arg(f.size);
+        return QStringLiteral("length(%1) <= %2").arg(value).arg(f.size);
+    }
+    if (f.type == db::FieldType::Integer) {
+        *said = QStringLiteral("a number outside -32768 to 32767");
+        return QStringLiteral("%1 BETWEEN -32768 AND 32767").arg(value);
+    }
+    return {};
+}
+
+// Rows with a value that its column in our form cannot hold (a text longer than the
+// column's size, a number outside its range) go to a table of their own, whole, as the
+// rows of a repeated key do: the rebuild would refuse them, and with them the file.
+void setAsideOutOfRange(db::Database &db, const db::TableDef &def, const QHash<QString, QString> &copy)
+{
+    for (const db::Field &f : def.fields()) {
+        QString value;
+        for (auto it = copy.constBegin(); it != copy.constEnd(); ++it)
+            if (it.key().compare(f.name, Qt::CaseInsensitive) == 0)
+                value = it.value();
+        if (value.isEmpty() && hasColumn(db, def.name(), f.name))
+            value = q(f.name);
+        QString said;
+        const QString limit = value.isEmpty() ? QString() : limitOf(f, value, &said);
+        if (limit.isEmpty())
+            continue;
+        const QString condition = QStringLiteral("NOT (%1)").arg(limit);
+        const qint64 n = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(q(def.name()), condition)).toInt64();
+        if (n == 0)
+            continue;
+        const QString side = setAside(db, def.name(), QStringLiteral("OutOfRange"), condition);
+        recordNotice(db, kSetAside,
+                     QStringLiteral("%1: %2 of the table %3 whose %4 holds %5, in the table %6")
+                         .arg(QFileInfo(db.path()).fileName(), rowsText(n), def.name(), f.name, said, side));
+    }
+}
+
 // Rebuilds a table in the step's transaction (foreign keys are off on the upgrade's
-// connection), with duplicates of its unique keys set aside first. A required column
-// without a default takes 0 where the old value is missing.
+// connection), with rows it cannot hold and duplicates of its unique keys set aside
+// first. A required column without a default takes 0 where the old value is missing.
 void rebuild(db::Database &db, const db::TableDef &def, QHash<QString, QString> copy, bool keepOtherColumns)
 {
-    setAsideDuplicates(db, def);
     for (const db::Field &f : def.fields())
         if (f.required && f.defaultValue.isEmpty() && !copy.contains(f.name) && hasColumn(db, def.name(), f.name))
             copy.insert(f.name, QStringLiteral("coalesce(%1, 0)").arg(q(f.name)));
+    setAsideOutOfRange(db, def, copy);
+    setAsideDuplicates(db, def);
     db::Database::RebuildOptions options;
     options.keepOtherColumns = keepOtherColumns;
     options.inCallersTransaction = true;

@@ -8,8 +8,8 @@
 // The last step of each file, and every open of a file at the current version whose
 // tables are not exactly ours, rebuilds each table that differs from a fresh file's
 // (through the engine's one rebuild routine, foreign keys off); rows that the fresh form
-// cannot keep (a repeated unique key, a reference to a missing row) go to a table of
-// their own in the same file, and the user is told once.
+// cannot keep (a value its column cannot hold, a repeated unique key, a reference to a
+// missing row) go to a table of their own in the same file, and the user is told once.
 
 #include "core/db/Engine.h"
 

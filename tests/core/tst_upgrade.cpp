@@ -156,8 +156,8 @@ private slots:
 
     // Rows that the fresh form of a table cannot keep: a unique key that an earlier row
     // has (the first row stays), a reference to a row that is not there (the rows that
-    // refer to a set-aside row follow it). They go to tables of their own in the same
-    // file, with one message, and the upgrade goes on.
+    // refer to a set-aside row follow it), a value that its column cannot hold. They go
+    // to tables of their own in the same file, with one message, and the upgrade goes on.
     void rowsTheFreshFormCannotKeepAreSetAside_data()
     {
         QTest::addColumn<double>("version");
@@ -181,6 +181,14 @@ private slots:
             << 3.7 << Schema::kMainFile
             << "INSERT INTO Invoice (InvoiceID, PatientID) VALUES (7, 99); INSERT INTO Exercise (InvoiceID, RankOnTape) VALUES (7, 0)"
             << "Invoice" << "SELECT group_concat(InvoiceID) FROM Invoice" << QStringList{"InvoiceOrphans", "ExerciseOrphans"};
+        QTest::newRow("text longer than its column")
+            << 3.6 << Schema::kLibraryFile
+            << QStringLiteral("UPDATE ExerciseLibrary SET Instruct1 = '%1' WHERE ExerciseID = 13").arg(kLong80)
+            << "ExerciseLibrary" << "SELECT group_concat(ExerciseID) FROM ExerciseLibrary" << QStringList{"ExerciseLibraryOutOfRange"};
+        QTest::newRow("number outside its column")
+            << 3.7 << Schema::kMainFile
+            << "UPDATE Exercise SET Reps = 40000 WHERE ExerciseID = 13; INSERT INTO Items (InvoiceID, Qty) VALUES (1, -40000)"
+            << "Exercise" << "SELECT group_concat(ExerciseID) FROM Exercise" << QStringList{"ExerciseOutOfRange", "ItemsOutOfRange"};
     }
     void rowsTheFreshFormCannotKeepAreSetAside()
     {
@@ -206,9 +214,11 @@ private slots:
         };
         db::Database &db = current();
         QCOMPARE(value(db, "SELECT Version FROM Version").toString(), QStringLiteral("3.8"));
-        const QString first = table == QLatin1String("ExerciseLibrary") ? QStringLiteral("Old text 385")
-                              : table == QLatin1String("Label")         ? QStringLiteral("Provider")
-                                                                        : QStringLiteral("1");
+        const QString first = sideTables.first().endsWith(QLatin1String("OutOfRange"))
+                                  ? (table == QLatin1String("Exercise") ? QStringLiteral("12,100001") : QStringLiteral("12,385,100001"))
+                              : table == QLatin1String("ExerciseLibrary") ? QStringLiteral("Old text 385")
+                              : table == QLatin1String("Label")           ? QStringLiteral("Provider")
+                                                                          : QStringLiteral("1");
         QCOMPARE(value(db, kept).toString(), first);
         for (const QString &side : sideTables) {
             QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM %1").arg(side)).toInt(), 1);

@@ -572,6 +572,10 @@ private slots:
         // A damaged one: a page in the middle of the patient rows overwritten. The user
         // learns how many rows were lost and where the damaged file is.
         const qint64 sequence = integer("SELECT seq FROM sqlite_sequence WHERE name = 'Patient'") + 400;
+        // Rows an upgrade set aside in a table of their own stay in the file.
+        gMainDb->Execute("CREATE TABLE InvoiceOrphans AS SELECT * FROM Invoice WHERE InvoiceID <= 2");
+        gMainDb->Execute("CREATE INDEX InvoiceOrphansKey ON InvoiceOrphans (InvoiceID)");
+        const QString setAside = gMainDb->scalar("SELECT group_concat(InvoiceID || Provider) FROM InvoiceOrphans").toText();
         const qint64 before = damagePatientPage();
         const qint64 maxKey = integer("SELECT max(PatientID) FROM Patient");
         CloseDatabases();
@@ -587,6 +591,8 @@ private slots:
         QVERIFY(QFileInfo::exists(damaged));
         QCOMPARE(QFile::permissions(damaged) & 0x0077, QFile::Permissions());
         QCOMPARE(gMainDb->scalar("PRAGMA integrity_check").toText(), QStringLiteral("ok"));
+        QCOMPARE(gMainDb->scalar("SELECT group_concat(InvoiceID || Provider) FROM InvoiceOrphans").toText(), setAside);
+        QCOMPARE(integer("SELECT count(*) FROM sqlite_master WHERE name = 'InvoiceOrphansKey'"), 1);
         // Rows on both sides of the damage were read.
         QCOMPARE(integer("SELECT count(*) FROM Patient WHERE PatientID = 1"), 1);
         QCOMPARE(gMainDb->scalar("SELECT count(*) FROM Patient WHERE PatientID = ?1", {maxKey}).toInt64(), 1);
