@@ -869,12 +869,14 @@ int ZipWriter::Run::copyPiece(const QString &from, const QString &target, Stream
     if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
         return fail(WriteFailed, QStringLiteral("'%1' could not be replaced: %2").arg(target, systemError(errno)));
     removeTemp.keep = true;
-    struct stat st{};
-    if (::stat(QFile::encodeName(target).constData(), &st) == 0)
-        written.append({target, st.st_dev, st.st_ino});
+    // The piece is whole and in place; a folder that cannot be synced fails the run but
+    // does not take the piece with it (it may already have replaced the only other copy).
     QString why;
     if (!syncFolder(w.m_folder, &why))
         return fail(WriteFailed, QStringLiteral("'%1' could not be synced: %2").arg(w.m_folder, why));
+    struct stat st{};
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0)
+        written.append({target, st.st_dev, st.st_ino});
     return Ok;
 }
 
