@@ -3,7 +3,10 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QMediaPlayer>
+#include <QPainter>
 #include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
 
 namespace {
@@ -31,6 +34,36 @@ private:
     QWidget *m_video;
 };
 
+// A still picture drawn as the video window draws its frames: whole, centred, on black.
+class StillFrame : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    bool hasPicture() const { return !m_picture.isNull(); }
+    void setPicture(const QImage &picture)
+    {
+        m_picture = picture;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        if (m_picture.isNull())
+            return;
+        const QSize size = m_picture.size().scaled(this->size(), Qt::KeepAspectRatio);
+        QRect place(QPoint(0, 0), size);
+        place.moveCenter(rect().center());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(place, m_picture);
+    }
+
+private:
+    QImage m_picture;
+};
+
 // A clip whose header gives no size still gets a window of the sample clips' size.
 constexpr QSize kFallbackSize(160, 120);
 
@@ -42,6 +75,7 @@ QtVideoPlayback::~QtVideoPlayback()
 {
     for (const Clip &c : std::as_const(m_clips)) {
         delete c.widget.data();
+        delete c.still.data();
         delete c.player;
     }
 }
@@ -96,10 +130,34 @@ qint16 QtVideoPlayback::open(QWidget *parent, const QString &path, qint32 begFra
     new FillParent(widget, parent);
     c.widget = widget;
     player->setVideoOutput(widget);
+    // A paused clip's frame shows in the video window only for a moment (the backend clears
+    // it, and a resize of the window leaves it black), and a pause asked while the clip
+    // loads gives none at all. So a player of its own, with no window and no sound, plays
+    // the clip up to its first frame, which is kept as a picture.
+    const QUrl source = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    auto *still = new StillFrame(parent);
+    still->setObjectName(QStringLiteral("clipStill"));
+    still->hide();
+    new FillParent(still, parent);
+    c.still = still;
+    auto *grabber = new QMediaPlayer(still);
+    auto *sink = new QVideoSink(grabber);
+    grabber->setVideoOutput(sink);
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, still, [this, handle, still, grabber](const QVideoFrame &frame) {
+        if (still->hasPicture() || !frame.isValid())
+            return;
+        const QImage image = frame.toImage();
+        if (image.isNull())
+            return;
+        still->setPicture(image);
+        present(handle);
+        grabber->stop();
+        grabber->deleteLater();
+    });
     // Only a local file: a stored name never reaches the network.
-    player->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-    // Paused at the start, the clip shows its first frame until it is played.
-    player->pause();
+    grabber->setSource(source);
+    grabber->play();
+    player->setSource(source);
     c.player = player.release();
     m_clips.insert(handle, c);
     return handle;
@@ -121,16 +179,31 @@ void QtVideoPlayback::setPos(qint16 handle, int x, int y)
 
 void QtVideoPlayback::show(qint16 handle)
 {
-    const Clip *c = clip(handle);
-    if (!c || !c->widget || !c->parent)
+    auto it = m_clips.find(handle);
+    if (handle == 0 || it == m_clips.end() || !it->widget || !it->parent)
         return;
-    c->widget->show();
+    it->shown = true;
+    present(handle);
+}
+
+void QtVideoPlayback::present(qint16 handle)
+{
+    const Clip *c = clip(handle);
+    if (!c || !c->shown || !c->widget || !c->still)
+        return;
+    const bool still = c->atStart && static_cast<const StillFrame *>(c->still.data())->hasPicture();
+    c->still->setVisible(still);
+    c->widget->setVisible(!still);
 }
 
 void QtVideoPlayback::play(qint16 handle)
 {
-    if (const Clip *c = clip(handle))
-        c->player->play();
+    auto it = m_clips.find(handle);
+    if (handle == 0 || it == m_clips.end())
+        return;
+    it->atStart = false;
+    present(handle);
+    it->player->play();
 }
 
 void QtVideoPlayback::pause(qint16 handle)
@@ -142,10 +215,12 @@ void QtVideoPlayback::pause(qint16 handle)
 void QtVideoPlayback::stop(qint16 handle)
 {
     // Back at the start and showing the first frame again, not an empty window.
-    if (const Clip *c = clip(handle)) {
-        c->player->stop();
-        c->player->pause();
-    }
+    auto it = m_clips.find(handle);
+    if (handle == 0 || it == m_clips.end())
+        return;
+    it->player->stop();
+    it->atStart = true;
+    present(handle);
 }
 
 void QtVideoPlayback::rewind(qint16 handle)
@@ -163,6 +238,7 @@ qint16 QtVideoPlayback::close(qint16 handle)
     m_clips.erase(it);
     c.player->stop();
     c.player->setVideoOutput(static_cast<QObject *>(nullptr));
+    delete c.still.data();
     delete c.widget.data();
     delete c.player;
     return 0;

@@ -37,10 +37,17 @@ private:
     {
         QMediaPlayer *player = nullptr;
         QPointer<QVideoWidget> widget;
+        // The clip's first frame, shown in place of the video window until the clip is
+        // played and again after Stop.
+        QPointer<QWidget> still;
         QPointer<QWidget> parent;
         QSize size;
+        bool shown = false;
+        bool atStart = true;
     };
     const Clip *clip(qint16 handle) const;
+    // The video window while the clip plays, else its first frame once there is one.
+    void present(qint16 handle);
     qint16 freeHandle() const;
     void fitToParent(const Clip &c) const;
 

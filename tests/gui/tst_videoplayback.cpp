@@ -17,6 +17,7 @@
 #include <QMediaPlayer>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <QVideoWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -83,8 +84,8 @@ void tst_VideoPlayback::sampleClipPlaysWithTheButtonsBelowIt()
 {
     if (!QtVideoPlayback::backendAvailable())
         QSKIP("no QtMultimedia backend is installed here");
+    QtVideoPlayback video; // the real layer, not the harness's fake; it outlives the windows
     auto harness = std::make_unique<GuiHarness>(QSize(1100, 900));
-    QtVideoPlayback video; // the real layer, not the harness's fake
     setVideoPlayback(&video);
     gIconPath = QStringLiteral(CORVANE_TEST_PROGRAM_DIR "/ICON/");
     gPicturePath = QStringLiteral(CORVANE_TEST_MEDIUM_DIR "/PICTURE/");
@@ -104,17 +105,29 @@ void tst_VideoPlayback::sampleClipPlaysWithTheButtonsBelowIt()
     QVERIFY(d->hMedia != 0);
     QMediaPlayer *player = video.player(d->hMedia);
     QVERIFY(player);
-    // Before the first Play the clip window shows the first frame, not black.
-    const auto showsFirstFrame = [player] {
-        const QVideoFrame frame = player->videoSink() ? player->videoSink()->videoFrame() : QVideoFrame();
-        return frame.isValid() && player->position() == 0;
+    // Before the first Play the clip window shows the first frame, not black, and keeps
+    // it once the clip has loaded (the video window shows a paused frame only for a moment).
+    auto *still = d->MovFrame->findChild<QWidget *>(QStringLiteral("clipStill"));
+    QVERIFY(still);
+    const auto showsStill = [still, d] {
+        auto *videoWindow = d->MovFrame->findChild<QVideoWidget *>();
+        return still->isVisible() && videoWindow && !videoWindow->isVisible();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(showsFirstFrame() || player->error() != QMediaPlayer::NoError, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(showsStill() || player->error() != QMediaPlayer::NoError, 10000);
     QCOMPARE(player->error(), QMediaPlayer::NoError);
+    QTest::qWait(300);
+    QVERIFY(showsStill());
+    QCOMPARE(still->geometry(), d->MovFrame->rect());
+    // the picture is the clip's first frame: not one colour all over
+    const QImage firstFrame = still->grab().toImage();
+    QVERIFY(firstFrame.pixel(firstFrame.width() / 8, firstFrame.height() / 3)
+            != firstFrame.pixel(firstFrame.width() * 7 / 8, firstFrame.height() / 3));
     d->cmdControl[1]->click(); // Play
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0 || player->error() != QMediaPlayer::NoError, 10000);
     if (player->error() != QMediaPlayer::NoError)
         QSKIP(qPrintable(QStringLiteral("the media backend cannot play the sample clip: ") + player->errorString()));
+    QVERIFY(!still->isVisible());
+    QVERIFY(d->MovFrame->findChild<QVideoWidget *>()->isVisible());
     QCOMPARE(d->MovFrame->size(), QSize(162, 139));
 
     // The four buttons lie whole below the picture and inside the dialog.
@@ -137,9 +150,9 @@ void tst_VideoPlayback::sampleClipPlaysWithTheButtonsBelowIt()
         QVERIFY(shot.save(shotDir + QStringLiteral("/exercise-params-playing.png")));
     }
     d->cmdControl[3]->click(); // Stop: back at the first frame, shown
-    QTRY_VERIFY_WITH_TIMEOUT(showsFirstFrame(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() == 0, 10000);
     QTest::qWait(200);
-    QVERIFY(showsFirstFrame());
+    QVERIFY(showsStill());
     d->unloadForm();
     QVERIFY(!video.player(1));
     harness.reset();
