@@ -42,7 +42,8 @@ qint16 NullToInt(const db::Value &value)
 
 QDateTime DefaultDate()
 {
-    return QDateTime(QDate(1990, 1, 1), QTime(0, 0));
+    // Wall-clock, as the engine gives every date (see db::Value): never shifted by a zone.
+    return QDateTime(QDate(1990, 1, 1), QTime(0, 0), Qt::UTC);
 }
 
 namespace {
@@ -313,9 +314,10 @@ void ParseCommaList(const QString &text)
 
 QDateTime NowToTheSecond()
 {
-    QDateTime dt = QDateTime::currentDateTime();
-    dt.setTime(QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
-    return dt;
+    // The local date and time on the wall clock, kept as the engine keeps stored dates.
+    const QDateTime local = QDateTime::currentDateTime();
+    const QTime t = local.time();
+    return QDateTime(local.date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC);
 }
 
 void PrintPatientInstructions()
@@ -350,7 +352,8 @@ std::optional<QString> LimitLines(const QString &text)
 
 bool IsNoDate(const QDateTime &dt)
 {
-    return !dt.isValid() || dt == DefaultDate();
+    // By the wall clock, whatever zone the value was made in.
+    return !dt.isValid() || (dt.date() == QDate(1990, 1, 1) && dt.time() == QTime(0, 0));
 }
 
 QString DateBoxText(const QDateTime &dt)

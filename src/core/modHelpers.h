@@ -29,7 +29,8 @@ qint16 MaxInt(qint16 a, qint16 b);
 // The date in the system's general date format: the short date, followed by the time
 // when it is not midnight.
 QString GeneralDate(const QDateTime &dt);
-// 1 January 1990 at midnight: what a missing date reads as.
+// 1 January 1990 at midnight: what a missing date reads as. Dates in memory are wall-clock
+// values (tagged UTC, as the engine reads them), so no zone ever shifts them.
 QDateTime DefaultDate();
 
 QString PictureFileName(qint32 exerciseId, qint32 n);
@@ -43,8 +44,9 @@ QStringList SplitCommaList(const QString &text);
 // Fills gLines and gNumLines with SplitCommaList's pieces.
 void ParseCommaList(const QString &text);
 
-// The current date and time to the second, as dates are stored: every stored date takes
-// "now" from here, so a program reads back equal to what was kept in memory.
+// The current local date and time to the second, as dates are stored (wall-clock, tagged
+// UTC): every stored date takes "now" from here, so a program reads back equal to what
+// was kept in memory.
 QDateTime NowToTheSecond();
 
 // Prints "Patient Instructions.Doc" through the shell's office suite when one is installed.

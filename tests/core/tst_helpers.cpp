@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <ctime>
 
 #include <sys/resource.h>
 
@@ -67,6 +68,38 @@ private slots:
     {
         QVERIFY_THROWS_EXCEPTION(AppError, NullToInt(db::Value(40000)));
         QVERIFY_THROWS_EXCEPTION(AppError, NullToInt(db::Value(QStringLiteral("-32769"))));
+    }
+
+    // Dates are wall-clock: the stored "no date" is no date whatever the machine's zone
+    // (a clinic is rarely on UTC), and so is what a box left empty gives.
+    void noDateIsKnownInEveryTimeZone_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("UTC") << QByteArrayLiteral("UTC");
+        QTest::newRow("behind UTC") << QByteArrayLiteral("America/New_York");
+        QTest::newRow("ahead of UTC") << QByteArrayLiteral("Pacific/Auckland");
+    }
+
+    void noDateIsKnownInEveryTimeZone()
+    {
+        QFETCH(QByteArray, zone);
+        const QByteArray before = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const auto restore = qScopeGuard([&before] {
+            qputenv("TZ", before);
+            tzset();
+        });
+        const QDateTime stored = NullToDate(db::Value(QStringLiteral("1990-01-01 00:00:00")));
+        QVERIFY(IsNoDate(stored));
+        QVERIFY(IsNoDate(NullToDate(db::Value())));
+        QVERIFY(IsNoDate(NullToDate(db::Value(QString()))));
+        QVERIFY(IsNoDate(DefaultDate()));
+        QCOMPARE(DateBoxText(stored), QString());
+        QVERIFY(!IsNoDate(NullToDate(db::Value(QStringLiteral("1990-01-02 00:00:00")))));
+        // What is stored now reads back as the same date and time.
+        const QDateTime now = NowToTheSecond();
+        QCOMPARE(NullToDate(db::Value(now)), now);
     }
 
     void nullToDateAndStr()
