@@ -80,7 +80,16 @@ frmItems::frmItems(QWidget *parent) : Form(Kind::MdiChild, parent)
 
 void frmItems::buildControls()
 {
-    // Addresses.
+    buildAddresses();
+    buildPayment();
+    buildTotals(buildItems());
+    buildButtons();
+    setTabOrders();
+}
+
+// The bill-to and ship-to frames with the copy button between them.
+void frmItems::buildAddresses()
+{
     fraBillTo = new QGroupBox(QStringLiteral("Bill To"), this);
     fraBillTo->setObjectName(QStringLiteral("fraBillTo"));
     fraBillTo->setGeometry(Twips::rect(120, 60, 3600, 1755));
@@ -110,8 +119,10 @@ void frmItems::buildControls()
     txtShipPhone->setObjectName(QStringLiteral("txtShipPhone"));
     txtShipPhone->setGeometry(Twips::rect(780, 1320, 2700, 315));
     lblShipPhone->setBuddy(txtShipPhone);
+}
 
-    // Payment.
+void frmItems::buildPayment()
+{
     const PaymentControls pay = CreatePaymentFrame(this, 1935);
     fraPayMethod = pay.frame;
     cboPayMethod = pay.method;
@@ -125,8 +136,11 @@ void frmItems::buildControls()
     cboPayMethod->setInsertPolicy(QComboBox::NoInsert);
     connect(cboPayMethod, &QComboBox::currentTextChanged, this,
             [this] { guarded(QStringLiteral("cboPayMethod_Click"), [this] { applyPaymentRule(); }); });
+}
 
-    // Items, prices and totals.
+// The column heads and the three items with their prices; gives the top of what follows.
+int frmItems::buildItems()
+{
     auto *head = new QLabel(QStringLiteral("Description"), this);
     head->setObjectName(QStringLiteral("lblDescriptionHead"));
     head->setGeometry(Twips::rect(4800, 1935, 2000, 285));
@@ -161,6 +175,12 @@ void frmItems::buildControls()
             top += 255;
         }
     }
+    return top;
+}
+
+// Sub-total, tax, shipping and total, from top down.
+void frmItems::buildTotals(int top)
+{
     auto *rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
@@ -195,31 +215,30 @@ void frmItems::buildControls()
     top += 60;
     auto *totalCaption = new QLabel(QStringLiteral("Total"), this);
     totalCaption->setObjectName(QStringLiteral("lblTotalCaption"));
+    QFont bold = totalCaption->font();
+    bold.setBold(true);
     totalCaption->setFont(bold);
     totalCaption->setGeometry(Twips::rect(4800, top, 2040, 285));
     lblTotal = amountLabel(this, QStringLiteral("lblTotal"), top);
     lblTotal->setFont(bold);
+}
 
+void frmItems::buildButtons()
+{
     const std::vector<ButtonSpec> specs{
         {QStringLiteral("OK"), QRect(120, 3960, 1095, 735), QStyle::SP_DialogOkButton},
         {QStringLiteral("Cancel"), QRect(1335, 3960, 1095, 735), QStyle::SP_DialogCancelButton}};
     cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
     setEscapeButton(cmdOKCancel[1]);
+}
 
-    setTabOrder(txtBillAddr, txtShiptoBill);
-    setTabOrder(txtShiptoBill, txtShipAddr);
-    setTabOrder(txtShipAddr, txtShipPhone);
-    setTabOrder(txtShipPhone, cboPayMethod);
-    setTabOrder(cboPayMethod, txtCardNum);
-    setTabOrder(txtCardNum, txtCardDate);
-    setTabOrder(txtCardDate, txtNameOnCard);
-    setTabOrder(txtNameOnCard, chkVideo);
-    setTabOrder(chkVideo, chkBand);
-    setTabOrder(chkBand, chkBall);
-    setTabOrder(chkBall, chkTax);
-    setTabOrder(chkTax, cboShipMethod);
-    setTabOrder(cboShipMethod, cmdOKCancel[0]);
-    setTabOrder(cmdOKCancel[0], cmdOKCancel[1]);
+void frmItems::setTabOrders()
+{
+    const std::vector<QWidget *> order{txtBillAddr, txtShiptoBill, txtShipAddr, txtShipPhone, cboPayMethod,
+                                       txtCardNum, txtCardDate, txtNameOnCard, chkVideo, chkBand,
+                                       chkBall, chkTax, cboShipMethod, cmdOKCancel[0], cmdOKCancel[1]};
+    for (size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 std::vector<QCheckBox *> frmItems::itemBoxes() const

@@ -64,6 +64,12 @@ protected:
 
 private:
     void buildControls();
+    void buildAddresses();
+    void buildPayment();
+    int buildItems();
+    void buildTotals(int top);
+    void buildButtons();
+    void setTabOrders();
     void FillShipPayLists();
     void InitOrderFields();
     void RecalcTotals();
