@@ -83,11 +83,15 @@ private slots:
     void noDateIsKnownInEveryTimeZone()
     {
         QFETCH(QByteArray, zone);
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
         const QByteArray before = qgetenv("TZ");
         qputenv("TZ", zone);
         tzset();
-        const auto restore = qScopeGuard([&before] {
-            qputenv("TZ", before);
+        const auto restore = qScopeGuard([hadZone, &before] {
+            if (hadZone)
+                qputenv("TZ", before);
+            else
+                qunsetenv("TZ");
             tzset();
         });
         const QDateTime stored = NullToDate(db::Value(QStringLiteral("1990-01-01 00:00:00")));
