@@ -68,7 +68,6 @@ void dosDateTime(const QDateTime &when, quint16 &date, quint16 &time)
 
 struct Member
 {
-    QString storedName;
     QByteArray name; // as stored
     QString dataPath; // deflated data in the staging folder
     quint32 crc = 0;
@@ -586,7 +585,6 @@ int ZipWriter::Run::deflateMember(QFile &in, const QFileInfo &info, const Source
     if (size >= qint64(0xffffffffLL))
         return fail(FileTooLarge, QStringLiteral("%1 is too large for the archive").arg(src.storedName));
     Member m;
-    m.storedName = src.storedName;
     m.size = quint32(size);
     dosDateTime(info.lastModified(), m.dosDate, m.dosTime);
     QString shownName = src.storedName;
