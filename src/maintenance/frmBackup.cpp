@@ -156,12 +156,11 @@ bool frmBackup::volumeReady(const QString &folder)
     for (;;) {
         QString text;
         QString title;
-        int err = 0;
         if (!QFileInfo(folder).isDir()) {
             text = QStringLiteral("Please insert a formatted diskette to continue.");
             title = QStringLiteral("No Diskette Error");
         } else if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
-            err = errno;
+            const int err = errno;
             if (err == EROFS || err == EACCES || err == EPERM) {
                 text = QStringLiteral("Please remove write-protect from diskette.");
                 title = QStringLiteral("Diskette Write Protected");

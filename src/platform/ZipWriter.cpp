@@ -68,7 +68,6 @@ void dosDateTime(const QDateTime &when, quint16 &date, quint16 &time)
 
 struct Member
 {
-    QString storedName;
     QByteArray name; // as stored
     QString dataPath; // deflated data in the staging folder
     quint32 crc = 0;
@@ -410,6 +409,8 @@ struct ZipWriter::Run
     int layOut(bool split, qint64 capacity, QStringList *staged);
     int copyPieces(const QStringList &staged);
     int copyPiece(const QString &from, const QString &target, StreamVerifier &verifier);
+    int readBack(const QString &temp, uLong pieceCrc, qint64 pieceSize, StreamVerifier &verifier);
+    int passChunks(QFile &file, int readFailure, const std::function<int(const char *, qint64)> &take);
     bool isPieceName(const QString &name) const;
     void removeStaleTemporaries();
     void removeWrittenPieces();
@@ -584,7 +585,6 @@ int ZipWriter::Run::deflateMember(QFile &in, const QFileInfo &info, const Source
     if (size >= qint64(0xffffffffLL))
         return fail(FileTooLarge, QStringLiteral("%1 is too large for the archive").arg(src.storedName));
     Member m;
-    m.storedName = src.storedName;
     m.size = quint32(size);
     dosDateTime(info.lastModified(), m.dosDate, m.dosTime);
     QString shownName = src.storedName;
@@ -823,48 +823,17 @@ int ZipWriter::Run::copyPiece(const QString &from, const QString &target, Stream
     };
     uLong pieceCrc = crc32(0, nullptr, 0);
     const qint64 pieceSize = in.size();
-    std::vector<char> buf(kChunk);
-    for (;;) {
-        const qint64 n = in.read(buf.data(), kChunk);
-        if (n < 0)
-            return fail(StagingFailed, in.errorString());
-        if (n == 0)
-            break;
-        pieceCrc = crc32(pieceCrc, reinterpret_cast<const Bytef *>(buf.data()), uInt(n));
-        if (out.write(buf.data(), n) != n)
-            return writeFailed();
-        doneWork += n;
-        global(50 + int(doneWork * 50 / totalWork));
-        if (w.m_abort)
-            return Aborted;
-    }
+    const int copied = passChunks(in, StagingFailed, [&](const char *p, qint64 n) {
+        pieceCrc = crc32(pieceCrc, reinterpret_cast<const Bytef *>(p), uInt(n));
+        return out.write(p, n) == n ? int(Ok) : writeFailed();
+    });
+    if (copied != Ok)
+        return copied;
     if (!out.flush() || ::fsync(out.handle()) != 0)
         return writeFailed();
     out.close();
-
-    QFile back(temp);
-    if (!back.open(QIODevice::ReadOnly))
-        return fail(VerifyFailed, back.errorString());
-    uLong backCrc = crc32(0, nullptr, 0);
-    qint64 backSize = 0;
-    for (;;) {
-        const qint64 n = back.read(buf.data(), kChunk);
-        if (n < 0)
-            return fail(VerifyFailed, back.errorString());
-        if (n == 0)
-            break;
-        backSize += n;
-        backCrc = crc32(backCrc, reinterpret_cast<const Bytef *>(buf.data()), uInt(n));
-        if (!verifier.feed(buf.data(), n))
-            return fail(VerifyFailed, QStringLiteral("%1 does not check out").arg(temp));
-        doneWork += n;
-        global(50 + int(doneWork * 50 / totalWork));
-        if (w.m_abort)
-            return Aborted;
-    }
-    back.close();
-    if (backCrc != pieceCrc || backSize != pieceSize)
-        return fail(VerifyFailed, QStringLiteral("%1 does not check out").arg(temp));
+    if (const int rc = readBack(temp, pieceCrc, pieceSize, verifier))
+        return rc;
 
     if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
         return fail(WriteFailed, QStringLiteral("'%1' could not be replaced: %2").arg(target, systemError(errno)));
@@ -878,6 +847,49 @@ int ZipWriter::Run::copyPiece(const QString &from, const QString &target, Stream
     if (::stat(QFile::encodeName(target).constData(), &st) == 0)
         written.append({target, st.st_dev, st.st_ino});
     return Ok;
+}
+
+// Reads the piece written under its temporary name back from the volume: its bytes must
+// be the ones written, and the members they hold must check out.
+int ZipWriter::Run::readBack(const QString &temp, uLong pieceCrc, qint64 pieceSize, StreamVerifier &verifier)
+{
+    QFile back(temp);
+    if (!back.open(QIODevice::ReadOnly))
+        return fail(VerifyFailed, back.errorString());
+    uLong backCrc = crc32(0, nullptr, 0);
+    qint64 backSize = 0;
+    const int read = passChunks(back, VerifyFailed, [&](const char *p, qint64 n) {
+        backSize += n;
+        backCrc = crc32(backCrc, reinterpret_cast<const Bytef *>(p), uInt(n));
+        return verifier.feed(p, n) ? int(Ok) : fail(VerifyFailed, QStringLiteral("%1 does not check out").arg(temp));
+    });
+    if (read != Ok)
+        return read;
+    back.close();
+    if (backCrc != pieceCrc || backSize != pieceSize)
+        return fail(VerifyFailed, QStringLiteral("%1 does not check out").arg(temp));
+    return Ok;
+}
+
+// Hands a file to take chunk by chunk, each chunk counted in the copy's half of the
+// progress; readFailure when the file cannot be read, Aborted on an abort, and the first
+// failure take returns.
+int ZipWriter::Run::passChunks(QFile &file, int readFailure, const std::function<int(const char *, qint64)> &take)
+{
+    std::vector<char> buf(kChunk);
+    for (;;) {
+        const qint64 n = file.read(buf.data(), kChunk);
+        if (n < 0)
+            return fail(readFailure, file.errorString());
+        if (n == 0)
+            return Ok;
+        if (const int rc = take(buf.data(), n))
+            return rc;
+        doneWork += n;
+        global(50 + int(doneWork * 50 / totalWork));
+        if (w.m_abort)
+            return Aborted;
+    }
 }
 
 bool ZipWriter::Run::isPieceName(const QString &name) const
