@@ -1,5 +1,6 @@
 #include "core/DatabaseMaintenance.h"
 
+#include "core/FileSync.h"
 #include "core/db/Engine.h"
 
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <map>
 #include <unistd.h>
@@ -111,16 +111,10 @@ void renameOrRaise(const QString &from, const QString &to)
         raiseErrno(errno, QStringLiteral("'%1' could not replace '%2'").arg(from, to));
 }
 
-void syncOrRaise(const QString &path, int flags)
+void raiseUnlessSynced(int err, const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const int err = errno;
-        if (fd >= 0)
-            ::close(fd);
+    if (err != 0)
         raiseErrno(err, QStringLiteral("'%1' could not be synced").arg(path));
-    }
-    ::close(fd);
 }
 
 // Puts a whole, checked copy in the place of a file. Never while a journal of either
@@ -134,9 +128,10 @@ void replaceFile(const QString &copy, const QString &target)
             throw AppError(SQLITE_BUSY, QStringLiteral("'%1' was not replaced: the journal '%2' exists. Nothing was changed.")
                                             .arg(target, journal));
     }
-    syncOrRaise(copy, 0);
+    raiseUnlessSynced(syncFile(copy), copy);
     renameOrRaise(copy, target);
-    syncOrRaise(QFileInfo(target).absolutePath(), O_DIRECTORY);
+    const QString folder = QFileInfo(target).absolutePath();
+    raiseUnlessSynced(syncFolder(folder), folder);
 }
 
 // A connection that reads and writes the file, or a failure that names why not.
