@@ -198,26 +198,46 @@ private:
     bool m_locked = false;
 };
 
-// A consistent copy through SQLite's backup API, taken under a read lock of the source;
-// the target is new and private (0600) and synced by the backup's commit.
-void copyConsistently(const QString &source, const QString &target)
+// A consistent copy through SQLite's backup API, taken under a read lock of the source
+// (waiting for it as long as a check does) into a new, private file, synced by the
+// backup's commit. SQLITE_OK, or the failure's code with its cause in *cause.
+int backUp(const QString &source, const QString &target, QString *cause)
 {
-    const QString what = QStringLiteral("could not be copied to '%1'").arg(target);
     Connection src(source, SQLITE_OPEN_READONLY);
-    if (src.rc != SQLITE_OK)
-        raiseCannot(source, what, src.rc, sqliteMessage(src.h, src.rc));
+    if (src.rc != SQLITE_OK) {
+        *cause = sqliteMessage(src.h, src.rc);
+        return src.rc;
+    }
     sqlite3_busy_timeout(src.h, kBusyTimeoutMs);
     PrivateFiles privateFiles;
     Connection dst(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    if (dst.rc != SQLITE_OK)
-        raiseCannot(source, what, dst.rc, sqliteMessage(dst.h, dst.rc));
+    if (dst.rc != SQLITE_OK) {
+        *cause = sqliteMessage(dst.h, dst.rc);
+        return dst.rc;
+    }
     sqlite3_backup *b = sqlite3_backup_init(dst.h, "main", src.h, "main");
-    if (!b)
-        raiseCannot(source, what, sqlite3_extended_errcode(dst.h), sqliteMessage(dst.h, SQLITE_ERROR));
+    if (!b) {
+        *cause = sqliteMessage(dst.h, SQLITE_ERROR);
+        return sqlite3_extended_errcode(dst.h);
+    }
+    // A file still locked after the busy timeout cannot be read now, and the backup says
+    // so instead of waiting for ever.
     const int rc = sqlite3_backup_step(b, -1);
     sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE)
-        raiseCannot(source, what, rc, QString::fromUtf8(sqlite3_errstr(rc)));
+    if (rc != SQLITE_DONE) {
+        *cause = QString::fromUtf8(sqlite3_errstr(rc));
+        return rc;
+    }
+    return SQLITE_OK;
+}
+
+// The damaged file kept as it is, private (0600).
+void copyConsistently(const QString &source, const QString &target)
+{
+    QString cause;
+    const int rc = backUp(source, target, &cause);
+    if (rc != SQLITE_OK)
+        raiseCannot(source, QStringLiteral("could not be copied to '%1'").arg(target), rc, cause);
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
 }
 
@@ -520,23 +540,9 @@ bool snapshotDatabase(const QString &source, const QString &target, QString *err
     };
     if (!QFileInfo::exists(source))
         return fail(QStringLiteral("'%1' does not exist").arg(source));
-    Connection src(source, SQLITE_OPEN_READONLY);
-    if (src.rc != SQLITE_OK)
-        return fail(QString::fromUtf8(src.h ? sqlite3_errmsg(src.h) : sqlite3_errstr(src.rc)));
-    PrivateFiles privateFiles;
-    Connection dst(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    if (dst.rc != SQLITE_OK)
-        return fail(QString::fromUtf8(dst.h ? sqlite3_errmsg(dst.h) : sqlite3_errstr(dst.rc)));
-    sqlite3_busy_timeout(src.h, 2000);
-    sqlite3_backup *b = sqlite3_backup_init(dst.h, "main", src.h, "main");
-    if (!b)
-        return fail(QString::fromUtf8(sqlite3_errmsg(dst.h)));
-    // The source's busy timeout is the wait for its lock: a file still locked after it
-    // cannot be read now, and the backup says so instead of waiting for ever.
-    const int rc = sqlite3_backup_step(b, -1);
-    sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE)
-        return fail(QString::fromUtf8(sqlite3_errstr(rc)));
+    QString cause;
+    if (backUp(source, target, &cause) != SQLITE_OK)
+        return fail(cause);
     return true;
 }
 
