@@ -119,7 +119,8 @@ void raiseUnlessSynced(int err, const QString &path)
 
 // Puts a whole, checked copy in the place of a file. Never while a journal of either
 // exists: it would be played into a file it does not belong to. The copy is synced
-// before the rename and the folder after it, so a crash leaves the old file or the new.
+// before the rename and the folder after it (syncFolderOf, once the caller no longer
+// holds the replaced file's copies for undoing), so a crash leaves the old file or the new.
 void replaceFile(const QString &copy, const QString &target)
 {
     for (const QString &f : {target, copy}) {
@@ -130,7 +131,11 @@ void replaceFile(const QString &copy, const QString &target)
     }
     raiseUnlessSynced(syncFile(copy), copy);
     renameOrRaise(copy, target);
-    const QString folder = QFileInfo(target).absolutePath();
+}
+
+void syncFolderOf(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
     raiseUnlessSynced(syncFolder(folder), folder);
 }
 
@@ -576,6 +581,7 @@ void compactDatabase(const QString &mainPath, const QString &tempPath)
         throw;
     }
     removeQuietly(tempPath);
+    syncFolderOf(mainPath);
 }
 
 QString damagedCopyName(const QString &path)
@@ -619,6 +625,8 @@ RepairReport repairDatabase(const QString &path, Schema::File kind)
         removeQuietly(report.damagedCopy);
         throw;
     }
+    // The main file is replaced by now: the damaged file is kept whatever follows.
+    syncFolderOf(path);
     return report;
 }
 
