@@ -1,5 +1,6 @@
 #include "core/DatabaseMaintenance.h"
 
+#include "core/FileSync.h"
 #include "core/db/Engine.h"
 
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <map>
 #include <unistd.h>
@@ -111,21 +111,16 @@ void renameOrRaise(const QString &from, const QString &to)
         raiseErrno(errno, QStringLiteral("'%1' could not replace '%2'").arg(from, to));
 }
 
-void syncOrRaise(const QString &path, int flags)
+void raiseUnlessSynced(int err, const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const int err = errno;
-        if (fd >= 0)
-            ::close(fd);
+    if (err != 0)
         raiseErrno(err, QStringLiteral("'%1' could not be synced").arg(path));
-    }
-    ::close(fd);
 }
 
 // Puts a whole, checked copy in the place of a file. Never while a journal of either
 // exists: it would be played into a file it does not belong to. The copy is synced
-// before the rename and the folder after it, so a crash leaves the old file or the new.
+// before the rename and the folder after it (syncFolderOf, once the caller no longer
+// holds the replaced file's copies for undoing), so a crash leaves the old file or the new.
 void replaceFile(const QString &copy, const QString &target)
 {
     for (const QString &f : {target, copy}) {
@@ -134,9 +129,14 @@ void replaceFile(const QString &copy, const QString &target)
             throw AppError(SQLITE_BUSY, QStringLiteral("'%1' was not replaced: the journal '%2' exists. Nothing was changed.")
                                             .arg(target, journal));
     }
-    syncOrRaise(copy, 0);
+    raiseUnlessSynced(syncFile(copy), copy);
     renameOrRaise(copy, target);
-    syncOrRaise(QFileInfo(target).absolutePath(), O_DIRECTORY);
+}
+
+void syncFolderOf(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    raiseUnlessSynced(syncFolder(folder), folder);
 }
 
 // A connection that reads and writes the file, or a failure that names why not.
@@ -203,26 +203,46 @@ private:
     bool m_locked = false;
 };
 
-// A consistent copy through SQLite's backup API, taken under a read lock of the source;
-// the target is new and private (0600) and synced by the backup's commit.
-void copyConsistently(const QString &source, const QString &target)
+// A consistent copy through SQLite's backup API, taken under a read lock of the source
+// (waiting for it as long as a check does) into a new, private file, synced by the
+// backup's commit. SQLITE_OK, or the failure's code with its cause in *cause.
+int backUp(const QString &source, const QString &target, QString *cause)
 {
-    const QString what = QStringLiteral("could not be copied to '%1'").arg(target);
     Connection src(source, SQLITE_OPEN_READONLY);
-    if (src.rc != SQLITE_OK)
-        raiseCannot(source, what, src.rc, sqliteMessage(src.h, src.rc));
+    if (src.rc != SQLITE_OK) {
+        *cause = sqliteMessage(src.h, src.rc);
+        return src.rc;
+    }
     sqlite3_busy_timeout(src.h, kBusyTimeoutMs);
     PrivateFiles privateFiles;
     Connection dst(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    if (dst.rc != SQLITE_OK)
-        raiseCannot(source, what, dst.rc, sqliteMessage(dst.h, dst.rc));
+    if (dst.rc != SQLITE_OK) {
+        *cause = sqliteMessage(dst.h, dst.rc);
+        return dst.rc;
+    }
     sqlite3_backup *b = sqlite3_backup_init(dst.h, "main", src.h, "main");
-    if (!b)
-        raiseCannot(source, what, sqlite3_extended_errcode(dst.h), sqliteMessage(dst.h, SQLITE_ERROR));
+    if (!b) {
+        *cause = sqliteMessage(dst.h, SQLITE_ERROR);
+        return sqlite3_extended_errcode(dst.h);
+    }
+    // A file still locked after the busy timeout cannot be read now, and the backup says
+    // so instead of waiting for ever.
     const int rc = sqlite3_backup_step(b, -1);
     sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE)
-        raiseCannot(source, what, rc, QString::fromUtf8(sqlite3_errstr(rc)));
+    if (rc != SQLITE_DONE) {
+        *cause = QString::fromUtf8(sqlite3_errstr(rc));
+        return rc;
+    }
+    return SQLITE_OK;
+}
+
+// The damaged file kept as it is, private (0600).
+void copyConsistently(const QString &source, const QString &target)
+{
+    QString cause;
+    const int rc = backUp(source, target, &cause);
+    if (rc != SQLITE_OK)
+        raiseCannot(source, QStringLiteral("could not be copied to '%1'").arg(target), rc, cause);
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
 }
 
@@ -525,23 +545,9 @@ bool snapshotDatabase(const QString &source, const QString &target, QString *err
     };
     if (!QFileInfo::exists(source))
         return fail(QStringLiteral("'%1' does not exist").arg(source));
-    Connection src(source, SQLITE_OPEN_READONLY);
-    if (src.rc != SQLITE_OK)
-        return fail(QString::fromUtf8(src.h ? sqlite3_errmsg(src.h) : sqlite3_errstr(src.rc)));
-    PrivateFiles privateFiles;
-    Connection dst(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    if (dst.rc != SQLITE_OK)
-        return fail(QString::fromUtf8(dst.h ? sqlite3_errmsg(dst.h) : sqlite3_errstr(dst.rc)));
-    sqlite3_busy_timeout(src.h, 2000);
-    sqlite3_backup *b = sqlite3_backup_init(dst.h, "main", src.h, "main");
-    if (!b)
-        return fail(QString::fromUtf8(sqlite3_errmsg(dst.h)));
-    // The source's busy timeout is the wait for its lock: a file still locked after it
-    // cannot be read now, and the backup says so instead of waiting for ever.
-    const int rc = sqlite3_backup_step(b, -1);
-    sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE)
-        return fail(QString::fromUtf8(sqlite3_errstr(rc)));
+    QString cause;
+    if (backUp(source, target, &cause) != SQLITE_OK)
+        return fail(cause);
     return true;
 }
 
@@ -575,6 +581,7 @@ void compactDatabase(const QString &mainPath, const QString &tempPath)
         throw;
     }
     removeQuietly(tempPath);
+    syncFolderOf(mainPath);
 }
 
 QString damagedCopyName(const QString &path)
@@ -618,6 +625,8 @@ RepairReport repairDatabase(const QString &path, Schema::File kind)
         removeQuietly(report.damagedCopy);
         throw;
     }
+    // The main file is replaced by now: the damaged file is kept whatever follows.
+    syncFolderOf(path);
     return report;
 }
 

@@ -1,5 +1,6 @@
 #include "core/modDatabases.h"
 
+#include "core/FileSync.h"
 #include "core/ProgramFolder.h"
 #include "core/Schema.h"
 #include "core/modUpgradeDB.h"
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 QString LibrarySql()
@@ -107,14 +107,9 @@ void removeBuilding(const QDir &dir, Schema::File f)
     removeFile(buildingPath(dir, f) + QStringLiteral("-journal"));
 }
 
-void syncPath(const QString &path, int flags)
+void raiseUnlessSynced(int err, const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    const int err = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced)
+    if (err != 0)
         throw db::Error(ErrorNumber::FileAccess,
                         QStringLiteral("'%1' could not be written to the disk: %2").arg(path, systemReason(err)));
 }
@@ -134,7 +129,7 @@ void build(const QDir &dir, Schema::File f)
                             QStringLiteral("The new file '%1' did not come out whole: %2").arg(path, check));
         ws.Close();
     }
-    syncPath(path, 0);
+    raiseUnlessSynced(syncFile(path), path);
 }
 
 // Creates the missing files: each is built whole first, and only then do they take their
@@ -162,7 +157,7 @@ void createFiles(const QDir &dir, const QList<Schema::File> &missing)
         }
         throw;
     }
-    syncPath(dir.path(), O_DIRECTORY);
+    raiseUnlessSynced(syncFolder(dir.path()), dir.path());
 }
 
 } // namespace

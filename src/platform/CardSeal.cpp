@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/CardSealer.h"
+#include "core/FileSync.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,15 +62,6 @@ bool putInPlace(const QString &temp, const QString &path)
     keyNotWritten(path, errno);
 }
 
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // A new key is written whole under a temporary name and synced before it takes the key
 // file's name, so a kill or a full disk never leaves a short key behind.
 QByteArray newKey(const QString &path)
@@ -92,7 +84,7 @@ QByteArray newKey(const QString &path)
         throw AppError(ErrorNumber::InvalidUse,
                        QStringLiteral("The card key file %1 is damaged; card numbers cannot be stored.").arg(path));
     }
-    syncFolder(QFileInfo(path).absolutePath());
+    syncFolder(QFileInfo(path).absolutePath()); // the key is in place either way
     return key;
 }
 

@@ -123,11 +123,11 @@ void WorkingCopyLink::edit(const QString &program, int picture, const QString &s
     s.settle = std::make_unique<QTimer>();
     s.settle->setSingleShot(true);
     s.settle->setInterval(kSettleMs);
-    connect(s.settle.get(), &QTimer::timeout, this, [this, picture] { takeSave(picture); });
+    connect(s.settle.get(), &QTimer::timeout, this, [this, picture] { takeSave(picture, false); });
     s.unreadable = std::make_unique<QTimer>();
     s.unreadable->setSingleShot(true);
     s.unreadable->setInterval(kUnreadableMs);
-    connect(s.unreadable.get(), &QTimer::timeout, this, [this, picture] { tellUnreadable(picture); });
+    connect(s.unreadable.get(), &QTimer::timeout, this, [this, picture] { takeSave(picture, true); });
     // Watched only from here on: the copy itself is no save.
     if (!m_watcher.directories().contains(m_folder.path()))
         m_watcher.addPath(m_folder.path());
@@ -168,7 +168,7 @@ void WorkingCopyLink::checkChanged(int picture)
     }
 }
 
-void WorkingCopyLink::takeSave(int picture)
+void WorkingCopyLink::takeSave(int picture, bool tellUnreadable)
 {
     const auto it = m_sessions.find(picture);
     if (it == m_sessions.end())
@@ -177,10 +177,18 @@ void WorkingCopyLink::takeSave(int picture)
     const QFileInfo info(s.working);
     QString why;
     const std::optional<WholePicture> saved = readWhole(s.working, &why);
-    // A file that does not read whole may still be being written: the next write comes,
-    // and when none does the user is told.
     if (!saved) {
-        s.unreadable->start();
+        // A file that does not read whole may still be being written: the next write
+        // comes, and when none does the user is told, once: only a further write is
+        // looked at again.
+        if (!tellUnreadable)
+            s.unreadable->start();
+        else if (info.exists()) {
+            s.modified = info.lastModified();
+            s.size = info.size();
+            emit saveFailed(picture, QStringLiteral("The picture the image editor saved cannot be read (%1), so %2 was left as it was.")
+                                         .arg(why, s.target));
+        }
         return;
     }
     s.modified = info.lastModified();
@@ -202,25 +210,4 @@ void WorkingCopyLink::takeSave(int picture)
     }
     FileResolver::invalidate();
     emit pictureSaved(picture, s.source);
-}
-
-void WorkingCopyLink::tellUnreadable(int picture)
-{
-    const auto it = m_sessions.find(picture);
-    if (it == m_sessions.end())
-        return;
-    Session &s = it->second;
-    const QFileInfo info(s.working);
-    if (!info.exists())
-        return;
-    QString why;
-    if (readWhole(s.working, &why)) {
-        takeSave(picture);
-        return;
-    }
-    // Told once: only a further write is looked at again.
-    s.modified = info.lastModified();
-    s.size = info.size();
-    emit saveFailed(picture, QStringLiteral("The picture the image editor saved cannot be read (%1), so %2 was left as it was.")
-                                 .arg(why, s.target));
 }

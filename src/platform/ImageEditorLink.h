@@ -53,8 +53,9 @@ private:
 
     void folderChanged();
     void checkChanged(int picture);
-    void takeSave(int picture);
-    void tellUnreadable(int picture);
+    // Takes a settled save of the working file; one that does not read whole waits for a
+    // further write, or is told to the user when tellUnreadable.
+    void takeSave(int picture, bool tellUnreadable);
     void watchFiles();
 
     QTemporaryDir m_folder;

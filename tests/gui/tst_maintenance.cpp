@@ -31,6 +31,27 @@
 #include <functional>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// A volume that fails to sync a folder (a disk giving out, a share that cannot): set by
+// a test, for this process's own calls.
+bool g_folderSyncFails = false;
+
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    struct stat st;
+    if (g_folderSyncFails && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
+    return int(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -609,6 +630,28 @@ private slots:
                  lostRowsText(again - integer("SELECT count(*) FROM Patient"), "Corvane.MDB.damaged.1"));
         QCOMPARE(contents(damaged), firstDamaged);
         QVERIFY(QFileInfo::exists(AppPathAndFName("Corvane.MDB.damaged.1")));
+    }
+
+    // The rebuilt file has taken the main file's name when its folder fails to sync: the
+    // user learns that, and the damaged file is still kept beside the program.
+    void repairKeepsTheDamagedFileWhenTheFolderFailsToSync()
+    {
+        CompressMainDatabase();
+        damagePatientPage();
+        CloseDatabases();
+        const QByteArray damagedBytes = contents(mainPath());
+        ReopenDatabases();
+        m_dialogs->clear();
+        g_folderSyncFails = true;
+        RepairMainDatabase();
+        g_folderSyncFails = false;
+        const QStringList boxes = m_dialogs->messages();
+        QVERIFY2(boxes.size() == 2 && boxes[1].startsWith(QStringLiteral("Repair unsuccessful!\rError number: 5\r'%1' could not be synced")
+                                                              .arg(QFileInfo(mainPath()).absolutePath())),
+                 qPrintable(boxes.join('|')));
+        // Page for page as it was (only the file header's counters differ).
+        QCOMPARE(contents(AppPathAndFName("Corvane.MDB.damaged")).mid(100), damagedBytes.mid(100));
+        QCOMPARE(gMainDb->scalar("PRAGMA integrity_check").toText(), QStringLiteral("ok"));
     }
 
     // Another connection holds the file locked, in the middle of a write that has reached

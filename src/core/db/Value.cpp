@@ -21,9 +21,8 @@ qint64 roundHalfEven(double v)
         overflow(QString::number(v));
     return qint64(std::nearbyint(v)); // the default rounding mode rounds halves to even
 }
-} // namespace
 
-namespace {
+// Money arithmetic beyond the 64-bit count: the plain error, as other arithmetic raises it.
 [[noreturn]] void currencyOverflow()
 {
     throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
