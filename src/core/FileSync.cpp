@@ -28,5 +28,7 @@ int syncFile(const QString &path)
 
 int syncFolder(const QString &folder)
 {
-    return syncPath(folder, O_DIRECTORY);
+    // A file system that cannot sync a folder (EINVAL) counts as synced: the rename stands.
+    const int err = syncPath(folder, O_DIRECTORY);
+    return err == EINVAL ? 0 : err;
 }

@@ -1,6 +1,7 @@
 #include "platform/ZipWriter.h"
 
 #include "core/ArchiveWriter.h"
+#include "core/FileSync.h"
 
 #include <QDir>
 #include <QFile>
@@ -348,23 +349,6 @@ QString systemError(int err)
 QString roomText(qint64 need, qint64 free)
 {
     return QStringLiteral("needs %1 KB, %2 KB free").arg((need + 1023) / 1024).arg(qMax<qint64>(0, free) / 1024);
-}
-
-// Makes a rename in the folder last; a file system that cannot sync a folder counts as
-// synced.
-bool syncFolder(const QString &folder, QString *error)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = systemError(errno);
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    const int err = errno;
-    ::close(fd);
-    if (!ok)
-        *error = systemError(err);
-    return ok;
 }
 
 // A piece this run put on the volume, known by its file so that a file of the same name
@@ -841,8 +825,8 @@ int ZipWriter::Run::copyPiece(const QString &from, const QString &target, Stream
     // The piece is whole and in place; a folder that cannot be synced fails the run but
     // does not take the piece with it (it may already have replaced the only other copy).
     QString why;
-    if (!syncFolder(w.m_folder, &why))
-        return fail(WriteFailed, QStringLiteral("'%1' could not be synced: %2").arg(w.m_folder, why));
+    if (const int err = syncFolder(w.m_folder))
+        return fail(WriteFailed, QStringLiteral("'%1' could not be synced: %2").arg(w.m_folder, systemError(err)));
     struct stat st{};
     if (::stat(QFile::encodeName(target).constData(), &st) == 0)
         written.append({target, st.st_dev, st.st_ino});
