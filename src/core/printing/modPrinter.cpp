@@ -41,6 +41,20 @@ void startSheetPage(PrintSurface &surface)
 // Smaller type for what does not fit, never below this many points.
 constexpr double kSmallestPoints = 6.0;
 
+// Makes the current type smaller in half-point steps, down to the smallest, until fits()
+// holds; false when it holds at none of them (the type then stays at the smallest).
+template<typename Fits>
+bool shrinkToFit(PrintSurface &surface, const Fits &fits)
+{
+    const double smallest = kSmallestPoints * gZoom - 1e-6;
+    for (double size = surface.FontSize(); !fits(); surface.setFontSize(size)) {
+        size -= 0.5 * gZoom;
+        if (size < smallest)
+            return false;
+    }
+    return true;
+}
+
 const QRegularExpression &lineBreak()
 {
     static const QRegularExpression pattern(QStringLiteral("\r\n|\n|\r"));
@@ -125,17 +139,8 @@ QString cutToBlock(const PrintSurface &surface, const QString &text, qint16 x, q
 void printInstruction(PrintSurface &surface, const QString &text, qint16 x, qint16 width, double height)
 {
     const double size = surface.FontSize();
-    QString fitted;
-    for (double s = size; s >= kSmallestPoints * gZoom - 1e-6; s -= 0.5 * gZoom) {
-        surface.setFontSize(s);
-        if (fitsBlock(surface, text, x, width, height)) {
-            fitted = text;
-            break;
-        }
-    }
-    if (fitted.isNull())
-        fitted = cutToBlock(surface, text, x, width, height);
-    PrintWrapped(surface, fitted, x, width);
+    const bool fits = shrinkToFit(surface, [&] { return fitsBlock(surface, text, x, width, height); });
+    PrintWrapped(surface, fits ? text : cutToBlock(surface, text, x, width, height), x, width);
     surface.setFontSize(size);
 }
 
@@ -263,10 +268,7 @@ void PrintExerciseSheets(PrintSurface *&surface, qint16 perPage)
         const double room = double(gInch) * double(gPageWidthInches) - 2.0 * gMargin;
         const double headingTop = surface->CurrentY();
         const double lineHeight = surface->TextHeight(QStringLiteral("X"));
-        for (double size = surface->FontSize(); surface->TextWidth(heading) > room && size > kSmallestPoints * gZoom;) {
-            size -= 0.5 * gZoom;
-            surface->setFontSize(size);
-        }
+        shrinkToFit(*surface, [&] { return surface->TextWidth(heading) <= room; });
         surface->PrintLine(heading);
         surface->setCurrentY(headingTop + lineHeight);
         surface->setFontSize(gBaseFontSize * gZoom);
