@@ -61,6 +61,19 @@ const QRegularExpression &lineBreak()
     return pattern;
 }
 
+// The pieces PrintWrapped sets a paragraph in, each a word with the blank or hyphen after it.
+QStringList wrapPieces(const QString &part)
+{
+    QStringList pieces;
+    qint32 position = 1;
+    for (qint32 k = FindFirstOf(position, part, QStringLiteral(" -")); k > 0; k = FindFirstOf(position, part, QStringLiteral(" -"))) {
+        pieces << part.mid(position - 1, k - position + 1);
+        position = k + 1;
+    }
+    pieces << part.mid(position - 1);
+    return pieces;
+}
+
 // Where PrintWrapped puts the text in the current font, without drawing it: the number
 // of lines down to the last one that holds a piece, and whether every piece stays inside
 // the column.
@@ -78,7 +91,7 @@ WrapExtent wrapExtent(const PrintSurface &surface, const QString &text, qint16 x
     for (const QString &part : text.split(lineBreak())) {
         ++line;
         double cx = x;
-        const auto place = [&](const QString &piece) {
+        for (const QString &piece : wrapPieces(part)) {
             const double w = surface.TextWidth(piece);
             if (cx + w > right) {
                 ++line;
@@ -89,13 +102,7 @@ WrapExtent wrapExtent(const PrintSurface &surface, const QString &text, qint16 x
                 extent.lines = line + 1;
                 extent.insideColumn = extent.insideColumn && cx <= right;
             }
-        };
-        qint32 position = 1;
-        for (qint32 k = FindFirstOf(position, part, QStringLiteral(" -")); k > 0; k = FindFirstOf(position, part, QStringLiteral(" -"))) {
-            place(part.mid(position - 1, k - position + 1));
-            position = k + 1;
         }
-        place(part.mid(position - 1));
     }
     return extent;
 }
@@ -213,16 +220,9 @@ void PrintWrapped(PrintSurface &surface, const QString &text, qint16 x, qint16 w
     for (qsizetype p = 0; p < paragraphs.size(); ++p) {
         if (p > 0)
             surface.LineEnd();
-        const QString &part = paragraphs[p];
         surface.setCurrentX(x);
-        qint32 position = 1;
-        qint32 k = FindFirstOf(position, part, QStringLiteral(" -"));
-        while (k > 0) {
-            PrintWord(surface, part.mid(position - 1, k - position + 1), x, width);
-            position = k + 1;
-            k = FindFirstOf(position, part, QStringLiteral(" -"));
-        }
-        PrintWord(surface, part.mid(position - 1), x, width);
+        for (const QString &piece : wrapPieces(paragraphs[p]))
+            PrintWord(surface, piece, x, width);
     }
 }
 
