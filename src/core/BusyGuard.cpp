@@ -70,7 +70,7 @@ void closeWaiting()
 }
 } // namespace
 
-BusyGuard::BusyGuard(bool waitCursor) : m_cursor(waitCursor && hasGuiCursor())
+BusyGuard::BusyGuard() : m_cursor(hasGuiCursor())
 {
     ++g_depth;
     if (m_cursor)

@@ -13,8 +13,7 @@
 class BusyGuard
 {
 public:
-    // waitCursor false: busy without the wait cursor.
-    explicit BusyGuard(bool waitCursor = true);
+    BusyGuard();
     ~BusyGuard();
     BusyGuard(const BusyGuard &) = delete;
     BusyGuard &operator=(const BusyGuard &) = delete;

@@ -38,6 +38,13 @@ EntryId freshId()
     return ++g_lastId;
 }
 
+// Slot dst takes the exercise of slot src, with its identity.
+void moveInto(int dst, int src)
+{
+    slot(dst) = slot(src);
+    id(dst) = id(src);
+}
+
 int count()
 {
     return std::clamp<int>(gNumExercises, 0, kMaxExercises);
@@ -54,10 +61,8 @@ Change dropFromLibrary(int target, const ExerciseRecord &entry)
         return c;
     }
     if (target >= 0 && target < n) {
-        for (int j = n - 1; j >= target; --j) {
-            slot(j + 1) = slot(j);
-            id(j + 1) = id(j);
-        }
+        for (int j = n - 1; j >= target; --j)
+            moveInto(j + 1, j);
         slot(target) = entry;
         id(target) = freshId();
         c.touch(target, n);
@@ -90,15 +95,11 @@ Change dropFromSlot(int target, int from, int dragMode)
     gTmpExercise = slot(from);
     const EntryId moving = id(from);
     if (from < target) {
-        for (int j = from; j < target; ++j) {
-            slot(j) = slot(j + 1);
-            id(j) = id(j + 1);
-        }
+        for (int j = from; j < target; ++j)
+            moveInto(j, j + 1);
     } else {
-        for (int j = from; j > target; --j) {
-            slot(j) = slot(j - 1);
-            id(j) = id(j - 1);
-        }
+        for (int j = from; j > target; --j)
+            moveInto(j, j - 1);
     }
     slot(target) = gTmpExercise;
     id(target) = moving;
@@ -113,10 +114,8 @@ Change deleteSlot(int idx)
     if (idx < 0 || idx >= n)
         return c;
     gProgram.Modified = true;
-    for (int j = idx; j <= n - 2; ++j) {
-        slot(j) = slot(j + 1);
-        id(j) = id(j + 1);
-    }
+    for (int j = idx; j <= n - 2; ++j)
+        moveInto(j, j + 1);
     id(n - 1) = 0;
     gNumExercises = qint16(n - 1);
     // The record beyond the count keeps its old contents; only its drawing is emptied.
@@ -166,8 +165,7 @@ Change copySlot(int dst, int src)
     if (dst < 0 || dst >= kMaxExercises || src < 0 || src >= kMaxExercises)
         return c;
     gProgram.Modified = true;
-    slot(dst) = slot(src);
-    id(dst) = id(src);
+    moveInto(dst, src);
     c.touch(dst);
     return c;
 }

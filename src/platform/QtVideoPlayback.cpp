@@ -100,6 +100,12 @@ const QtVideoPlayback::Clip *QtVideoPlayback::clip(qint16 handle) const
     return handle != 0 && it != m_clips.cend() ? &it.value() : nullptr;
 }
 
+QtVideoPlayback::Clip *QtVideoPlayback::clip(qint16 handle)
+{
+    auto it = m_clips.find(handle);
+    return handle != 0 && it != m_clips.end() ? &it.value() : nullptr;
+}
+
 QMediaPlayer *QtVideoPlayback::player(qint16 handle) const
 {
     const Clip *c = clip(handle);
@@ -179,10 +185,10 @@ void QtVideoPlayback::setPos(qint16 handle, int x, int y)
 
 void QtVideoPlayback::show(qint16 handle)
 {
-    auto it = m_clips.find(handle);
-    if (handle == 0 || it == m_clips.end() || !it->widget || !it->parent)
+    Clip *c = clip(handle);
+    if (!c || !c->widget || !c->parent)
         return;
-    it->shown = true;
+    c->shown = true;
     present(handle);
 }
 
@@ -198,12 +204,12 @@ void QtVideoPlayback::present(qint16 handle)
 
 void QtVideoPlayback::play(qint16 handle)
 {
-    auto it = m_clips.find(handle);
-    if (handle == 0 || it == m_clips.end())
+    Clip *c = clip(handle);
+    if (!c)
         return;
-    it->atStart = false;
+    c->atStart = false;
     present(handle);
-    it->player->play();
+    c->player->play();
 }
 
 void QtVideoPlayback::pause(qint16 handle)
@@ -215,11 +221,11 @@ void QtVideoPlayback::pause(qint16 handle)
 void QtVideoPlayback::stop(qint16 handle)
 {
     // Back at the start and showing the first frame again, not an empty window.
-    auto it = m_clips.find(handle);
-    if (handle == 0 || it == m_clips.end())
+    Clip *c = clip(handle);
+    if (!c)
         return;
-    it->player->stop();
-    it->atStart = true;
+    c->player->stop();
+    c->atStart = true;
     present(handle);
 }
 

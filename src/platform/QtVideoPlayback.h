@@ -46,6 +46,7 @@ private:
         bool atStart = true;
     };
     const Clip *clip(qint16 handle) const;
+    Clip *clip(qint16 handle);
     // The video window while the clip plays, else its first frame once there is one.
     void present(qint16 handle);
     qint16 freeHandle() const;

@@ -41,10 +41,37 @@ void startSheetPage(PrintSurface &surface)
 // Smaller type for what does not fit, never below this many points.
 constexpr double kSmallestPoints = 6.0;
 
+// Makes the current type smaller in half-point steps, down to the smallest, until fits()
+// holds; false when it holds at none of them (the type then stays at the smallest).
+template<typename Fits>
+bool shrinkToFit(PrintSurface &surface, const Fits &fits)
+{
+    const double smallest = kSmallestPoints * gZoom - 1e-6;
+    for (double size = surface.FontSize(); !fits(); surface.setFontSize(size)) {
+        size -= 0.5 * gZoom;
+        if (size < smallest)
+            return false;
+    }
+    return true;
+}
+
 const QRegularExpression &lineBreak()
 {
     static const QRegularExpression pattern(QStringLiteral("\r\n|\n|\r"));
     return pattern;
+}
+
+// The pieces PrintWrapped sets a paragraph in, each a word with the blank or hyphen after it.
+QStringList wrapPieces(const QString &part)
+{
+    QStringList pieces;
+    qint32 position = 1;
+    for (qint32 k = FindFirstOf(position, part, QStringLiteral(" -")); k > 0; k = FindFirstOf(position, part, QStringLiteral(" -"))) {
+        pieces << part.mid(position - 1, k - position + 1);
+        position = k + 1;
+    }
+    pieces << part.mid(position - 1);
+    return pieces;
 }
 
 // Where PrintWrapped puts the text in the current font, without drawing it: the number
@@ -64,7 +91,7 @@ WrapExtent wrapExtent(const PrintSurface &surface, const QString &text, qint16 x
     for (const QString &part : text.split(lineBreak())) {
         ++line;
         double cx = x;
-        const auto place = [&](const QString &piece) {
+        for (const QString &piece : wrapPieces(part)) {
             const double w = surface.TextWidth(piece);
             if (cx + w > right) {
                 ++line;
@@ -75,13 +102,7 @@ WrapExtent wrapExtent(const PrintSurface &surface, const QString &text, qint16 x
                 extent.lines = line + 1;
                 extent.insideColumn = extent.insideColumn && cx <= right;
             }
-        };
-        qint32 position = 1;
-        for (qint32 k = FindFirstOf(position, part, QStringLiteral(" -")); k > 0; k = FindFirstOf(position, part, QStringLiteral(" -"))) {
-            place(part.mid(position - 1, k - position + 1));
-            position = k + 1;
         }
-        place(part.mid(position - 1));
     }
     return extent;
 }
@@ -125,17 +146,8 @@ QString cutToBlock(const PrintSurface &surface, const QString &text, qint16 x, q
 void printInstruction(PrintSurface &surface, const QString &text, qint16 x, qint16 width, double height)
 {
     const double size = surface.FontSize();
-    QString fitted;
-    for (double s = size; s >= kSmallestPoints * gZoom - 1e-6; s -= 0.5 * gZoom) {
-        surface.setFontSize(s);
-        if (fitsBlock(surface, text, x, width, height)) {
-            fitted = text;
-            break;
-        }
-    }
-    if (fitted.isNull())
-        fitted = cutToBlock(surface, text, x, width, height);
-    PrintWrapped(surface, fitted, x, width);
+    const bool fits = shrinkToFit(surface, [&] { return fitsBlock(surface, text, x, width, height); });
+    PrintWrapped(surface, fits ? text : cutToBlock(surface, text, x, width, height), x, width);
     surface.setFontSize(size);
 }
 
@@ -208,16 +220,9 @@ void PrintWrapped(PrintSurface &surface, const QString &text, qint16 x, qint16 w
     for (qsizetype p = 0; p < paragraphs.size(); ++p) {
         if (p > 0)
             surface.LineEnd();
-        const QString &part = paragraphs[p];
         surface.setCurrentX(x);
-        qint32 position = 1;
-        qint32 k = FindFirstOf(position, part, QStringLiteral(" -"));
-        while (k > 0) {
-            PrintWord(surface, part.mid(position - 1, k - position + 1), x, width);
-            position = k + 1;
-            k = FindFirstOf(position, part, QStringLiteral(" -"));
-        }
-        PrintWord(surface, part.mid(position - 1), x, width);
+        for (const QString &piece : wrapPieces(paragraphs[p]))
+            PrintWord(surface, piece, x, width);
     }
 }
 
@@ -263,10 +268,7 @@ void PrintExerciseSheets(PrintSurface *&surface, qint16 perPage)
         const double room = double(gInch) * double(gPageWidthInches) - 2.0 * gMargin;
         const double headingTop = surface->CurrentY();
         const double lineHeight = surface->TextHeight(QStringLiteral("X"));
-        for (double size = surface->FontSize(); surface->TextWidth(heading) > room && size > kSmallestPoints * gZoom;) {
-            size -= 0.5 * gZoom;
-            surface->setFontSize(size);
-        }
+        shrinkToFit(*surface, [&] { return surface->TextWidth(heading) <= room; });
         surface->PrintLine(heading);
         surface->setCurrentY(headingTop + lineHeight);
         surface->setFontSize(gBaseFontSize * gZoom);
