@@ -40,6 +40,7 @@ namespace {
 // A volume that fails to sync a folder (a disk giving out, a share that cannot): set by
 // a test, for this process's own calls.
 bool g_folderSyncFails = false;
+int g_folderSyncErrno = EIO;
 
 } // namespace
 
@@ -47,7 +48,7 @@ extern "C" int fsync(int fd)
 {
     struct stat st;
     if (g_folderSyncFails && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        errno = EIO;
+        errno = g_folderSyncErrno;
         return -1;
     }
     return int(::syscall(SYS_fsync, fd));
@@ -504,6 +505,19 @@ private slots:
         QVERIFY(!gProgram.PatientID);
         QCOMPARE(m_harness->main.toolbarStates.last(), 1);
         QCOMPARE(m_harness->main.menuStates.last(), 2);
+    }
+
+    // A file system that cannot sync a folder at all (EINVAL) does not fail the rename.
+    void compressOnAFileSystemThatCannotSyncFolders()
+    {
+        m_dialogs->clear();
+        g_folderSyncFails = true;
+        g_folderSyncErrno = EINVAL;
+        CompressMainDatabase();
+        g_folderSyncFails = false;
+        g_folderSyncErrno = EIO;
+        QCOMPARE(m_dialogs->messages(), (QStringList{"Compress the CRN database?", "Compression completed!"}));
+        QCOMPARE(gMainDb->scalar("PRAGMA integrity_check").toText(), QStringLiteral("ok"));
     }
 
     // Compressing a file that another connection holds locked mid-write: the reason,
