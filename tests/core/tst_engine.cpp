@@ -4,12 +4,13 @@
 #include "core/db/DataControl.h"
 #include "core/db/Engine.h"
 #include "core/modHelpers.h"
+#include "support/ScopedTimeZone.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <ctime>
+#include <memory>
 
 using namespace db;
 
@@ -421,9 +422,7 @@ private slots:
     void datesAreWallClockAndInvalidDatesStoreNothing()
     {
         // Clocks moved from midnight to one on 4 November 2018 there.
-        const QByteArray oldTz = qgetenv("TZ");
-        qputenv("TZ", "America/Sao_Paulo");
-        tzset();
+        auto inZone = std::make_unique<ScopedTimeZone>("America/Sao_Paulo");
         const QDate day(2018, 11, 4);
         m_db->Execute(QStringLiteral("INSERT INTO Patient (FullName) VALUES ('P')"));
         m_db->Execute(QStringLiteral("INSERT INTO Invoice (PatientID, \"Date\", CardDate) VALUES (1, ?1, ?2)"),
@@ -431,8 +430,7 @@ private slots:
         const Value back = m_db->scalar(QStringLiteral("SELECT \"Date\" FROM Invoice"));
         const QDateTime read = NullToDate(back);
         const bool cardDateIsNull = m_db->scalar(QStringLiteral("SELECT CardDate IS NULL FROM Invoice")).toBool();
-        qputenv("TZ", oldTz);
-        tzset();
+        inZone.reset();
         QCOMPARE(read.date(), day);
         QCOMPARE(read.time(), QTime(0, 0));
         QCOMPARE(back, Value(QDateTime(day, QTime(0, 0), Qt::UTC)));

@@ -10,6 +10,7 @@
 #include "core/FileResolver.h"
 #include "core/ProgramFolder.h"
 #include "platform/RegistryFile.h"
+#include "support/ScopedTimeZone.h"
 #include "support/TestEnvironment.h"
 #include "core/modGlobals.h"
 #include "core/modHelpers.h"
@@ -19,7 +20,6 @@
 #include <QtTest>
 
 #include <csignal>
-#include <ctime>
 
 #include <sys/resource.h>
 
@@ -83,17 +83,7 @@ private slots:
     void noDateIsKnownInEveryTimeZone()
     {
         QFETCH(QByteArray, zone);
-        const bool hadZone = qEnvironmentVariableIsSet("TZ");
-        const QByteArray before = qgetenv("TZ");
-        qputenv("TZ", zone);
-        tzset();
-        const auto restore = qScopeGuard([hadZone, &before] {
-            if (hadZone)
-                qputenv("TZ", before);
-            else
-                qunsetenv("TZ");
-            tzset();
-        });
+        const ScopedTimeZone inZone(zone);
         const QDateTime stored = NullToDate(db::Value(QStringLiteral("1990-01-01 00:00:00")));
         QVERIFY(IsNoDate(stored));
         QVERIFY(IsNoDate(NullToDate(db::Value())));
