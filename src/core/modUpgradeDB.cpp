@@ -103,21 +103,23 @@ db::TableDef stepDef(db::Database &db, const QString &table, const QStringList &
     return out;
 }
 
-// A table of its own for rows set aside from a table: "<table><what>", numbered when a
-// table of that name is there already. Takes the rows that the condition chooses.
-QString setAside(db::Database &db, const QString &table, const QString &what, const QString &condition)
+// Moves the rows that the condition chooses to a table of their own, "<table><what>",
+// numbered when a table of that name is there already, and notes it: "whose" tells what
+// the rows have in common.
+void setAside(db::Database &db, const QString &table, const QString &what, const QString &condition, const QString &whose)
 {
+    const qint64 n = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(q(table), condition)).toInt64();
+    if (n == 0)
+        return;
     QString name = table + what;
-    for (int n = 2; db.hasTable(name); ++n)
-        name = table + what + QString::number(n);
+    for (int i = 2; db.hasTable(name); ++i)
+        name = table + what + QString::number(i);
     db.Execute(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2 WHERE %3 ORDER BY rowid").arg(q(name), q(table), condition));
     db.Execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(table), condition));
-    return name;
-}
-
-QString rowsText(qint64 n)
-{
-    return n == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(n);
+    const QString rows = n == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(n);
+    recordNotice(db, kSetAside,
+                 QStringLiteral("%1: %2 of the table %3 whose %4, in the table %5")
+                     .arg(QFileInfo(db.path()).fileName(), rows, table, whose, name));
 }
 
 // Rows whose unique key repeats that of an earlier row (in stored order) go to a table of
@@ -129,13 +131,8 @@ void setAsideDuplicates(db::Database &db, const db::TableDef &def)
             continue;
         const QString condition = QStringLiteral("%1 IS NOT NULL AND rowid NOT IN (SELECT min(rowid) FROM %2 GROUP BY %1)")
                                       .arg(q(f.name), q(def.name()));
-        const qint64 n = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(q(def.name()), condition)).toInt64();
-        if (n == 0)
-            continue;
-        const QString side = setAside(db, def.name(), QStringLiteral("Duplicates"), condition);
-        recordNotice(db, kSetAside,
-                     QStringLiteral("%1: %2 of the table %3 whose %4 an earlier row has already, in the table %5")
-                         .arg(QFileInfo(db.path()).fileName(), rowsText(n), def.name(), f.name, side));
+        setAside(db, def.name(), QStringLiteral("Duplicates"), condition,
+                 f.name + QStringLiteral(" an earlier row has already"));
     }
 }
 
@@ -149,13 +146,8 @@ void setAsideOrphans(db::Database &db, Schema::File file)
                 continue;
             const QString condition = QStringLiteral("%1 IS NOT NULL AND %1 NOT IN (SELECT %2 FROM %3 WHERE %2 IS NOT NULL)")
                                           .arg(q(f.name), q(f.referencesColumn), q(f.referencesTable));
-            const qint64 n = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(q(t.name()), condition)).toInt64();
-            if (n == 0)
-                continue;
-            const QString side = setAside(db, t.name(), QStringLiteral("Orphans"), condition);
-            recordNotice(db, kSetAside,
-                         QStringLiteral("%1: %2 of the table %3 whose %4 names no row of %5, in the table %6")
-                             .arg(QFileInfo(db.path()).fileName(), rowsText(n), t.name(), f.name, f.referencesTable, side));
+            setAside(db, t.name(), QStringLiteral("Orphans"), condition,
+                     QStringLiteral("%1 names no row of %2").arg(f.name, f.referencesTable));
         }
     }
 }
@@ -191,14 +183,8 @@ void setAsideOutOfRange(db::Database &db, const db::TableDef &def, const QHash<Q
         const QString limit = value.isEmpty() ? QString() : limitOf(f, value, &said);
         if (limit.isEmpty())
             continue;
-        const QString condition = QStringLiteral("NOT (%1)").arg(limit);
-        const qint64 n = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(q(def.name()), condition)).toInt64();
-        if (n == 0)
-            continue;
-        const QString side = setAside(db, def.name(), QStringLiteral("OutOfRange"), condition);
-        recordNotice(db, kSetAside,
-                     QStringLiteral("%1: %2 of the table %3 whose %4 holds %5, in the table %6")
-                         .arg(QFileInfo(db.path()).fileName(), rowsText(n), def.name(), f.name, said, side));
+        setAside(db, def.name(), QStringLiteral("OutOfRange"), QStringLiteral("NOT (%1)").arg(limit),
+                 QStringLiteral("%1 holds %2").arg(f.name, said));
     }
 }
 
