@@ -234,22 +234,47 @@ bool tableDiffers(db::Database &db, const db::TableDef &t)
     return storedSql(db, QStringLiteral("table"), t.name()) != t.createSql();
 }
 
-bool indexesDiffer(db::Database &db, const db::TableDef &t)
+// The text SQLite keeps of a file's tables and of their indexes, in one read.
+struct StoredSchema
 {
-    QStringList stored = storedIndexSql(db, t.name());
-    QStringList fresh = freshIndexSql(t);
-    stored.sort();
-    fresh.sort();
-    return stored != fresh;
+    QHash<QString, QString> tables;      // by the table's name in lower case
+    QHash<QString, QStringList> indexes; // the indexes of each table, by its name in lower case
+};
+
+StoredSchema storedSchema(db::Database &db)
+{
+    StoredSchema stored;
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT type, lower(tbl_name) AS tbl, sql FROM sqlite_master "
+                                              "WHERE type = 'table' OR (type = 'index' AND sql IS NOT NULL)"));
+    for (; !rs->atEOF(); rs->MoveNext()) {
+        const QString table = rs->field(QStringLiteral("tbl")).toText();
+        const QString sql = rs->field(QStringLiteral("sql")).toText();
+        if (rs->field(QStringLiteral("type")).toText() == QLatin1String("table"))
+            stored.tables.insert(table, sql);
+        else
+            stored.indexes[table] << sql;
+    }
+    return stored;
 }
 
 // True when a table of the file is not exactly as in a fresh file (columns, types,
-// collation, checks, keys, relations, indexes).
+// collation, checks, keys, relations, indexes). It runs at every start, so the file's
+// schema is read once for all its tables.
 bool differsFromSchema(db::Database &db, Schema::File file)
 {
-    for (const db::TableDef &t : Schema::tables(file))
-        if (db.hasTable(t.name()) && (tableDiffers(db, t) || indexesDiffer(db, t)))
+    const StoredSchema stored = storedSchema(db);
+    for (const db::TableDef &t : Schema::tables(file)) {
+        const QString table = t.name().toLower();
+        const auto sql = stored.tables.constFind(table);
+        if (sql == stored.tables.constEnd())
+            continue;
+        QStringList indexes = stored.indexes.value(table);
+        QStringList fresh = freshIndexSql(t);
+        indexes.sort();
+        fresh.sort();
+        if (*sql != t.createSql() || indexes != fresh)
             return true;
+    }
     return false;
 }
 
@@ -353,16 +378,20 @@ void runStep(db::Database &db, const QString &version, const std::function<void(
         db.Execute(QStringLiteral("DETACH DATABASE src"));
 }
 
-// A file at the current version whose tables are not exactly ours (made by an earlier
-// program) is brought to our schema in one transaction.
-void conformIfDifferent(db::Database &db, Schema::File file)
+// True when the file needs no step: at the current version, its tables are brought to
+// ours in one transaction when an earlier program left them otherwise; a file of a later
+// program is left as that program made it.
+bool upToDate(db::Database &db, Schema::File file)
 {
-    // A file of a later program is left as that program made it.
-    if (storedVersion(db) != Schema::kCurrentVersion.toFloat() || !differsFromSchema(db, file))
-        return;
-    db::Transaction tx(db);
-    conformToSchema(db, file);
-    tx.commit();
+    const std::optional<float> have = storedVersion(db);
+    if (!have || *have < Schema::kCurrentVersion.toFloat())
+        return false;
+    if (*have == Schema::kCurrentVersion.toFloat() && differsFromSchema(db, file)) {
+        db::Transaction tx(db);
+        conformToSchema(db, file);
+        tx.commit();
+    }
+    return true;
 }
 
 bool askUpdateText()
@@ -378,8 +407,8 @@ bool askUpdateText()
 void upgradeLibrary(db::Database &db)
 {
     const QString t = QStringLiteral("ExerciseLibrary");
-    if (IsVersionAtLeast(db, QStringLiteral("3.8")))
-        return conformIfDifferent(db, Schema::File::Library);
+    if (upToDate(db, Schema::File::Library))
+        return;
     if (!IsVersionAtLeast(db, QStringLiteral("3.2"))) {
         // The old option columns go after the stamp, in the step's transaction: a step
         // cut short leaves neither the stamp nor the columns half done.
@@ -407,8 +436,8 @@ void upgradeMain(db::Database &db)
 {
     const QString ex = QStringLiteral("Exercise");
     const QString px = QStringLiteral("ProtocolExercise");
-    if (IsVersionAtLeast(db, QStringLiteral("3.8")))
-        return conformIfDifferent(db, Schema::File::Main);
+    if (upToDate(db, Schema::File::Main))
+        return;
     if (!IsVersionAtLeast(db, QStringLiteral("3.2")))
         runStep(db, QStringLiteral("3.2"),
                 [&] {
@@ -453,8 +482,8 @@ void upgradeMain(db::Database &db)
 
 void upgradePicklist(db::Database &db)
 {
-    if (IsVersionAtLeast(db, QStringLiteral("3.8")))
-        return conformIfDifferent(db, Schema::File::Picklist);
+    if (upToDate(db, Schema::File::Picklist))
+        return;
     runStep(
         db, QStringLiteral("3.8"), [&] { ResizeTextFieldTruncate(db, QStringLiteral("Level1"), QStringLiteral("Name"), 40); },
         {}, [&] { conformToSchema(db, Schema::File::Picklist); });
