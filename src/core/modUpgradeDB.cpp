@@ -87,12 +87,13 @@ db::TableDef currentDef(const QString &table)
 // except those the step resizes.
 db::TableDef stepDef(db::Database &db, const QString &table, const QStringList &resized = {})
 {
-    db::TableDef def = currentDef(table);
+    const db::TableDef def = currentDef(table);
+    const QList<Column> stored = columnsOf(db, table);
     db::TableDef out(def.name());
     for (db::Field f : def.fields()) {
         if (f.type == db::FieldType::Text && !resized.contains(f.name, Qt::CaseInsensitive)) {
             f.size = 0;
-            for (const Column &c : columnsOf(db, table))
+            for (const Column &c : stored)
                 if (c.name.compare(f.name, Qt::CaseInsensitive) == 0)
                     db::fieldTypeFromDecl(c.decl, &f.size);
         }
