@@ -87,12 +87,13 @@ db::TableDef currentDef(const QString &table)
 // except those the step resizes.
 db::TableDef stepDef(db::Database &db, const QString &table, const QStringList &resized = {})
 {
-    db::TableDef def = currentDef(table);
+    const db::TableDef def = currentDef(table);
+    const QList<Column> stored = columnsOf(db, table);
     db::TableDef out(def.name());
     for (db::Field f : def.fields()) {
         if (f.type == db::FieldType::Text && !resized.contains(f.name, Qt::CaseInsensitive)) {
             f.size = 0;
-            for (const Column &c : columnsOf(db, table))
+            for (const Column &c : stored)
                 if (c.name.compare(f.name, Qt::CaseInsensitive) == 0)
                     db::fieldTypeFromDecl(c.decl, &f.size);
         }
@@ -103,21 +104,23 @@ db::TableDef stepDef(db::Database &db, const QString &table, const QStringList &
     return out;
 }
 
-// A table of its own for rows set aside from a table: "<table><what>", numbered when a
-// table of that name is there already. Takes the rows that the condition chooses.
-QString setAside(db::Database &db, const QString &table, const QString &what, const QString &condition)
+// Moves the rows that the condition chooses to a table of their own, "<table><what>",
+// numbered when a table of that name is there already, and notes it: "whose" tells what
+// the rows have in common.
+void setAside(db::Database &db, const QString &table, const QString &what, const QString &condition, const QString &whose)
 {
+    const qint64 n = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(q(table), condition)).toInt64();
+    if (n == 0)
+        return;
     QString name = table + what;
-    for (int n = 2; db.hasTable(name); ++n)
-        name = table + what + QString::number(n);
+    for (int i = 2; db.hasTable(name); ++i)
+        name = table + what + QString::number(i);
     db.Execute(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2 WHERE %3 ORDER BY rowid").arg(q(name), q(table), condition));
     db.Execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(table), condition));
-    return name;
-}
-
-QString rowsText(qint64 n)
-{
-    return n == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(n);
+    const QString rows = n == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(n);
+    recordNotice(db, kSetAside,
+                 QStringLiteral("%1: %2 of the table %3 whose %4, in the table %5")
+                     .arg(QFileInfo(db.path()).fileName(), rows, table, whose, name));
 }
 
 // Rows whose unique key repeats that of an earlier row (in stored order) go to a table of
@@ -129,13 +132,8 @@ void setAsideDuplicates(db::Database &db, const db::TableDef &def)
             continue;
         const QString condition = QStringLiteral("%1 IS NOT NULL AND rowid NOT IN (SELECT min(rowid) FROM %2 GROUP BY %1)")
                                       .arg(q(f.name), q(def.name()));
-        const qint64 n = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(q(def.name()), condition)).toInt64();
-        if (n == 0)
-            continue;
-        const QString side = setAside(db, def.name(), QStringLiteral("Duplicates"), condition);
-        recordNotice(db, kSetAside,
-                     QStringLiteral("%1: %2 of the table %3 whose %4 an earlier row has already, in the table %5")
-                         .arg(QFileInfo(db.path()).fileName(), rowsText(n), def.name(), f.name, side));
+        setAside(db, def.name(), QStringLiteral("Duplicates"), condition,
+                 f.name + QStringLiteral(" an earlier row has already"));
     }
 }
 
@@ -149,13 +147,8 @@ void setAsideOrphans(db::Database &db, Schema::File file)
                 continue;
             const QString condition = QStringLiteral("%1 IS NOT NULL AND %1 NOT IN (SELECT %2 FROM %3 WHERE %2 IS NOT NULL)")
                                           .arg(q(f.name), q(f.referencesColumn), q(f.referencesTable));
-            const qint64 n = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(q(t.name()), condition)).toInt64();
-            if (n == 0)
-                continue;
-            const QString side = setAside(db, t.name(), QStringLiteral("Orphans"), condition);
-            recordNotice(db, kSetAside,
-                         QStringLiteral("%1: %2 of the table %3 whose %4 names no row of %5, in the table %6")
-                             .arg(QFileInfo(db.path()).fileName(), rowsText(n), t.name(), f.name, f.referencesTable, side));
+            setAside(db, t.name(), QStringLiteral("Orphans"), condition,
+                     QStringLiteral("%1 names no row of %2").arg(f.name, f.referencesTable));
         }
     }
 }
@@ -191,14 +184,8 @@ void setAsideOutOfRange(db::Database &db, const db::TableDef &def, const QHash<Q
         const QString limit = value.isEmpty() ? QString() : limitOf(f, value, &said);
         if (limit.isEmpty())
             continue;
-        const QString condition = QStringLiteral("NOT (%1)").arg(limit);
-        const qint64 n = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(q(def.name()), condition)).toInt64();
-        if (n == 0)
-            continue;
-        const QString side = setAside(db, def.name(), QStringLiteral("OutOfRange"), condition);
-        recordNotice(db, kSetAside,
-                     QStringLiteral("%1: %2 of the table %3 whose %4 holds %5, in the table %6")
-                         .arg(QFileInfo(db.path()).fileName(), rowsText(n), def.name(), f.name, said, side));
+        setAside(db, def.name(), QStringLiteral("OutOfRange"), QStringLiteral("NOT (%1)").arg(limit),
+                 QStringLiteral("%1 holds %2").arg(f.name, said));
     }
 }
 
@@ -248,22 +235,47 @@ bool tableDiffers(db::Database &db, const db::TableDef &t)
     return storedSql(db, QStringLiteral("table"), t.name()) != t.createSql();
 }
 
-bool indexesDiffer(db::Database &db, const db::TableDef &t)
+// The text SQLite keeps of a file's tables and of their indexes, in one read.
+struct StoredSchema
 {
-    QStringList stored = storedIndexSql(db, t.name());
-    QStringList fresh = freshIndexSql(t);
-    stored.sort();
-    fresh.sort();
-    return stored != fresh;
+    QHash<QString, QString> tables;      // by the table's name in lower case
+    QHash<QString, QStringList> indexes; // the indexes of each table, by its name in lower case
+};
+
+StoredSchema storedSchema(db::Database &db)
+{
+    StoredSchema stored;
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT type, lower(tbl_name) AS tbl, sql FROM sqlite_master "
+                                              "WHERE type = 'table' OR (type = 'index' AND sql IS NOT NULL)"));
+    for (; !rs->atEOF(); rs->MoveNext()) {
+        const QString table = rs->field(QStringLiteral("tbl")).toText();
+        const QString sql = rs->field(QStringLiteral("sql")).toText();
+        if (rs->field(QStringLiteral("type")).toText() == QLatin1String("table"))
+            stored.tables.insert(table, sql);
+        else
+            stored.indexes[table] << sql;
+    }
+    return stored;
 }
 
 // True when a table of the file is not exactly as in a fresh file (columns, types,
-// collation, checks, keys, relations, indexes).
+// collation, checks, keys, relations, indexes). It runs at every start, so the file's
+// schema is read once for all its tables.
 bool differsFromSchema(db::Database &db, Schema::File file)
 {
-    for (const db::TableDef &t : Schema::tables(file))
-        if (db.hasTable(t.name()) && (tableDiffers(db, t) || indexesDiffer(db, t)))
+    const StoredSchema stored = storedSchema(db);
+    for (const db::TableDef &t : Schema::tables(file)) {
+        const QString table = t.name().toLower();
+        const auto sql = stored.tables.constFind(table);
+        if (sql == stored.tables.constEnd())
+            continue;
+        QStringList indexes = stored.indexes.value(table);
+        QStringList fresh = freshIndexSql(t);
+        indexes.sort();
+        fresh.sort();
+        if (*sql != t.createSql() || indexes != fresh)
             return true;
+    }
     return false;
 }
 
@@ -367,16 +379,20 @@ void runStep(db::Database &db, const QString &version, const std::function<void(
         db.Execute(QStringLiteral("DETACH DATABASE src"));
 }
 
-// A file at the current version whose tables are not exactly ours (made by an earlier
-// program) is brought to our schema in one transaction.
-void conformIfDifferent(db::Database &db, Schema::File file)
+// True when the file needs no step: at the current version, its tables are brought to
+// ours in one transaction when an earlier program left them otherwise; a file of a later
+// program is left as that program made it.
+bool upToDate(db::Database &db, Schema::File file)
 {
-    // A file of a later program is left as that program made it.
-    if (storedVersion(db) != Schema::kCurrentVersion.toFloat() || !differsFromSchema(db, file))
-        return;
-    db::Transaction tx(db);
-    conformToSchema(db, file);
-    tx.commit();
+    const std::optional<float> have = storedVersion(db);
+    if (!have || *have < Schema::kCurrentVersion.toFloat())
+        return false;
+    if (*have == Schema::kCurrentVersion.toFloat() && differsFromSchema(db, file)) {
+        db::Transaction tx(db);
+        conformToSchema(db, file);
+        tx.commit();
+    }
+    return true;
 }
 
 bool askUpdateText()
@@ -392,8 +408,8 @@ bool askUpdateText()
 void upgradeLibrary(db::Database &db)
 {
     const QString t = QStringLiteral("ExerciseLibrary");
-    if (IsVersionAtLeast(db, QStringLiteral("3.8")))
-        return conformIfDifferent(db, Schema::File::Library);
+    if (upToDate(db, Schema::File::Library))
+        return;
     if (!IsVersionAtLeast(db, QStringLiteral("3.2"))) {
         // The old option columns go after the stamp, in the step's transaction: a step
         // cut short leaves neither the stamp nor the columns half done.
@@ -421,8 +437,8 @@ void upgradeMain(db::Database &db)
 {
     const QString ex = QStringLiteral("Exercise");
     const QString px = QStringLiteral("ProtocolExercise");
-    if (IsVersionAtLeast(db, QStringLiteral("3.8")))
-        return conformIfDifferent(db, Schema::File::Main);
+    if (upToDate(db, Schema::File::Main))
+        return;
     if (!IsVersionAtLeast(db, QStringLiteral("3.2")))
         runStep(db, QStringLiteral("3.2"),
                 [&] {
@@ -467,8 +483,8 @@ void upgradeMain(db::Database &db)
 
 void upgradePicklist(db::Database &db)
 {
-    if (IsVersionAtLeast(db, QStringLiteral("3.8")))
-        return conformIfDifferent(db, Schema::File::Picklist);
+    if (upToDate(db, Schema::File::Picklist))
+        return;
     runStep(
         db, QStringLiteral("3.8"), [&] { ResizeTextFieldTruncate(db, QStringLiteral("Level1"), QStringLiteral("Name"), 40); },
         {}, [&] { conformToSchema(db, Schema::File::Picklist); });

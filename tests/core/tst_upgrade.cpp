@@ -269,6 +269,25 @@ private slots:
         ws.Close();
     }
 
+    // Only the indexes of a file at the current version unlike a fresh one's (one missing,
+    // one beyond ours): they are mended when it is opened, its rows left as they are.
+    void indexesOfAFileAtTheCurrentVersionAreMendedWhenOpened()
+    {
+        TestEnvironment env;
+        CloseDatabases();
+        {
+            db::Workspace ws;
+            ws.OpenDatabase(env.path(Schema::kPicklistFile))->Execute(QStringLiteral("DROP INDEX Level1Label"));
+            ws.OpenDatabase(env.path(Schema::kLibraryFile))->Execute(QStringLiteral("CREATE INDEX Extra ON exerciselibrary (Joint)"));
+        }
+        ScriptedDialogs dialogs;
+        OpenDatabases();
+        QVERIFY(dialogs.asked().isEmpty());
+        QCOMPARE(value(*gPicklistDb, "SELECT count(*) FROM sqlite_master WHERE name = 'Level1Label'").toInt(), 1);
+        QCOMPARE(value(*gLibraryDb, "SELECT count(*) FROM sqlite_master WHERE name = 'Extra'").toInt(), 0);
+        QVERIFY(value(*gLibraryDb, "SELECT count(*) FROM ExerciseLibrary").toInt() > 0);
+    }
+
     // What an interrupted run of an older program left behind: a Temp column of a text
     // resize, video columns added before the version was recorded.
     void leftoversOfAnInterruptedRunGo_data()
