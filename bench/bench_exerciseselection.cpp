@@ -2,11 +2,11 @@
 // beside a bare QListView icon grid of the same icons as the yardstick.
 
 #include "support/ScriptedDialogs.h"
-#include "core/Dialogs.h"
+#include "core/services/Dialogs.h"
 #include "gui/WindowRegistry.h"
-#include "core/modClinic.h"
-#include "core/modDatabases.h"
-#include "core/modGlobals.h"
+#include "core/model/modClinic.h"
+#include "core/schema/modDatabases.h"
+#include "core/model/modGlobals.h"
 #include "programs/frmExerciseSelection.h"
 
 #include <QAbstractListModel>

@@ -5,8 +5,8 @@
 // With "--shots DIR" it also leaves DIR/preview.png (the preview window at zoom 1.0) and
 // DIR/printed.pdf (the same document printed) for a look side by side.
 
-#include "core/MainServices.h"
-#include "core/modGlobals.h"
+#include "core/services/MainServices.h"
+#include "core/model/modGlobals.h"
 #include "core/printing/PrinterModule.h"
 #include "core/printing/modPrinter.h"
 #include "printing/PrintDocument.h"

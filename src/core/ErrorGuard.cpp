@@ -1,7 +1,7 @@
 #include "core/ErrorGuard.h"
 
 #include "core/AppError.h"
-#include "core/Dialogs.h"
+#include "core/services/Dialogs.h"
 
 #include <new>
 

@@ -1,9 +1,9 @@
 #include "core/modHelpers.h"
 
 #include "core/AppError.h"
-#include "core/ProgramFolder.h"
-#include "core/Shell.h"
-#include "core/modGlobals.h"
+#include "core/files/ProgramFolder.h"
+#include "core/services/Shell.h"
+#include "core/model/modGlobals.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -2,12 +2,12 @@
 
 #include "core/AppError.h"
 #include "core/AppInfo.h"
-#include "core/FileResolver.h"
-#include "core/ProgramFolder.h"
-#include "core/TextFile.h"
-#include "core/modClinic.h"
-#include "core/modDatabases.h"
-#include "core/modGlobals.h"
+#include "core/files/FileResolver.h"
+#include "core/files/ProgramFolder.h"
+#include "core/files/TextFile.h"
+#include "core/model/modClinic.h"
+#include "core/schema/modDatabases.h"
+#include "core/model/modGlobals.h"
 
 #include <QFileInfo>
 #include <QSettings>

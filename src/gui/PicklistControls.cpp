@@ -1,7 +1,7 @@
 #include "gui/PicklistControls.h"
 
 #include "core/AppError.h"
-#include "core/Dialogs.h"
+#include "core/services/Dialogs.h"
 
 #include <QApplication>
 #include <QComboBox>

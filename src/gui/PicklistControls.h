@@ -2,7 +2,7 @@
 
 // Lists and the tree of the pick lists on screen, over the core's pick-list data.
 
-#include "core/modPicklists.h"
+#include "core/model/modPicklists.h"
 
 #include <QSignalBlocker>
 #include <QIcon>

@@ -7,7 +7,7 @@
 // at a time; it is a window of its own, owned by the main window.
 
 #include "gui/Form.h"
-#include "core/modLibrary.h"
+#include "core/model/modLibrary.h"
 
 #include <QStringList>
 

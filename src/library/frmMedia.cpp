@@ -1,8 +1,8 @@
 #include "library/frmMedia.h"
 
-#include "core/Dialogs.h"
-#include "core/ProgramFolder.h"
-#include "core/modGlobals.h"
+#include "core/services/Dialogs.h"
+#include "core/files/ProgramFolder.h"
+#include "core/model/modGlobals.h"
 #include "gui/ButtonArray.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"

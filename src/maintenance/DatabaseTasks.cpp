@@ -2,14 +2,14 @@
 
 #include "core/AppError.h"
 #include "core/BusyGuard.h"
-#include "core/DatabaseMaintenance.h"
-#include "core/Dialogs.h"
+#include "core/schema/DatabaseMaintenance.h"
+#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
-#include "core/MainServices.h"
-#include "core/ProgramFolder.h"
-#include "core/Schema.h"
-#include "core/modDatabases.h"
-#include "core/modProgram.h"
+#include "core/services/MainServices.h"
+#include "core/files/ProgramFolder.h"
+#include "core/schema/Schema.h"
+#include "core/schema/modDatabases.h"
+#include "core/model/modProgram.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/Form.h"
-#include "core/ArchiveWriter.h"
+#include "core/services/ArchiveWriter.h"
 
 #include <memory>
 

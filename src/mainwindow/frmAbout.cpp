@@ -1,11 +1,11 @@
 #include "mainwindow/frmAbout.h"
 
 #include "core/AppInfo.h"
-#include "core/Dialogs.h"
-#include "core/FileResolver.h"
+#include "core/services/Dialogs.h"
+#include "core/files/FileResolver.h"
 #include "mainwindow/ProductPicture.h"
-#include "core/Registry.h"
-#include "core/Shell.h"
+#include "core/services/Registry.h"
+#include "core/services/Shell.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
 

@@ -1,11 +1,11 @@
 #include "mainwindow/frmPreferences.h"
 
 #include "gui/ButtonArray.h"
-#include "core/ProgramFolder.h"
-#include "core/Shell.h"
+#include "core/files/ProgramFolder.h"
+#include "core/services/Shell.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 
 #include <QCheckBox>
 #include <QPushButton>

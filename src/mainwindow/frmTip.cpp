@@ -1,14 +1,14 @@
 #include "mainwindow/frmTip.h"
 
 #include "core/BusyGuard.h"
-#include "core/FileResolver.h"
-#include "core/ProgramFolder.h"
+#include "core/files/FileResolver.h"
+#include "core/files/ProgramFolder.h"
 #include "mainwindow/ProductPicture.h"
-#include "core/Shell.h"
-#include "core/TextFile.h"
+#include "core/services/Shell.h"
+#include "core/files/TextFile.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,12 +1,12 @@
 #include "orders/frmClinic.h"
 
 #include "core/ErrorGuard.h"
-#include "core/MainServices.h"
-#include "core/modClinic.h"
-#include "core/modGlobals.h"
+#include "core/services/MainServices.h"
+#include "core/model/modClinic.h"
+#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
 #include "gui/ButtonArray.h"
-#include "gui/OrderControls.h"
+#include "orders/OrderControls.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
 

@@ -1,12 +1,12 @@
 #include "orders/frmItems.h"
 
 #include "core/ErrorGuard.h"
-#include "core/MainServices.h"
+#include "core/services/MainServices.h"
 #include "core/modHelpers.h"
-#include "core/modProgram.h"
+#include "core/model/modProgram.h"
 #include "core/printing/OrderTotals.h"
 #include "gui/ButtonArray.h"
-#include "gui/OrderControls.h"
+#include "orders/OrderControls.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
 

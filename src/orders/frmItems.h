@@ -6,7 +6,7 @@
 // program at once. Created at each opening and destroyed on closing; nothing else can
 // be used on the toolbar or in the menus while it is open.
 
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 #include "gui/Form.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 // Clips played through QtMultimedia: one media player and one video widget per handle.
 // Without a media backend nothing opens (handle 0), as for a clip that cannot be read.
 
-#include "core/VideoPlayback.h"
+#include "core/services/VideoPlayback.h"
 
 #include <QMap>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "platform/RegistryFile.h"
 
-#include "core/TextFile.h"
+#include "core/files/TextFile.h"
 
 namespace RegistryFile {
 

@@ -3,7 +3,7 @@
 // Read-only registry values for the about box, from a plain INI file: one section per
 // key with "/" for "\" (for example [SOFTWARE/Microsoft/Shared Tools/MSINFO]), PATH=...
 
-#include "core/Registry.h"
+#include "core/services/Registry.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "platform/ZipWriter.h"
 
-#include "core/ArchiveWriter.h"
-#include "core/FileSync.h"
+#include "core/services/ArchiveWriter.h"
+#include "core/files/FileSync.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 // the next volume is asked for. A failed or aborted run takes its pieces off the volume.
 // No zip64: a member must stay under 4 GiB.
 
-#include "core/ArchiveWriter.h"
+#include "core/services/ArchiveWriter.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "printing/PrintDocument.h"
 
 #include "core/ErrorGuard.h"
-#include "core/MainServices.h"
-#include "core/modGlobals.h"
+#include "core/services/MainServices.h"
+#include "core/model/modGlobals.h"
 #include "core/printing/Documents.h"
 #include "core/printing/PrinterModule.h"
 #include "gui/QtDialogs.h"

@@ -5,7 +5,7 @@
 // follow it. A failure aborts the job, shows one "Error: " box and the status
 // "Printing failed"; PrintDocument then returns false, as it does after a cancel.
 
-#include "core/PrintService.h"
+#include "core/services/PrintService.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "printing/frmPrintPreview.h"
 
 #include "core/BusyGuard.h"
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 #include "core/printing/Documents.h"
 #include "core/printing/PainterSurface.h"
 #include "gui/Twips.h"

@@ -1,10 +1,10 @@
 #include "programs/frmExerciseSelection.h"
 #include "programs/ExerciseSelectionCommon.h"
 
-#include "core/MainServices.h"
-#include "core/modGlobals.h"
+#include "core/services/MainServices.h"
+#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
-#include "core/modProgram.h"
+#include "core/model/modProgram.h"
 #include "programs/ExerciseTileGrid.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "programs/frmExerciseSelection.h"
 #include "programs/ExerciseSelectionCommon.h"
 
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 #include "programs/Captions.h"
 #include "programs/ExerciseTileGrid.h"
 

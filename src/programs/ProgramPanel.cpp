@@ -3,11 +3,11 @@
 #include "programs/ExerciseSelectionCommon.h"
 
 #include "core/BusyGuard.h"
-#include "core/Dialogs.h"
-#include "core/MainServices.h"
-#include "core/modGlobals.h"
+#include "core/services/Dialogs.h"
+#include "core/services/MainServices.h"
+#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
-#include "core/modProgram.h"
+#include "core/model/modProgram.h"
 #include "programs/ExerciseTileGrid.h"
 
 #include <QCoreApplication>

@@ -2,12 +2,12 @@
 
 #include "core/AppError.h"
 #include "core/ErrorGuard.h"
-#include "core/MainServices.h"
+#include "core/services/MainServices.h"
 #include "gui/ButtonArray.h"
 #include "gui/Twips.h"
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
-#include "core/modProgram.h"
+#include "core/model/modProgram.h"
 #include "gui/UiHelpers.h"
 
 #include <QKeyEvent>

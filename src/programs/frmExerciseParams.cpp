@@ -1,16 +1,16 @@
 #include "programs/frmExerciseParams.h"
 
 #include "core/AppError.h"
-#include "core/Dialogs.h"
-#include "core/FileResolver.h"
-#include "core/MainServices.h"
-#include "core/ProgramSlots.h"
+#include "core/services/Dialogs.h"
+#include "core/files/FileResolver.h"
+#include "core/services/MainServices.h"
+#include "core/model/ProgramSlots.h"
 #include "core/modHelpers.h"
 #include "gui/ButtonArray.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
 #include "gui/WindowRegistry.h"
-#include "core/VideoPlayback.h"
+#include "core/services/VideoPlayback.h"
 #include "programs/frmExerciseSelection.h"
 
 #include <QComboBox>

@@ -6,8 +6,8 @@
 // and writes nowhere else.
 
 #include "gui/Form.h"
-#include "core/ProgramSlots.h"
-#include "core/modGlobals.h"
+#include "core/model/ProgramSlots.h"
+#include "core/model/modGlobals.h"
 
 #include <QPointer>
 

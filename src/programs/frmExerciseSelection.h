@@ -7,8 +7,8 @@
 
 
 #include "gui/Form.h"
-#include "core/LibraryFilter.h"
-#include "core/ProgramSlots.h"
+#include "core/model/LibraryFilter.h"
+#include "core/model/ProgramSlots.h"
 
 #include <QDateTime>
 #include <QHash>

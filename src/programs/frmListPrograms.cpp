@@ -1,8 +1,8 @@
 #include "programs/frmListPrograms.h"
 
-#include "core/Dialogs.h"
+#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
-#include "core/MainServices.h"
+#include "core/services/MainServices.h"
 #include "gui/RecordList.h"
 #include "gui/ButtonArray.h"
 #include "gui/Twips.h"
@@ -14,9 +14,9 @@
 #include "programs/frmSelectPatient.h"
 #include "protocols/frmProtocolEditor.h"
 #include "protocols/frmSelectProtocol.h"
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
-#include "core/modProgram.h"
+#include "core/model/modProgram.h"
 
 #include <QKeyEvent>
 #include <QMdiSubWindow>

@@ -1,16 +1,16 @@
 #include "programs/frmSelectPatient.h"
 
-#include "core/Dialogs.h"
+#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
-#include "core/MainServices.h"
+#include "core/services/MainServices.h"
 #include "gui/RecordList.h"
 #include "gui/ButtonArray.h"
 #include "gui/Twips.h"
 #include "gui/WindowRegistry.h"
 #include "programs/frmEditPatient.h"
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
-#include "core/modProgram.h"
+#include "core/model/modProgram.h"
 #include "gui/UiHelpers.h"
 
 #include <QFrame>

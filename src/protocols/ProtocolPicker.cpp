@@ -1,12 +1,12 @@
 #include "protocols/ProtocolPicker.h"
 
-#include "core/Dialogs.h"
+#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "gui/Twips.h"
 #include "gui/WindowRegistry.h"
 #include "programs/frmExerciseParams.h"
 #include "programs/frmExerciseSelection.h"
-#include "core/ProgramSlots.h"
+#include "core/model/ProgramSlots.h"
 #include "protocols/ProtocolStore.h"
 
 #include <QComboBox>

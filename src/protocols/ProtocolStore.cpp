@@ -1,7 +1,7 @@
 #include "protocols/ProtocolStore.h"
 
 #include "core/AppError.h"
-#include "core/ExerciseRows.h"
+#include "core/model/ExerciseRows.h"
 #include "core/db/Engine.h"
 #include "core/modHelpers.h"
 

@@ -4,7 +4,7 @@
 // parameters. Every store is one transaction; a failure raises and leaves the file as it
 // was. No widgets here.
 
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 
 #include <QList>
 #include <QString>

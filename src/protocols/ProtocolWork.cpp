@@ -1,6 +1,6 @@
 #include "protocols/ProtocolWork.h"
 
-#include "core/ProgramSlots.h"
+#include "core/model/ProgramSlots.h"
 
 namespace ProtocolWork {
 

@@ -1,9 +1,9 @@
 #include "protocols/frmProtocolEditor.h"
 
-#include "core/Dialogs.h"
+#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
-#include "core/MainServices.h"
-#include "core/modGlobals.h"
+#include "core/services/MainServices.h"
+#include "core/model/modGlobals.h"
 #include "gui/ButtonArray.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"

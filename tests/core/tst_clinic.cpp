@@ -1,10 +1,10 @@
 // The clinic record and the library cache.
 
 #include "support/ScriptedDialogs.h"
-#include "core/Dialogs.h"
+#include "core/services/Dialogs.h"
 #include "support/TestEnvironment.h"
-#include "core/modClinic.h"
-#include "core/modGlobals.h"
+#include "core/model/modClinic.h"
+#include "core/model/modGlobals.h"
 
 #include <QFile>
 #include <QtTest>

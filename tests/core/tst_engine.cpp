@@ -1,6 +1,6 @@
 // The database engine layer against real SQLite files.
 
-#include "core/Schema.h"
+#include "core/schema/Schema.h"
 #include "core/db/DataControl.h"
 #include "core/db/Engine.h"
 #include "core/modHelpers.h"

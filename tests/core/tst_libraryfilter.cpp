@@ -1,9 +1,9 @@
 // The library filter: the condition texts shown for the lists' selections, the rows the
 // executed condition keeps on a snapshot, and the entries a list is filled with.
 
-#include "core/LibraryFilter.h"
+#include "core/model/LibraryFilter.h"
 #include "core/db/Engine.h"
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
 
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // line 23 units per point high), at zoom 1 on a portrait letter page.
 
 #include "core/AppError.h"
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 #include "core/printing/OrderDocuments.h"
 #include "core/printing/OrderTotals.h"
 #include "core/printing/PainterSurface.h"

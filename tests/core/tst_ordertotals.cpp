@@ -2,7 +2,7 @@
 // texts of its order column, the code reader and the locale's currency texts.
 
 #include "core/AppError.h"
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 #include "core/printing/OrderTotals.h"
 #include "support/TestEnvironment.h"
 

@@ -1,8 +1,9 @@
 // Pick lists: read into the tree, rewritten from it, and a failing rewrite changing nothing.
 
 #include "support/TestEnvironment.h"
-#include "core/modGlobals.h"
-#include "core/modPicklists.h"
+#include "core/model/modGlobals.h"
+#include "core/model/modPicklists.h"
+#include "core/db/Engine.h"
 
 #include <QtTest>
 

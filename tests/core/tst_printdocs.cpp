@@ -2,8 +2,8 @@
 // drawing operations they leave on the recording surface (fixed metrics: a character is
 // 10 units per point wide, a line 23 units per point high).
 
-#include "core/FileResolver.h"
-#include "core/modGlobals.h"
+#include "core/files/FileResolver.h"
+#include "core/model/modGlobals.h"
 #include "core/printing/PrinterModule.h"
 #include "core/printing/RecordingSurface.h"
 #include "core/printing/modPrinter.h"

@@ -1,8 +1,8 @@
 // The page-output kit on the recording surface, and the paged surface on a PDF file.
 
 #include "core/AppError.h"
-#include "core/FileResolver.h"
-#include "core/modGlobals.h"
+#include "core/files/FileResolver.h"
+#include "core/model/modGlobals.h"
 #include "core/printing/PainterSurface.h"
 #include "core/printing/PrintFonts.h"
 #include "core/printing/PrinterModule.h"

@@ -1,8 +1,8 @@
 // The slot operations of the program panel, as tables: program before, operation,
 // program after.
 
-#include "core/ProgramSlots.h"
-#include "core/modGlobals.h"
+#include "core/model/ProgramSlots.h"
+#include "core/model/modGlobals.h"
 
 #include <QTest>
 

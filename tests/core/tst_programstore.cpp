@@ -3,14 +3,14 @@
 // the shut-down question, and stores that fail part way.
 
 #include "support/ScriptedDialogs.h"
-#include "core/Dialogs.h"
+#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
-#include "core/ExerciseRows.h"
+#include "core/model/ExerciseRows.h"
 #include "support/FakeMainWindow.h"
 #include "support/TestEnvironment.h"
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
-#include "core/modProgram.h"
+#include "core/model/modProgram.h"
 
 #include <QCoreApplication>
 #include "support/StoreFixtures.h"

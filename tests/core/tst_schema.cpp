@@ -1,10 +1,10 @@
 // The three database files: created with every table at the current schema, opened in
 // order, refused when they are not ours.
 
-#include "core/Schema.h"
+#include "core/schema/Schema.h"
 #include "support/TestEnvironment.h"
-#include "core/modDatabases.h"
-#include "core/modGlobals.h"
+#include "core/schema/modDatabases.h"
+#include "core/model/modGlobals.h"
 
 #include <QFile>
 #include <QtTest>

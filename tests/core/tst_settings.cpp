@@ -1,10 +1,10 @@
 // The options between runs and the start-up state built from them.
 
 #include "core/AppInfo.h"
-#include "core/ProgramFolder.h"
+#include "core/files/ProgramFolder.h"
 #include "support/TestEnvironment.h"
-#include "core/modGlobals.h"
-#include "core/modDatabases.h"
+#include "core/model/modGlobals.h"
+#include "core/schema/modDatabases.h"
 #include "core/modSettings.h"
 
 #include <QFile>

@@ -2,11 +2,11 @@
 // definitions as they stood, brought to the current one with their rows; one question;
 // a failing step leaving its file as it was.
 
-#include "core/Schema.h"
-#include "core/modDatabases.h"
-#include "core/modGlobals.h"
-#include "core/modPicklists.h"
-#include "core/modUpgradeDB.h"
+#include "core/schema/Schema.h"
+#include "core/schema/modDatabases.h"
+#include "core/model/modGlobals.h"
+#include "core/model/modPicklists.h"
+#include "core/schema/modUpgradeDB.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 #include "support/UpgradeFixtures.h"

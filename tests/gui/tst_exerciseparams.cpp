@@ -2,7 +2,7 @@
 // a slot's double-click edits in place, the target of OK is the one the dialog opened
 // for, and the clip is opened, driven and closed through the clip layer (a fake here).
 
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
 #include "gui/Application.h"
 #include "gui/WindowRegistry.h"

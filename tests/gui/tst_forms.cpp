@@ -6,7 +6,7 @@
 #include "gui/Application.h"
 #include "gui/QtDialogs.h"
 #include "core/AppError.h"
-#include "core/Dialogs.h"
+#include "core/services/Dialogs.h"
 #include "support/FakePlatform.h"
 #include "support/TestEnvironment.h"
 #include "gui/WindowRegistry.h"
@@ -15,7 +15,7 @@
 #include "gui/frmProgress.h"
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/frmTip.h"
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 #include "core/modSettings.h"
 
 #include <QCheckBox>

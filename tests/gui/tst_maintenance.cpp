@@ -2,11 +2,11 @@
 // across volumes, checked with the Info-ZIP tools), compacting and repairing the main
 // database, a damaged copy included.
 
-#include "core/DatabaseMaintenance.h"
-#include "core/ProgramFolder.h"
-#include "core/Schema.h"
-#include "core/modDatabases.h"
-#include "core/modGlobals.h"
+#include "core/schema/DatabaseMaintenance.h"
+#include "core/files/ProgramFolder.h"
+#include "core/schema/Schema.h"
+#include "core/schema/modDatabases.h"
+#include "core/model/modGlobals.h"
 #include "core/modSettings.h"
 #include "gui/RecordList.h"
 #include "maintenance/DatabaseTasks.h"

@@ -4,9 +4,9 @@
 
 #include "support/GuiActions.h"
 #include "support/GuiHarness.h"
-#include "core/FileResolver.h"
-#include "core/modDatabases.h"
-#include "core/modGlobals.h"
+#include "core/files/FileResolver.h"
+#include "core/schema/modDatabases.h"
+#include "core/model/modGlobals.h"
 #include "gui/Application.h"
 #include "gui/frmProgress.h"
 #include "library/frmCheckMedia.h"

@@ -3,10 +3,10 @@
 // current patient only, a CHECKSUM that overflows, and the preview drawing what prints.
 
 #include "core/BusyGuard.h"
-#include "core/CardSealer.h"
-#include "core/PrintService.h"
-#include "core/modGlobals.h"
-#include "core/modProgram.h"
+#include "core/services/CardSealer.h"
+#include "core/services/PrintService.h"
+#include "core/model/modGlobals.h"
+#include "core/model/modProgram.h"
 #include "core/printing/OrderDocuments.h"
 #include "core/printing/RecordingSurface.h"
 #include "gui/QtDialogs.h"

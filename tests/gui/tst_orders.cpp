@@ -3,13 +3,13 @@
 // items are ticked, the payment-method rules, and what "OK" leaves in memory and in the
 // database (card numbers sealed there).
 
-#include "core/CardSealer.h"
-#include "core/modClinic.h"
-#include "core/modGlobals.h"
+#include "core/services/CardSealer.h"
+#include "core/model/modClinic.h"
+#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
-#include "core/modProgram.h"
+#include "core/model/modProgram.h"
 #include "gui/Application.h"
-#include "gui/OrderControls.h"
+#include "orders/OrderControls.h"
 #include "orders/frmClinic.h"
 #include "orders/frmItems.h"
 #include "support/FakePlatform.h"

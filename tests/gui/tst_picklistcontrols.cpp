@@ -3,10 +3,11 @@
 
 #include "support/ScriptedDialogs.h"
 #include "gui/Application.h"
-#include "core/Dialogs.h"
+#include "core/services/Dialogs.h"
 #include "gui/PicklistControls.h"
 #include "support/TestEnvironment.h"
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
+#include "core/db/Engine.h"
 
 #include <QComboBox>
 #include <QtTest>

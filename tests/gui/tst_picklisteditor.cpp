@@ -6,7 +6,7 @@
 #include "gui/Application.h"
 #include "gui/PicklistControls.h"
 #include "library/frmPicklistEditor.h"
-#include "core/modPicklists.h"
+#include "core/model/modPicklists.h"
 
 #include <QLineEdit>
 #include <QStatusBar>

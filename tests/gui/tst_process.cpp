@@ -2,9 +2,9 @@
 // instance, its session end, and what it clears at start.
 
 #include "core/AppError.h"
-#include "core/Schema.h"
+#include "core/schema/Schema.h"
 #include "core/db/Engine.h"
-#include "core/modDatabases.h"
+#include "core/schema/modDatabases.h"
 #include "platform/InstanceLock.h"
 
 #include <QCoreApplication>

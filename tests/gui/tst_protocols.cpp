@@ -4,10 +4,10 @@
 // touched by the protocol work.
 
 #include "core/AppError.h"
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 #include "gui/Application.h"
 #include "core/modHelpers.h"
-#include "core/modProgram.h"
+#include "core/model/modProgram.h"
 #include "gui/WindowRegistry.h"
 #include "programs/ExerciseTileGrid.h"
 #include "programs/frmExerciseSelection.h"

@@ -2,10 +2,10 @@
 // asks its one question, and a failing upgrade ends the start-up with a message that
 // names the file, before anything is written.
 
-#include "core/Schema.h"
-#include "core/modDatabases.h"
-#include "core/modGlobals.h"
-#include "core/modPicklists.h"
+#include "core/schema/Schema.h"
+#include "core/schema/modDatabases.h"
+#include "core/model/modGlobals.h"
+#include "core/model/modPicklists.h"
 #include "gui/PicklistControls.h"
 #include "library/frmPicklistEditor.h"
 #include "support/GuiActions.h"

@@ -1,11 +1,11 @@
 // The clip layer on QtMultimedia: the size read from the AVI header, and one real run
 // of a sample clip in the parameters dialog (skipped where no media backend exists).
 
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 #include "gui/Application.h"
 #include "gui/WindowRegistry.h"
 #include "platform/QtVideoPlayback.h"
-#include "core/VideoPlayback.h"
+#include "core/services/VideoPlayback.h"
 #include "programs/ExerciseTileGrid.h"
 #include "programs/frmExerciseParams.h"
 #include "programs/frmExerciseSelection.h"

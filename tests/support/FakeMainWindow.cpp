@@ -1,7 +1,7 @@
 #include "support/FakeMainWindow.h"
 
-#include "core/modGlobals.h"
-#include "core/modProgram.h"
+#include "core/model/modGlobals.h"
+#include "core/model/modProgram.h"
 
 #include <QCoreApplication>
 

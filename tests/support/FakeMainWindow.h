@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MainServices.h"
+#include "core/services/MainServices.h"
 
 #include <QStringList>
 

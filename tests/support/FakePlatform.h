@@ -2,9 +2,9 @@
 
 // Stand-ins for the system services the core asks for: each installs itself while it lives.
 
-#include "core/CardSealer.h"
-#include "core/Registry.h"
-#include "core/Shell.h"
+#include "core/services/CardSealer.h"
+#include "core/services/Registry.h"
+#include "core/services/Shell.h"
 
 #include <QHash>
 #include <QStringList>

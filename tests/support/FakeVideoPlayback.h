@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/VideoPlayback.h"
+#include "core/services/VideoPlayback.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -5,7 +5,7 @@
 // the window registry places child windows in.
 
 #include "support/ScriptedDialogs.h"
-#include "core/Dialogs.h"
+#include "core/services/Dialogs.h"
 #include "support/FakeMainWindow.h"
 #include "support/FakeVideoPlayback.h"
 #include "support/TestEnvironment.h"

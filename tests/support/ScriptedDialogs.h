@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Dialogs.h"
+#include "core/services/Dialogs.h"
 
 // Answers given in advance and a record of what was asked, for tests.
 class ScriptedDialogs : public Dialogs

@@ -1,6 +1,6 @@
 #include "support/StoreFixtures.h"
 
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 
 qint32 addPatient(const QString &fullName, const QString &id)
 {

@@ -1,8 +1,8 @@
 #include "support/TestEnvironment.h"
 
-#include "core/FileResolver.h"
-#include "core/modDatabases.h"
-#include "core/modGlobals.h"
+#include "core/files/FileResolver.h"
+#include "core/schema/modDatabases.h"
+#include "core/model/modGlobals.h"
 
 #include <QDir>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "support/UpgradeFixtures.h"
 
-#include "core/Schema.h"
+#include "core/schema/Schema.h"
 
 #include <QDir>
 

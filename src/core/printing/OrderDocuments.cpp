@@ -1,7 +1,7 @@
 #include "core/printing/OrderDocuments.h"
 
 #include "core/BusyGuard.h"
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
 #include "core/printing/OrderTotals.h"
 #include "core/printing/PrinterModule.h"

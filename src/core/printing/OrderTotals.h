@@ -4,7 +4,7 @@
 // it: the totals, the texts of the order column, the shipping options of the form, the
 // CHECKSUM of the tape content, and money as the locale writes it.
 
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 
 #include "core/AppError.h"
 #include "core/AppInfo.h"
-#include "core/FileResolver.h"
-#include "core/modGlobals.h"
+#include "core/files/FileResolver.h"
+#include "core/model/modGlobals.h"
 
 #include <cmath>
 

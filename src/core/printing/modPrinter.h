@@ -4,7 +4,7 @@
 // that the printed documents share. They draw at the zoom gZoom on the surface they are
 // given; in preview mode (gPreviewMode) each further page comes from previewPages().
 
-#include "core/modGlobals.h"
+#include "core/model/modGlobals.h"
 #include "core/printing/PrintSurface.h"
 
 // The site, patient, usage, provider and date block under the page title.

@@ -1,0 +1,15 @@
+#include "core/services/PrintService.h"
+
+namespace {
+PrintService *g_service = nullptr;
+}
+
+PrintService *printService()
+{
+    return g_service;
+}
+
+void setPrintService(PrintService *service)
+{
+    g_service = service;
+}
