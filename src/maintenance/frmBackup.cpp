@@ -72,7 +72,7 @@ frmBackup::frmBackup(QWidget *parent) : Form(Kind::MdiChild, parent)
     connect(cmdAbort, &QPushButton::clicked, this, &frmBackup::cmdAbort_Click);
     setEscapeButton(cmdOK);
 
-    m_zip = makeArchiveWriter();
+    m_zip = archiveWriterFactory().make();
     if (m_zip) {
         m_zip->setArchiveName(kArchiveName);
         m_zip->setObserver(this);
