@@ -6,6 +6,7 @@
 // DIR/printed.pdf (the same document printed) for a look side by side.
 
 #include "core/services/MainServices.h"
+#include "core/services/Services.h"
 #include "core/model/modGlobals.h"
 #include "core/printing/PrinterModule.h"
 #include "core/printing/modPrinter.h"
@@ -155,7 +156,8 @@ int main(int argc, char **argv)
     gOrderInfo.OrderPhone = QStringLiteral("800-555-0100");
     gPrintCallLine = true;
     PrintingMainWindow main;
-    setMainWindow(&main);
+    ServiceInstaller installed;
+    installed.install<MainWindowServices>(main);
 
     QPrinter printer(QPrinter::HighResolution);
     PrintDispatcher printing(printer);
@@ -211,6 +213,5 @@ int main(int argc, char **argv)
             printing.PrintDocument();
         }
     }
-    setMainWindow(nullptr);
     return 0;
 }

@@ -4,9 +4,12 @@
 #include "core/services/CardSealer.h"
 #include "core/services/Dialogs.h"
 #include "core/services/ImageEditor.h"
+#include "core/services/PrintService.h"
 #include "core/files/ProgramFolder.h"
 #include "core/services/Registry.h"
+#include "core/services/Services.h"
 #include "core/services/Shell.h"
+#include "core/services/VideoPlayback.h"
 #include "gui/Application.h"
 #include "gui/QtDialogs.h"
 #include "mainwindow/mdiCRN.h"
@@ -47,42 +50,24 @@ int main(int argc, char **argv) try
 
     Application app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QtDialogs qtDialogs;
-    setDialogs(&qtDialogs);
+    // The services the core and the windows ask for, in one place, removed at the end.
+    ServiceInstaller services;
+    services.install<Dialogs>(std::make_unique<QtDialogs>());
     // Without any place for the lock the program cannot tell whether it runs twice.
     if (locked == InstanceLock::Result::Failed) {
         std::fprintf(stderr, "%s\n", qPrintable(lock.failure()));
         MsgBox(lock.failure(), MsgButtons::OK, MsgIcon::Critical);
-        setDialogs(nullptr);
         return 1;
     }
     // What a backup that was killed staged beside the databases.
     ZipWriter::removeStaleStaging(ProgramFolder());
-    // The system services the core and the windows ask for, in one place.
-    CardSeal::KeyFileSealer sealer;
-    setCardSealer(&sealer);
-    DesktopShell desktop;
-    setShell(&desktop);
-    RegistryFile::Reader registryFile;
-    setRegistry(&registryFile);
-    setArchiveWriterFactory([] { return std::make_unique<ZipWriter>(); });
-    WorkingCopyEditor imageEditorLink;
-    setImageEditor(&imageEditorLink);
-    struct Uninstall
-    {
-        ~Uninstall()
-        {
-            setArchiveWriterFactory({});
-            setImageEditor(nullptr);
-            setRegistry(nullptr);
-            setShell(nullptr);
-            setCardSealer(nullptr);
-        }
-    } uninstall;
-    PrintDispatcher printing;
-    setPrintService(&printing);
-    QtVideoPlayback video;
-    setVideoPlayback(&video);
+    services.install<CardSealer>(std::make_unique<CardSeal::KeyFileSealer>());
+    services.install<Shell>(std::make_unique<DesktopShell>());
+    services.install<Registry>(std::make_unique<RegistryFile::Reader>());
+    services.install<ArchiveWriterFactory>(std::make_unique<ArchiveWriterFactoryOf<ZipWriter>>());
+    services.install<ImageEditor>(std::make_unique<WorkingCopyEditor>());
+    services.install<PrintService>(std::make_unique<PrintDispatcher>());
+    services.install<VideoPlayback>(std::make_unique<QtVideoPlayback>());
 
     mdiCRN main;
     // A session end closes the main window as the close box does.
@@ -105,11 +90,7 @@ int main(int argc, char **argv) try
     // A close that arrived during the start-up has already shut the program down.
     if (main.isClosed())
         return 0;
-    const int rc = app.exec();
-    setPrintService(nullptr);
-    setVideoPlayback(nullptr);
-    setDialogs(nullptr);
-    return rc;
+    return app.exec();
 } catch (const std::exception &e) {
     std::fprintf(stderr, "corvane: %s\n", e.what());
     return 1;

@@ -31,13 +31,42 @@ QString fromTruth(bool value)
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
+namespace {
+QVariant option(const QString &key, const QVariant &defaultValue = QVariant())
+{
+    QSettings s(kOrganisation, kApplication);
+    s.beginGroup(kGroup);
+    return s.value(key, defaultValue);
+}
+} // namespace
+
+QString backupFolder()
+{
+    QString folder = option(kBackupFolder, QStringLiteral("/media/floppy")).toString();
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+qint64 backupVolumeSize()
+{
+    bool ok = false;
+    const qint64 fixed = option(kBackupVolumeSize).toLongLong(&ok);
+    return ok && fixed > 0 ? fixed : 0;
+}
+
+QString imageEditor()
+{
+    return option(kImageEditor).toString().trimmed();
+}
+
 } // namespace Settings
 
 namespace {
 
-QString folderSetting(QSettings &s, const char *key, const QString &defaultValue)
+QString folderSetting(QSettings &s, const QString &key, const QString &defaultValue)
 {
-    const QVariant v = s.value(QLatin1String(key));
+    const QVariant v = s.value(key);
     if (!v.isValid())
         return defaultValue;
     return WithTrailingSlash(FromWindowsPath(v.toString()));
@@ -53,20 +82,20 @@ void LoadSettings()
         throw AppError(ErrorNumber::FileNotFound, QStringLiteral("The settings file '%1' cannot be read.").arg(s.fileName()));
     s.beginGroup(Settings::kGroup);
     // The medium's mount point, taken whole.
-    QString cd = s.value(QStringLiteral("CDRom Drive"), Settings::kDefaultCdDrive).toString();
+    QString cd = s.value(Settings::kCdRomDrive, Settings::kDefaultCdDrive).toString();
     while (cd.size() > 1 && (cd.endsWith(QLatin1Char('/')) || cd.endsWith(QLatin1Char('\\'))))
         cd.chop(1);
     gCdDrive = cd;
-    gIconPath = folderSetting(s, "Icon", ProgramFolder() + QStringLiteral("/ICON/"));
-    gMoviePath = folderSetting(s, "Movie", gCdDrive + QStringLiteral("/MOVIE/"));
-    gPicturePath = folderSetting(s, "Picture", gCdDrive + QStringLiteral("/PICTURE/"));
-    gPrintPatientCover = Settings::toTruth(s.value(QStringLiteral("PrintPatientCover")), true);
-    gPrintCallLine = Settings::toTruth(s.value(QStringLiteral("PrintCallCRN")), false);
-    gShowTips = Settings::toTruth(s.value(QStringLiteral("ShowTips")), true);
+    gIconPath = folderSetting(s, Settings::kIcon, ProgramFolder() + QStringLiteral("/ICON/"));
+    gMoviePath = folderSetting(s, Settings::kMovie, gCdDrive + QStringLiteral("/MOVIE/"));
+    gPicturePath = folderSetting(s, Settings::kPicture, gCdDrive + QStringLiteral("/PICTURE/"));
+    gPrintPatientCover = Settings::toTruth(s.value(Settings::kPrintPatientCover), true);
+    gPrintCallLine = Settings::toTruth(s.value(Settings::kPrintCallLine), false);
+    gShowTips = Settings::toTruth(s.value(Settings::kShowTips), true);
     gBaseFontSize = 10.0f;
-    gProvider = s.value(QStringLiteral("Provider"), QString()).toString();
+    gProvider = s.value(Settings::kProvider, QString()).toString();
     bool ok = false;
-    const int site = s.value(QStringLiteral("SiteNumber"), 0).toInt(&ok);
+    const int site = s.value(Settings::kSiteNumber, 0).toInt(&ok);
     gSiteNumber = ok ? site : 0;
 }
 
@@ -100,13 +129,13 @@ bool SaveSettings()
 {
     QSettings s(Settings::kOrganisation, Settings::kApplication);
     s.beginGroup(Settings::kGroup);
-    s.setValue(QStringLiteral("Movie"), gMoviePath);
-    s.setValue(QStringLiteral("Icon"), gIconPath);
-    s.setValue(QStringLiteral("Picture"), gPicturePath);
-    s.setValue(QStringLiteral("PrintPatientCover"), Settings::fromTruth(gPrintPatientCover));
-    s.setValue(QStringLiteral("PrintCallCRN"), Settings::fromTruth(gPrintCallLine));
-    s.setValue(QStringLiteral("ShowTips"), Settings::fromTruth(gShowTips));
-    s.setValue(QStringLiteral("Provider"), gProvider);
+    s.setValue(Settings::kMovie, gMoviePath);
+    s.setValue(Settings::kIcon, gIconPath);
+    s.setValue(Settings::kPicture, gPicturePath);
+    s.setValue(Settings::kPrintPatientCover, Settings::fromTruth(gPrintPatientCover));
+    s.setValue(Settings::kPrintCallLine, Settings::fromTruth(gPrintCallLine));
+    s.setValue(Settings::kShowTips, Settings::fromTruth(gShowTips));
+    s.setValue(Settings::kProvider, gProvider);
     s.endGroup();
     s.sync();
     return s.status() == QSettings::NoError;

@@ -19,7 +19,6 @@
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -29,7 +28,6 @@
 
 namespace {
 const QString kArchiveName = QStringLiteral("Corvane Backup.ZIP");
-const QString kDefaultFolder = QStringLiteral("/media/floppy");
 } // namespace
 
 frmBackup::frmBackup(QWidget *parent) : Form(Kind::MdiChild, parent)
@@ -72,7 +70,7 @@ frmBackup::frmBackup(QWidget *parent) : Form(Kind::MdiChild, parent)
     connect(cmdAbort, &QPushButton::clicked, this, &frmBackup::cmdAbort_Click);
     setEscapeButton(cmdOK);
 
-    m_zip = makeArchiveWriter();
+    m_zip = archiveWriterFactory().make();
     if (m_zip) {
         m_zip->setArchiveName(kArchiveName);
         m_zip->setObserver(this);
@@ -102,29 +100,12 @@ void frmBackup::SetProgress(int percent)
 
 QString frmBackup::backupFolder()
 {
-    QSettings s(Settings::kOrganisation, Settings::kApplication);
-    s.beginGroup(Settings::kGroup);
-    QString folder = s.value(QStringLiteral("Backup Folder"), kDefaultFolder).toString();
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder;
+    return Settings::backupFolder();
 }
-
-namespace {
-// The "Backup Volume Size" setting in bytes; 0 when it is not given.
-qint64 volumeSizeSetting()
-{
-    QSettings s(Settings::kOrganisation, Settings::kApplication);
-    s.beginGroup(Settings::kGroup);
-    bool ok = false;
-    const qint64 fixed = s.value(QStringLiteral("Backup Volume Size")).toLongLong(&ok);
-    return ok && fixed > 0 ? fixed : 0;
-}
-} // namespace
 
 qint64 frmBackup::volumeCapacity(const QString &folder)
 {
-    if (const qint64 fixed = volumeSizeSetting())
+    if (const qint64 fixed = Settings::backupVolumeSize())
         return fixed;
     return qMax<qint64>(0, freeDiskSpace(folder));
 }
@@ -135,7 +116,7 @@ qint64 frmBackup::volumeCapacity(const QString &folder)
 // is an error there, never a request for further volumes.
 bool frmBackup::isRemovableVolume(const QString &folder)
 {
-    if (volumeSizeSetting() > 0)
+    if (Settings::backupVolumeSize() > 0)
         return true;
     const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     for (const QString &root : {QStringLiteral("/media"), QStringLiteral("/mnt"), QStringLiteral("/run/media")}) {

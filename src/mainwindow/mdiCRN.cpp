@@ -103,12 +103,11 @@ mdiCRN::mdiCRN(QWidget *parent) : QMainWindow(parent)
     resize(designedClientSize() + QSize(0, menuBar()->sizeHint().height() + Toolbar1->sizeHint().height()
                                               + StatusBar1->sizeHint().height()));
     WindowRegistry::setMainWindow(this, m_mdiArea);
-    setMainWindow(this);
+    m_installed.install<MainWindowServices>(*this);
 }
 
 mdiCRN::~mdiCRN()
 {
-    setMainWindow(nullptr);
     WindowRegistry::setMainWindow(nullptr, nullptr);
 }
 
@@ -497,8 +496,8 @@ void mdiCRN::toolbarClick(const QString &key)
 
 void mdiCRN::printExercises(int kind, const QString &statusText)
 {
-    PrintService *printing = printService();
-    if (!printing || !documentRoutine(kind))
+    PrintService &printing = printService();
+    if (!documentRoutine(kind))
         return;
     SetStatusBar(statusText);
     bool failed = false;
@@ -508,12 +507,12 @@ void mdiCRN::printExercises(int kind, const QString &statusText)
         // A cover sheet that was cancelled or failed stops the whole job.
         if (gPrintPatientCover) {
             gDocumentKind = 3;
-            printed = printing->PrintDocument();
-            failed = !printed && printing->lastFailed();
+            printed = printing.PrintDocument();
+            failed = !printed && printing.lastFailed();
         }
         if (printed) {
             gDocumentKind = kind;
-            failed = !printing->PrintDocument() && printing->lastFailed();
+            failed = !printing.PrintDocument() && printing.lastFailed();
         }
     }
     // After a failure its status stays until the next status text.
@@ -523,20 +522,20 @@ void mdiCRN::printExercises(int kind, const QString &statusText)
 
 void mdiCRN::printKind(int kind)
 {
-    PrintService *printing = printService();
-    if (!printing || !documentRoutine(kind))
+    PrintService &printing = printService();
+    if (!documentRoutine(kind))
         return;
     gDocumentKind = kind;
-    printing->PrintDocument();
+    printing.PrintDocument();
 }
 
 void mdiCRN::preview(int kind)
 {
-    PrintService *printing = printService();
-    if (!printing || !documentRoutine(kind))
+    PrintService &printing = printService();
+    if (!documentRoutine(kind))
         return;
     gDocumentKind = kind;
-    printing->ShowPreview();
+    printing.ShowPreview();
 }
 
 void mdiCRN::mnuPrintEx4_Click() { printExercises(2, QStringLiteral("Printing 4 Exercises Per Page")); }

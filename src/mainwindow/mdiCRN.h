@@ -4,6 +4,7 @@
 // Its start-up runs the whole start of the program; closing it ends the program.
 
 #include "core/services/MainServices.h"
+#include "core/services/Services.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -125,4 +126,5 @@ private:
     bool m_closed = false;
     bool m_inCommand = false;
     QPointer<QWindow> m_placedWindow; // shown, waiting to be on the screen
+    ServiceInstaller m_installed; // this window as the main window, while it lives
 };

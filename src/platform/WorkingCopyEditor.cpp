@@ -13,7 +13,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QSaveFile>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -70,8 +69,7 @@ std::optional<WholePicture> readWhole(const QString &path, QString *why)
 
 QString WorkingCopyEditor::program() const
 {
-    QSettings s(Settings::kOrganisation, Settings::kApplication);
-    const QString configured = s.value(Settings::kGroup + QStringLiteral("/Image Editor")).toString().trimmed();
+    const QString configured = Settings::imageEditor();
     if (!configured.isEmpty()) {
         const QString found = QFileInfo(configured).isAbsolute() ? configured : QStandardPaths::findExecutable(configured);
         return QFileInfo(found).isExecutable() ? found : QString();

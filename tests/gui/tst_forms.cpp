@@ -7,6 +7,7 @@
 #include "gui/QtDialogs.h"
 #include "core/AppError.h"
 #include "core/services/Dialogs.h"
+#include "core/services/Services.h"
 #include "support/FakePlatform.h"
 #include "support/TestEnvironment.h"
 #include "gui/WindowRegistry.h"
@@ -383,8 +384,8 @@ private slots:
     {
         QFETCH(QString, title);
         QFETCH(QString, text);
-        QtDialogs qtDialogs;
-        setDialogs(&qtDialogs);
+        auto installed = std::make_unique<ServiceInstaller>();
+        installed->install<Dialogs>(std::make_unique<QtDialogs>());
         int width = 0;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
@@ -395,7 +396,7 @@ private slots:
         });
         poll.start(5);
         QCOMPARE(MsgBox(text, MsgButtons::OK, MsgIcon::Exclamation, title), MsgResult::OK);
-        setDialogs(nullptr);
+        installed.reset();
         QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
         font.setBold(true);
         const QFontMetrics metrics(font);

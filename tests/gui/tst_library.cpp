@@ -10,6 +10,7 @@
 #include "core/model/modGlobals.h"
 #include "core/model/modLibrary.h"
 #include "core/schema/Schema.h"
+#include "core/services/Services.h"
 #include "gui/Application.h"
 #include "gui/RecordList.h"
 #include "library/frmEditExercise.h"
@@ -97,6 +98,7 @@ class tst_Library : public QObject
     std::unique_ptr<GuiHarness> m_h;
     std::unique_ptr<DesktopShell> m_desktop;
     WorkingCopyEditor m_imageEditor;
+    std::unique_ptr<ServiceInstaller> m_installed;
     std::unique_ptr<QTemporaryDir> m_media;
     QString m_edited; // what the stand-in editor saves
 
@@ -127,8 +129,9 @@ private slots:
         m_h = std::make_unique<GuiHarness>();
         // The stand-in editors are real programs, started as the program starts them.
         m_desktop = std::make_unique<DesktopShell>();
-        setShell(m_desktop.get());
-        setImageEditor(&m_imageEditor);
+        m_installed = std::make_unique<ServiceInstaller>();
+        m_installed->install<Shell>(*m_desktop);
+        m_installed->install<ImageEditor>(m_imageEditor);
         m_media = std::make_unique<QTemporaryDir>();
         QDir().mkpath(media(QStringLiteral("PICTURE")));
         QDir().mkpath(media(QStringLiteral("ICON")));
@@ -139,8 +142,7 @@ private slots:
     }
     void cleanup()
     {
-        setImageEditor(nullptr);
-        setShell(nullptr);
+        m_installed.reset();
         m_desktop.reset();
         m_h.reset();
         m_media.reset();

@@ -5,6 +5,7 @@
 #include "core/schema/DatabaseMaintenance.h"
 #include "core/files/ProgramFolder.h"
 #include "core/schema/Schema.h"
+#include "core/services/Services.h"
 #include "core/schema/modDatabases.h"
 #include "core/model/modGlobals.h"
 #include "core/modSettings.h"
@@ -148,6 +149,7 @@ class tst_Maintenance : public QObject
     std::unique_ptr<GuiHarness> m_harness;
     std::unique_ptr<HookedDialogs> m_dialogs;
     std::unique_ptr<QTemporaryDir> m_volume;
+    std::unique_ptr<ServiceInstaller> m_installed;
 
     frmBackup *openBackup()
     {
@@ -187,7 +189,8 @@ class tst_Maintenance : public QObject
 private slots:
     void init()
     {
-        setArchiveWriterFactory([] { return std::make_unique<ZipWriter>(); });
+        m_installed = std::make_unique<ServiceInstaller>();
+        m_installed->install<ArchiveWriterFactory>(std::make_unique<ArchiveWriterFactoryOf<ZipWriter>>());
         m_harness = std::make_unique<GuiHarness>(QSize(1000, 700));
         m_dialogs = std::make_unique<HookedDialogs>();
         m_volume = std::make_unique<QTemporaryDir>();
@@ -203,7 +206,7 @@ private slots:
         setFreeDiskSpaceProbe({});
         m_dialogs.reset();
         m_harness.reset();
-        setArchiveWriterFactory({});
+        m_installed.reset();
     }
 
     void calculateK_data()

@@ -6,6 +6,7 @@
 #include "core/BusyGuard.h"
 #include "core/services/Dialogs.h"
 #include "core/services/PrintService.h"
+#include "core/services/Services.h"
 #include "support/FakePlatform.h"
 #include "support/TestEnvironment.h"
 #include "gui/Twips.h"
@@ -58,8 +59,7 @@ namespace {
 class FakePrinting : public PrintService
 {
 public:
-    FakePrinting() { setPrintService(this); }
-    ~FakePrinting() override { setPrintService(nullptr); }
+    FakePrinting() { m_installed.install<PrintService>(*this); }
     bool PrintDocument() override
     {
         const bool afterCover = !jobs.isEmpty() && jobs.last().startsWith(QLatin1Char('3'));
@@ -73,6 +73,9 @@ public:
     QStringList jobs;
     QList<int> previews;
     bool throwOnPrint = false;
+
+private:
+    ServiceInstaller m_installed;
 };
 
 QStringList enabledButtons(mdiCRN &w)

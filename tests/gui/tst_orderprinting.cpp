@@ -5,6 +5,7 @@
 #include "core/BusyGuard.h"
 #include "core/services/CardSealer.h"
 #include "core/services/PrintService.h"
+#include "core/services/Services.h"
 #include "core/model/modGlobals.h"
 #include "core/model/modProgram.h"
 #include "core/printing/OrderDocuments.h"
@@ -60,6 +61,7 @@ class tst_OrderPrinting : public QObject
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<mdiCRN> m_main;
     std::unique_ptr<PrintDispatcher> m_printing;
+    std::unique_ptr<ServiceInstaller> m_installed;
     QTemporaryDir m_out;
     QString m_pdf;
 
@@ -86,13 +88,14 @@ private slots:
         m_main->UpdateToolbar(2);
         m_main->UpdateMenu(2);
         m_printing = std::make_unique<PrintDispatcher>();
-        setPrintService(m_printing.get());
+        m_installed = std::make_unique<ServiceInstaller>();
+        m_installed->install<PrintService>(*m_printing);
         m_pdf = m_out.filePath(QStringLiteral("job%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()));
         qputenv("CORVANE_PRINT_TO", m_pdf.toLocal8Bit());
     }
     void cleanup()
     {
-        setPrintService(nullptr);
+        m_installed.reset();
         m_printing.reset();
         WindowRegistry::unloadAll();
         m_main.reset();

@@ -5,6 +5,7 @@
 #include "core/BusyGuard.h"
 #include "core/files/FileResolver.h"
 #include "core/services/PrintService.h"
+#include "core/services/Services.h"
 #include "core/model/modGlobals.h"
 #include "core/printing/Documents.h"
 #include "core/printing/PrinterModule.h"
@@ -190,9 +191,9 @@ bool processGone(qint64 pid)
 // The desktop's own shell, installed while it lives.
 struct InstalledDesktopShell
 {
-    explicit InstalledDesktopShell(std::chrono::milliseconds limit) : shell(limit) { setShell(&shell); }
-    ~InstalledDesktopShell() { setShell(nullptr); }
+    explicit InstalledDesktopShell(std::chrono::milliseconds limit) : shell(limit) { installed.install<Shell>(shell); }
     DesktopShell shell;
+    ServiceInstaller installed;
 };
 
 } // namespace
@@ -204,6 +205,7 @@ class PrintingTest : public QObject
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<mdiCRN> m_main;
     std::unique_ptr<PrintDispatcher> m_printing;
+    std::unique_ptr<ServiceInstaller> m_installed;
     QTemporaryDir m_out;
     QString m_pdf;
 
@@ -234,13 +236,14 @@ private slots:
         m_main->UpdateToolbar(2);
         m_main->UpdateMenu(2);
         m_printing = std::make_unique<PrintDispatcher>();
-        setPrintService(m_printing.get());
+        m_installed = std::make_unique<ServiceInstaller>();
+        m_installed->install<PrintService>(*m_printing);
         m_pdf = m_out.filePath(QStringLiteral("job%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()));
         qputenv("CORVANE_PRINT_TO", m_pdf.toLocal8Bit());
     }
     void cleanup()
     {
-        setPrintService(nullptr);
+        m_installed.reset();
         m_printing.reset();
         WindowRegistry::unloadAll();
         m_main.reset();

@@ -6,6 +6,7 @@
 #include "gui/WindowRegistry.h"
 #include "platform/QtVideoPlayback.h"
 #include "core/services/VideoPlayback.h"
+#include "core/services/Services.h"
 #include "programs/ExerciseTileGrid.h"
 #include "programs/frmExerciseParams.h"
 #include "programs/frmExerciseSelection.h"
@@ -86,7 +87,8 @@ void tst_VideoPlayback::sampleClipPlaysWithTheButtonsBelowIt()
         QSKIP("no QtMultimedia backend is installed here");
     QtVideoPlayback video; // the real layer, not the harness's fake; it outlives the windows
     auto harness = std::make_unique<GuiHarness>(QSize(1100, 900));
-    setVideoPlayback(&video);
+    auto installed = std::make_unique<ServiceInstaller>();
+    installed->install<VideoPlayback>(video);
     gIconPath = QStringLiteral(CORVANE_TEST_PROGRAM_DIR "/ICON/");
     gPicturePath = QStringLiteral(CORVANE_TEST_MEDIUM_DIR "/PICTURE/");
     gMoviePath = QStringLiteral(CORVANE_TEST_MEDIUM_DIR "/MOVIE/");
@@ -156,7 +158,7 @@ void tst_VideoPlayback::sampleClipPlaysWithTheButtonsBelowIt()
     d->unloadForm();
     QVERIFY(!video.player(1));
     harness.reset();
-    setVideoPlayback(nullptr);
+    installed.reset();
 }
 
 QTEST_MAIN(tst_VideoPlayback)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/MainServices.h"
+#include "core/services/Services.h"
 
 #include <QStringList>
 
@@ -8,8 +9,7 @@
 class FakeMainWindow : public MainWindowServices
 {
 public:
-    FakeMainWindow() { setMainWindow(this); }
-    ~FakeMainWindow() override { setMainWindow(nullptr); }
+    FakeMainWindow() { m_installed.install<MainWindowServices>(*this); }
 
     void UpdateCaption() override { ++captionUpdates; }
     bool MaybeShowPrintDlg() override;
@@ -24,4 +24,7 @@ public:
     QList<int> toolbarStates;
     QList<int> menuStates;
     bool printDialogAnswer = true;
+
+private:
+    ServiceInstaller m_installed;
 };

@@ -4,6 +4,7 @@
 
 #include "core/services/CardSealer.h"
 #include "core/services/Registry.h"
+#include "core/services/Services.h"
 #include "core/services/Shell.h"
 
 #include <QHash>
@@ -17,8 +18,7 @@ class FakeCardSealer final : public CardSealer
 public:
     static inline const QString kMarker = QStringLiteral("FAKESEAL:");
 
-    FakeCardSealer() { setCardSealer(this); }
-    ~FakeCardSealer() override { setCardSealer(nullptr); }
+    FakeCardSealer() { m_installed.install<CardSealer>(*this); }
     FakeCardSealer(const FakeCardSealer &) = delete;
     FakeCardSealer &operator=(const FakeCardSealer &) = delete;
 
@@ -28,14 +28,14 @@ public:
 
 private:
     bool m_keyLost = false;
+    ServiceInstaller m_installed;
 };
 
 // Records what was opened, started and printed; answer decides what each call returns.
 class FakeShell final : public Shell
 {
 public:
-    FakeShell() { setShell(this); }
-    ~FakeShell() override { setShell(nullptr); }
+    FakeShell() { m_installed.install<Shell>(*this); }
     FakeShell(const FakeShell &) = delete;
     FakeShell &operator=(const FakeShell &) = delete;
 
@@ -47,18 +47,23 @@ public:
     QStringList started;
     QStringList printed;
     std::function<bool(const QString &)> answer = [](const QString &) { return true; };
+
+private:
+    ServiceInstaller m_installed;
 };
 
 // Values by "key\value"; absent ones are not found.
 class FakeRegistry final : public Registry
 {
 public:
-    FakeRegistry() { setRegistry(this); }
-    ~FakeRegistry() override { setRegistry(nullptr); }
+    FakeRegistry() { m_installed.install<Registry>(*this); }
     FakeRegistry(const FakeRegistry &) = delete;
     FakeRegistry &operator=(const FakeRegistry &) = delete;
 
     bool read(const QString &root, const QString &keyName, const QString &valueName, QString &value) override;
 
     QHash<QString, QString> values;
+
+private:
+    ServiceInstaller m_installed;
 };

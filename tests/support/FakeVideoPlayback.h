@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/Services.h"
 #include "core/services/VideoPlayback.h"
 
 #include <QPointer>
@@ -11,8 +12,7 @@
 class FakeVideoPlayback : public VideoPlayback
 {
 public:
-    FakeVideoPlayback() { setVideoPlayback(this); }
-    ~FakeVideoPlayback() override { setVideoPlayback(nullptr); }
+    FakeVideoPlayback() { m_installed.install<VideoPlayback>(*this); }
 
     bool fileDoesNotExist(const QString &path) override;
     qint16 open(QWidget *parent, const QString &path, qint32 begFrame, qint32 endFrame) override;
@@ -32,4 +32,7 @@ public:
     bool opens = true;       // false: every open fails, as without a media backend
     QPointer<QWidget> parent; // the window the last clip was opened in
     qint16 lastHandle = 0;
+
+private:
+    ServiceInstaller m_installed;
 };

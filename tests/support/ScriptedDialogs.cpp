@@ -1,14 +1,8 @@
 #include "support/ScriptedDialogs.h"
 
-ScriptedDialogs::ScriptedDialogs() : m_previous(&dialogs())
+ScriptedDialogs::ScriptedDialogs()
 {
-    setDialogs(this);
-}
-
-ScriptedDialogs::~ScriptedDialogs()
-{
-    if (&dialogs() == this)
-        setDialogs(m_previous == this ? nullptr : m_previous);
+    m_installed.install<Dialogs>(*this);
 }
 
 QStringList ScriptedDialogs::messages() const

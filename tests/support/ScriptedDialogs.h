@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/Dialogs.h"
+#include "core/services/Services.h"
 
 // Answers given in advance and a record of what was asked, for tests.
 class ScriptedDialogs : public Dialogs
@@ -13,7 +14,6 @@ public:
     };
 
     ScriptedDialogs();
-    ~ScriptedDialogs() override;
 
     // Queue answers; an unanswered message takes its default button, an unanswered
     // input box or file dialog is cancelled, an unanswered printer dialog is confirmed.
@@ -39,5 +39,5 @@ private:
     QList<bool> m_printer;
     QStringList m_files;
     QList<Asked> m_asked;
-    Dialogs *m_previous = nullptr;
+    ServiceInstaller m_installed;
 };

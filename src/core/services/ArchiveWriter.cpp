@@ -1,13 +1,15 @@
 #include "core/services/ArchiveWriter.h"
 
+#include "core/services/Services.h"
+
 #include <QStorageInfo>
 
 namespace {
-ArchiveWriterFactory &factory()
+class NoArchiveWriterFactory final : public ArchiveWriterFactory
 {
-    static ArchiveWriterFactory f;
-    return f;
-}
+public:
+    std::unique_ptr<ArchiveWriter> make() override { return nullptr; }
+};
 
 std::function<qint64(const QString &)> &freeSpaceProbe()
 {
@@ -16,14 +18,11 @@ std::function<qint64(const QString &)> &freeSpaceProbe()
 }
 } // namespace
 
-void setArchiveWriterFactory(ArchiveWriterFactory f)
+ArchiveWriterFactory &archiveWriterFactory()
 {
-    factory() = std::move(f);
-}
-
-std::unique_ptr<ArchiveWriter> makeArchiveWriter()
-{
-    return factory() ? factory()() : nullptr;
+    static NoArchiveWriterFactory none;
+    ArchiveWriterFactory *installed = ServiceSlots::current<ArchiveWriterFactory>();
+    return installed ? *installed : none;
 }
 
 qint64 freeDiskSpace(const QString &folder)

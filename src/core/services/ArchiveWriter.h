@@ -2,7 +2,8 @@
 
 // What the backup asks of an archive writer: the files to store, the volume to write
 // to, the events it answers while the archive is written, and the result code.
-// src/app/main.cpp installs the platform's zip writer; without one, no archive is made.
+// src/app/main.cpp installs a factory of the platform's zip writer (see core/Services.h);
+// without one, no archive is made.
 
 #include <QString>
 #include <QList>
@@ -85,8 +86,23 @@ public:
 qint64 freeDiskSpace(const QString &folder);
 void setFreeDiskSpaceProbe(std::function<qint64(const QString &folder)> probe);
 
-using ArchiveWriterFactory = std::function<std::unique_ptr<ArchiveWriter>()>;
-// The installed maker of archive writers; an empty one removes it.
-void setArchiveWriterFactory(ArchiveWriterFactory factory);
-// A new writer, or nullptr when none is installed.
-std::unique_ptr<ArchiveWriter> makeArchiveWriter();
+// Makes the archive writers, one per backup window.
+class ArchiveWriterFactory
+{
+public:
+    virtual ~ArchiveWriterFactory() = default;
+    // A new writer; nullptr when this installation has none.
+    virtual std::unique_ptr<ArchiveWriter> make() = 0;
+};
+
+// A factory of writers of one kind.
+template <class Writer>
+class ArchiveWriterFactoryOf final : public ArchiveWriterFactory
+{
+public:
+    std::unique_ptr<ArchiveWriter> make() override { return std::make_unique<Writer>(); }
+};
+
+// The installed factory; while none is installed, one that makes no writer (nullptr),
+// and the backup says it cannot make one.
+ArchiveWriterFactory &archiveWriterFactory();

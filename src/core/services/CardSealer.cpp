@@ -1,6 +1,7 @@
 #include "core/services/CardSealer.h"
 
 #include "core/AppError.h"
+#include "core/services/Services.h"
 
 namespace {
 
@@ -23,18 +24,13 @@ public:
 };
 
 NoSealer g_none;
-CardSealer *g_sealer = nullptr;
 
 } // namespace
 
-void setCardSealer(CardSealer *sealer)
-{
-    g_sealer = sealer;
-}
-
 CardSealer &cardSealer()
 {
-    return g_sealer ? *g_sealer : g_none;
+    CardSealer *installed = ServiceSlots::current<CardSealer>();
+    return installed ? *installed : g_none;
 }
 
 QString MaskedCardNumber(const QString &cardNumber)

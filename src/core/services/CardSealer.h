@@ -1,7 +1,7 @@
 #pragma once
 
 // Keeping card numbers sealed at rest. The core seals and unseals through this interface;
-// src/app/main.cpp installs the system's sealer, tests install a fake.
+// src/app/main.cpp installs the system's sealer, tests install a fake (see core/Services.h).
 
 #include <QString>
 
@@ -19,9 +19,8 @@ public:
     virtual std::optional<QString> unseal(const QString &stored) = 0;
 };
 
-// The installed sealer (not owned); nullptr removes it. Without one, sealing raises an
-// error rather than store a number in the clear.
-void setCardSealer(CardSealer *sealer);
+// The installed sealer. Without one, sealing a number raises an error rather than store
+// it in the clear, and no stored number can be unsealed.
 CardSealer &cardSealer();
 
 // A card number as the windows show it: all but its last four characters replaced by "*".

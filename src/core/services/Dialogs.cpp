@@ -1,6 +1,7 @@
 #include "core/services/Dialogs.h"
 
 #include "core/AppInfo.h"
+#include "core/services/Services.h"
 
 namespace {
 
@@ -16,18 +17,13 @@ public:
 };
 
 SilentDialogs g_silent;
-Dialogs *g_dialogs = &g_silent;
 
 } // namespace
 
 Dialogs &dialogs()
 {
-    return *g_dialogs;
-}
-
-void setDialogs(Dialogs *d)
-{
-    g_dialogs = d ? d : &g_silent;
+    Dialogs *installed = ServiceSlots::current<Dialogs>();
+    return installed ? *installed : g_silent;
 }
 
 MsgResult MsgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title, int defaultButton)

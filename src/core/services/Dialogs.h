@@ -1,8 +1,8 @@
 #pragma once
 
 // The one seam through which the program asks the user anything: message boxes, input
-// boxes, the printer dialog, file dialogs and folder choosers. The windows install the
-// Qt implementation; tests install scripted answers.
+// boxes, the printer dialog, file dialogs and folder choosers. src/app/main.cpp installs
+// the Qt implementation, tests install scripted answers (see core/Services.h).
 
 #include <QList>
 #include <QString>
@@ -37,8 +37,9 @@ public:
     virtual QString chooseFolder(const QString &title, const QString &folder) = 0;
 };
 
+// The installed dialogs; while none is installed, silent ones that show nothing: every box
+// answers OK, every input box, file dialog, folder chooser and printer dialog is cancelled.
 Dialogs &dialogs();
-void setDialogs(Dialogs *dialogs); // nullptr restores the silent default
 
 // The usual call: a box with the application title when no title is given.
 MsgResult MsgBox(const QString &text, MsgButtons buttons = MsgButtons::OK, MsgIcon icon = MsgIcon::None,

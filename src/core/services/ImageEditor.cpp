@@ -1,6 +1,7 @@
 #include "core/services/ImageEditor.h"
 
 #include "core/AppError.h"
+#include "core/services/Services.h"
 
 namespace {
 
@@ -23,16 +24,11 @@ public:
 };
 
 NoImageEditor g_none;
-ImageEditor *g_editor = nullptr;
 
 } // namespace
 
-void setImageEditor(ImageEditor *editor)
-{
-    g_editor = editor;
-}
-
 ImageEditor &imageEditor()
 {
-    return g_editor ? *g_editor : g_none;
+    ImageEditor *installed = ServiceSlots::current<ImageEditor>();
+    return installed ? *installed : g_none;
 }

@@ -4,7 +4,7 @@
 // program to start and opens a link per window; a double-click on a picture hands the
 // link the picture's source and target, and the link says when the editor has saved the
 // picture to its target. src/app/main.cpp installs the system's image editor, tests the
-// same or a fake.
+// same or a fake (see core/Services.h).
 
 #include <QObject>
 #include <QString>
@@ -41,7 +41,6 @@ public:
     virtual std::unique_ptr<ImageEditorLink> openLink() = 0;
 };
 
-// The installed image editor (not owned); nullptr removes it. Without one no program is
-// found and a link starts nothing.
-void setImageEditor(ImageEditor *editor);
+// The installed image editor. Without one no program is found and a link starts nothing
+// (it raises "File not found").
 ImageEditor &imageEditor();

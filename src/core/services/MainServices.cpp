@@ -1,5 +1,6 @@
 #include "core/services/MainServices.h"
 
+#include "core/services/Services.h"
 #include "core/model/modGlobals.h"
 
 namespace {
@@ -20,16 +21,11 @@ public:
 };
 
 SilentMainWindow g_silent;
-MainWindowServices *g_main = &g_silent;
 
 } // namespace
 
 MainWindowServices &mainWindow()
 {
-    return *g_main;
-}
-
-void setMainWindow(MainWindowServices *services)
-{
-    g_main = services ? services : &g_silent;
+    MainWindowServices *installed = ServiceSlots::current<MainWindowServices>();
+    return installed ? *installed : g_silent;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The main window's public operations that the core and the other windows call. The
-// main window implements them; tests install a recording fake.
+// main window implements them and installs itself; tests install a recording fake (see
+// core/Services.h).
 
 #include <QString>
 
@@ -17,5 +18,6 @@ public:
     virtual void UpdateMenu(int menuStatus) = 0;
 };
 
+// The installed main window; while none is installed, a silent one that keeps the toolbar
+// and menu states in the globals, shows nothing and answers no to the print dialog.
 MainWindowServices &mainWindow();
-void setMainWindow(MainWindowServices *services); // nullptr restores the silent default

@@ -1,15 +1,22 @@
 #include "core/services/PrintService.h"
 
+#include "core/services/Services.h"
+
 namespace {
-PrintService *g_service = nullptr;
-}
 
-PrintService *printService()
+class NoPrinting final : public PrintService
 {
-    return g_service;
-}
+public:
+    bool PrintDocument() override { return false; }
+    void ShowPreview() override {}
+};
 
-void setPrintService(PrintService *service)
+NoPrinting g_none;
+
+} // namespace
+
+PrintService &printService()
 {
-    g_service = service;
+    PrintService *installed = ServiceSlots::current<PrintService>();
+    return installed ? *installed : g_none;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The print dispatcher and the print preview, as the main window's commands use them.
-// The printing subsystem installs the real ones.
+// src/app/main.cpp installs the printing subsystem's dispatcher (see core/Services.h).
 
 class PrintService
 {
@@ -15,6 +15,6 @@ public:
     virtual bool lastFailed() const { return false; }
 };
 
-// nullptr while no printing subsystem is installed.
-PrintService *printService();
-void setPrintService(PrintService *service);
+// The installed print service. Without one nothing is printed or shown: PrintDocument
+// answers false as after a cancel, and ShowPreview does nothing.
+PrintService &printService();

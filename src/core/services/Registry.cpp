@@ -1,5 +1,7 @@
 #include "core/services/Registry.h"
 
+#include "core/services/Services.h"
+
 namespace {
 
 class NoRegistry final : public Registry
@@ -9,16 +11,11 @@ public:
 };
 
 NoRegistry g_none;
-Registry *g_registry = nullptr;
 
 } // namespace
 
-void setRegistry(Registry *registry)
-{
-    g_registry = registry;
-}
-
 Registry &registry()
 {
-    return g_registry ? *g_registry : g_none;
+    Registry *installed = ServiceSlots::current<Registry>();
+    return installed ? *installed : g_none;
 }

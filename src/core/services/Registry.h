@@ -1,7 +1,8 @@
 #pragma once
 
 // Read-only system registry values (the about box's system-information tool).
-// src/app/main.cpp installs the system's registry file; tests install their own.
+// src/app/main.cpp installs the system's registry file; tests install their own (see
+// core/Services.h).
 
 #include <QString>
 
@@ -13,6 +14,5 @@ public:
     virtual bool read(const QString &root, const QString &keyName, const QString &valueName, QString &value) = 0;
 };
 
-// The installed registry (not owned); nullptr removes it. Without one, nothing is found.
-void setRegistry(Registry *registry);
+// The installed registry. Without one, nothing is found.
 Registry &registry();

@@ -1,5 +1,7 @@
 #include "core/services/Shell.h"
 
+#include "core/services/Services.h"
+
 namespace {
 
 class NoShell final : public Shell
@@ -11,16 +13,11 @@ public:
 };
 
 NoShell g_none;
-Shell *g_shell = nullptr;
 
 } // namespace
 
-void setShell(Shell *shell)
-{
-    g_shell = shell;
-}
-
 Shell &shell()
 {
-    return g_shell ? *g_shell : g_none;
+    Shell *installed = ServiceSlots::current<Shell>();
+    return installed ? *installed : g_none;
 }

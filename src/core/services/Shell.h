@@ -2,7 +2,8 @@
 
 // What the program asks of the desktop: open a document with its associated program,
 // start a program with an argument list (never a command string), and print a
-// word-processor document. src/app/main.cpp installs the system's shell, tests a fake.
+// word-processor document. src/app/main.cpp installs the system's shell, tests a fake
+// (see core/Services.h).
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,6 @@ public:
     virtual bool printDocument(const QString &path) = 0;
 };
 
-// The installed shell (not owned); nullptr removes it. Without one, nothing is opened,
-// started or printed and every call answers false.
-void setShell(Shell *shell);
+// The installed shell. Without one, nothing is opened, started or printed and every
+// call answers false.
 Shell &shell();

@@ -1,5 +1,7 @@
 #include "core/services/VideoPlayback.h"
 
+#include "core/services/Services.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -21,8 +23,6 @@ public:
     qint16 close(qint16) override { return 0; }
 };
 
-VideoPlayback *g_playback = nullptr;
-
 quint32 le32(const char *p)
 {
     return qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(p));
@@ -38,12 +38,8 @@ bool VideoPlayback::fileDoesNotExist(const QString &path)
 VideoPlayback &videoPlayback()
 {
     static NoPlayback none;
-    return g_playback ? *g_playback : none;
-}
-
-void setVideoPlayback(VideoPlayback *playback)
-{
-    g_playback = playback;
+    VideoPlayback *installed = ServiceSlots::current<VideoPlayback>();
+    return installed ? *installed : none;
 }
 
 QSize AviFrameSize(const QString &path)

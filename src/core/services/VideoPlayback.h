@@ -3,8 +3,8 @@
 // The clip calls of the parameters dialog: test that a clip file exists, open a clip in a
 // video window inside a parent window, read its size, place and show it, play, pause,
 // stop, rewind and close it. Clips are known by a handle; 0 means none, and every call
-// with handle 0 does nothing. The program installs the QtMultimedia player at start;
-// tests install a fake.
+// with handle 0 does nothing. src/app/main.cpp installs the QtMultimedia player, tests a
+// fake (see core/Services.h).
 
 #include <QSize>
 #include <QString>
@@ -32,8 +32,8 @@ public:
     virtual qint16 close(qint16 handle) = 0;
 };
 
+// The installed player. Without one no clip ever opens (open answers 0).
 VideoPlayback &videoPlayback();
-void setVideoPlayback(VideoPlayback *playback); // nullptr: no clip ever opens
 
 // The frame size an AVI file declares in its main header; an invalid size when the file
 // is no readable AVI.
