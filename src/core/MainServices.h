@@ -3,6 +3,8 @@
 // The main window's public operations that the core and the other windows call. The
 // main window implements them; tests install a recording fake.
 
+#include "core/States.h"
+
 #include <QString>
 
 class MainWindowServices
@@ -10,11 +12,10 @@ class MainWindowServices
 public:
     virtual ~MainWindowServices() = default;
     virtual void UpdateCaption() = 0;
-    virtual bool MaybeShowPrintDlg() = 0;
     virtual void SetStatusBar(const QString &statusStr) = 0;
     virtual void SetStatusBarReady() { SetStatusBar(QStringLiteral("Status: Ready")); }
-    virtual void UpdateToolbar(int programStatus) = 0;
-    virtual void UpdateMenu(int menuStatus) = 0;
+    virtual void UpdateToolbar(ToolbarState programStatus) = 0;
+    virtual void UpdateMenu(MenuState menuStatus) = 0;
 };
 
 MainWindowServices &mainWindow();

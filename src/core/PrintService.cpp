@@ -13,3 +13,8 @@ void setPrintService(PrintService *service)
 {
     g_service = service;
 }
+
+QString printTarget()
+{
+    return qEnvironmentVariable("CORVANE_PRINT_TO");
+}

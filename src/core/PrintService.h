@@ -3,14 +3,18 @@
 // The print dispatcher and the print preview, as the main window's commands use them.
 // The printing subsystem installs the real ones.
 
+#include "core/States.h"
+
+#include <QString>
+
 class PrintService
 {
 public:
     virtual ~PrintService() = default;
-    // Prints document gDocumentKind; true when it printed.
-    virtual bool PrintDocument() = 0;
-    // Shows the preview of document gDocumentKind modally.
-    virtual void ShowPreview() = 0;
+    // Prints the document; true when it printed.
+    virtual bool PrintDocument(DocumentKind kind) = 0;
+    // Shows the preview of the document modally.
+    virtual void ShowPreview(DocumentKind kind) = 0;
     // True when the last PrintDocument failed (it has said so); false after a cancel.
     virtual bool lastFailed() const { return false; }
 };
@@ -18,3 +22,7 @@ public:
 // nullptr while no printing subsystem is installed.
 PrintService *printService();
 void setPrintService(PrintService *service);
+
+// The file that every print job is written to as PDF in place of the printer (the
+// environment variable CORVANE_PRINT_TO); empty when jobs go to the printer.
+QString printTarget();
