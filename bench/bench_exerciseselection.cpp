@@ -204,7 +204,7 @@ int main(int argc, char **argv)
     bare.reset();
 
     frmExerciseSelection *w = nullptr;
-    gSelectionMode = 0;
+    gSelectionMode = SelectionMode::Nothing;
     const Figure load = measure(1, [&](int) {
         w = WindowRegistry::get<frmExerciseSelection>();
         w->InitListBoxes();
@@ -227,7 +227,7 @@ int main(int argc, char **argv)
         w->ChoiceOuterFrame->repaint();
     });
 
-    gSelectionMode = 1;
+    gSelectionMode = SelectionMode::PatientProgram;
     const ProgramSlots::Source tile{ProgramSlots::SourceKind::Tile, 3};
     for (qint16 i = 0; i < 19; ++i)
         w->DropSelectedEx(i, tile);

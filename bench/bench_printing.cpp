@@ -36,10 +36,9 @@ class PrintingMainWindow : public MainWindowServices
 {
 public:
     void UpdateCaption() override {}
-    bool MaybeShowPrintDlg() override { return true; }
     void SetStatusBar(const QString &) override {}
-    void UpdateToolbar(int) override {}
-    void UpdateMenu(int) override {}
+    void UpdateToolbar(ToolbarState) override {}
+    void UpdateMenu(MenuState) override {}
 };
 
 void makeProgram(const QString &pictures, QSize pictureSize)
@@ -168,12 +167,11 @@ int main(int argc, char **argv)
     // The sample library's pictures, and pictures larger than they print.
     for (const QSize size : {QSize(320, 240), QSize(640, 480), QSize(1600, 1200)}) {
         makeProgram(dir.path(), size);
-        gDocumentKind = 2;
         gZoom = 1.0f;
         std::vector<double> oursMs, bareMs;
         for (int run = 0; run < kRuns; ++run) {
             oursMs.push_back(timeMs([&] {
-                if (!printing.PrintDocument())
+                if (!printing.PrintDocument(DocumentKind::Sheets4PerPage))
                     std::fprintf(stderr, "printing failed\n");
             }));
             bareMs.push_back(timeMs([&] { bareJob(bare); }));
@@ -186,7 +184,7 @@ int main(int argc, char **argv)
         std::printf("  ratio: %.2f\n", o / b);
     }
 
-    frmPrintPreview preview(printing);
+    frmPrintPreview preview(printing, DocumentKind::Sheets4PerPage);
     preview.resize(900, 1000);
     preview.button(QStringLiteral("ZoomIn"))->trigger(); // 0.75 -> 1.0
     std::vector<double> pageMs;
@@ -207,11 +205,8 @@ int main(int argc, char **argv)
         qputenv("CORVANE_PRINT_TO", (shotDir + QStringLiteral("/printed-2.pdf")).toLocal8Bit());
         gPrintPatientCover = true;
         gOrderInfo.CoverText = QStringLiteral("Do these exercises every day.\r\nStop when it hurts and call us.\r\n");
-        gDocumentKind = 3;
-        if (printing.PrintDocument()) {
-            gDocumentKind = 1;
-            printing.PrintDocument();
-        }
+        if (printing.PrintDocument(DocumentKind::CoverSheet))
+            printing.PrintDocument(DocumentKind::Sheets2PerPage);
     }
     return 0;
 }

@@ -73,15 +73,15 @@ frmLibrary::frmLibrary(QWidget *parent) : Form(Kind::MdiChild, parent)
     connect(cmdCleanText, &QToolButton::clicked, this,
             [this] { guarded(QStringLiteral("cmdCleanText_Click"), [this] { cmdCleanText_Click(); }); });
 
-    mainWindow().UpdateToolbar(0);
-    mainWindow().UpdateMenu(0);
+    mainWindow().UpdateToolbar(ToolbarState::HelpOnly);
+    mainWindow().UpdateMenu(MenuState::CommandsLocked);
     CenterForm(this);
     try {
         cmdFillListBox_Click();
     } catch (...) {
         // A window that cannot load leaves the commands as they were.
-        mainWindow().UpdateToolbar(1);
-        mainWindow().UpdateMenu(2);
+        mainWindow().UpdateToolbar(ToolbarState::NoPatient);
+        mainWindow().UpdateMenu(MenuState::AllEnabled);
         throw;
     }
     mainWindow().SetStatusBar(QStringLiteral("Starting Image Editor"));
@@ -200,8 +200,8 @@ bool frmLibrary::queryUnload()
         QCoreApplication::processEvents();
         return true;
     }
-    mainWindow().UpdateToolbar(1);
-    mainWindow().UpdateMenu(2);
+    mainWindow().UpdateToolbar(ToolbarState::NoPatient);
+    mainWindow().UpdateMenu(MenuState::AllEnabled);
     QCoreApplication::processEvents();
     // No patient is current afterwards: name, exercises and changes go too.
     ClearCurrentPatient();

@@ -27,8 +27,8 @@ bool ReopenDatabases()
     }
     ClearCurrentPatient();
     // Nothing may use the closed databases; only "E&xit" stays.
-    mainWindow().UpdateToolbar(0);
-    mainWindow().UpdateMenu(0);
+    mainWindow().UpdateToolbar(ToolbarState::HelpOnly);
+    mainWindow().UpdateMenu(MenuState::CommandsLocked);
     return false;
 }
 

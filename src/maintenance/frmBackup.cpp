@@ -187,8 +187,8 @@ void frmBackup::cmdBackup_Click()
     {
         BusyGuard busyGuard;
         // While the databases are closed nothing else may use them.
-        mainWindow().UpdateToolbar(0);
-        mainWindow().UpdateMenu(0);
+        mainWindow().UpdateToolbar(ToolbarState::HelpOnly);
+        mainWindow().UpdateMenu(MenuState::CommandsLocked);
         InputGate gate(this);
         CloseDatabasesForMaintenance();
 

@@ -40,6 +40,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -67,12 +68,13 @@ constexpr ButtonDef kButtons[] = {
 };
 
 // The enabled buttons of each toolbar state; any other state enables none.
-const QHash<int, QStringList> kToolbarStates{
-    {0, {QStringLiteral("Help")}},
-    {1, {QStringLiteral("Patient"), QStringLiteral("Programs"), QStringLiteral("Help")}},
-    {2, {QStringLiteral("Patient"), QStringLiteral("Exercises"), QStringLiteral("Video"), QStringLiteral("Preview"),
-         QStringLiteral("Print"), QStringLiteral("Programs"), QStringLiteral("Help")}},
-    {3, {QStringLiteral("Preview"), QStringLiteral("Print"), QStringLiteral("Help")}},
+const QMap<ToolbarState, QStringList> kToolbarStates{
+    {ToolbarState::HelpOnly, {QStringLiteral("Help")}},
+    {ToolbarState::NoPatient, {QStringLiteral("Patient"), QStringLiteral("Programs"), QStringLiteral("Help")}},
+    {ToolbarState::PatientCurrent,
+     {QStringLiteral("Patient"), QStringLiteral("Exercises"), QStringLiteral("Video"), QStringLiteral("Preview"),
+      QStringLiteral("Print"), QStringLiteral("Programs"), QStringLiteral("Help")}},
+    {ToolbarState::ExerciseSelection, {QStringLiteral("Preview"), QStringLiteral("Print"), QStringLiteral("Help")}},
 };
 
 // The menus that the menu states switch, and which of them each state enables; any other
@@ -81,10 +83,10 @@ const QStringList kStateMenus{QStringLiteral("mnuPrint"),        QStringLiteral(
                               QStringLiteral("mnuClinic"),       QStringLiteral("mnuSetMedia"),
                               QStringLiteral("mnuCopyPictures"), QStringLiteral("mnuPreferences"),
                               QStringLiteral("mnuDatabase"),     QStringLiteral("mnuTools")};
-const QHash<int, QStringList> kMenuStates{
-    {0, {}},
-    {1, {QStringLiteral("mnuPrint"), QStringLiteral("mnuPreview")}},
-    {2, kStateMenus},
+const QMap<MenuState, QStringList> kMenuStates{
+    {MenuState::CommandsLocked, {}},
+    {MenuState::PrintAndPreviewOnly, {QStringLiteral("mnuPrint"), QStringLiteral("mnuPreview")}},
+    {MenuState::AllEnabled, kStateMenus},
 };
 
 } // namespace
@@ -256,23 +258,6 @@ QString mdiCRN::AppPathAndFName(const QString &FName) const
     return ::AppPathAndFName(FName);
 }
 
-bool mdiCRN::MaybeShowPrintDlg()
-{
-    if (gSkipPrintDialog) {
-        gSkipPrintDialog = false;
-        return true;
-    }
-    gSkipPrintDialog = false;
-    // A job that goes to a named PDF file needs no printer and no dialog.
-    if (!qEnvironmentVariableIsEmpty("CORVANE_PRINT_TO"))
-        return true;
-    try {
-        return dialogs().printerDialog();
-    } catch (...) {
-        return false;
-    }
-}
-
 void mdiCRN::SetStatusBar(const QString &StatusStr)
 {
     const QString ready = QStringLiteral("Status: Ready");
@@ -289,7 +274,7 @@ void mdiCRN::SetStatusBarReady()
     SetStatusBar(QStringLiteral("Status: Ready"));
 }
 
-void mdiCRN::UpdateToolbar(int ProgramStatus)
+void mdiCRN::UpdateToolbar(ToolbarState ProgramStatus)
 {
     gToolbarState = ProgramStatus;
     for (const QString &key : std::as_const(m_buttonOrder))
@@ -298,7 +283,7 @@ void mdiCRN::UpdateToolbar(int ProgramStatus)
         m_buttons.value(key)->setEnabled(true);
 }
 
-void mdiCRN::UpdateMenu(int MenuStatus)
+void mdiCRN::UpdateMenu(MenuState MenuStatus)
 {
     gMenuState = MenuStatus;
     const auto state = kMenuStates.constFind(MenuStatus);
@@ -312,7 +297,7 @@ void mdiCRN::UpdateMenu(int MenuStatus)
 
 mdiCRN::StartResult mdiCRN::startUp()
 {
-    UpdateToolbar(0);
+    UpdateToolbar(ToolbarState::HelpOnly);
     // The file the running step reads, named by the message when the step fails.
     QString reading;
     try {
@@ -330,7 +315,7 @@ mdiCRN::StartResult mdiCRN::startUp()
                        MsgButtons::OK, MsgIcon::Exclamation);
             InitGlobals();
             showAtDesignedCorner();
-            gSelectionMode = 0;
+            gSelectionMode = SelectionMode::Nothing;
             reading = AppPathAndFName(Schema::kLibraryFile);
             frmExerciseSelection *selection = WindowRegistry::show<frmExerciseSelection>();
             growToHold(selection->frame()->frameGeometry().size());
@@ -344,14 +329,14 @@ mdiCRN::StartResult mdiCRN::startUp()
         }
         {
             BusyGuard busy;
-            UpdateToolbar(1);
+            UpdateToolbar(ToolbarState::NoPatient);
             gProgram.PatientID.reset();
             gProgram.InvoiceID.reset();
             if (!MediaAvailable())
                 WindowRegistry::show<frmCheckMedia>();
         }
         CheckPreviousDatabase();
-        UpdateMenu(2);
+        UpdateMenu(MenuState::AllEnabled);
     } catch (const std::exception &e) {
         QString text = ErrorBoxText(e);
         if (!reading.isEmpty() && !text.contains(reading))
@@ -469,15 +454,15 @@ void mdiCRN::toolbarClick(const QString &key)
         if (key == QLatin1String("Patient")) {
             WindowRegistry::show<frmSelectPatient>();
         } else if (key == QLatin1String("Exercises")) {
-            gSelectionMode = 1;
+            gSelectionMode = SelectionMode::PatientProgram;
             frmExerciseSelection *selection = WindowRegistry::show<frmExerciseSelection>();
             selection->InitExerciseSelection(true);
-            UpdateMenu(1);
-            UpdateToolbar(3);
+            UpdateMenu(MenuState::PrintAndPreviewOnly);
+            UpdateToolbar(ToolbarState::ExerciseSelection);
         } else if (key == QLatin1String("Video")) {
             WindowRegistry::show<frmItems>();
         } else if (key == QLatin1String("Preview")) {
-            preview(2);
+            preview(DocumentKind::Sheets4PerPage);
         } else if (key == QLatin1String("Print")) {
             gSkipPrintDialog = true;
             // Whatever happens in the command, the next print shows its dialog again.
@@ -485,7 +470,7 @@ void mdiCRN::toolbarClick(const QString &key)
             {
                 ~ClearSkip() { gSkipPrintDialog = false; }
             } clearSkip;
-            printExercises(2, QStringLiteral("Printing 4 Exercises Per Page"));
+            printExercises(DocumentKind::Sheets4PerPage, QStringLiteral("Printing 4 Exercises Per Page"));
         } else if (key == QLatin1String("Programs")) {
             WindowRegistry::show<frmListPrograms>();
         } else if (key == QLatin1String("Help")) {
@@ -494,7 +479,7 @@ void mdiCRN::toolbarClick(const QString &key)
     });
 }
 
-void mdiCRN::printExercises(int kind, const QString &statusText)
+void mdiCRN::printExercises(DocumentKind kind, const QString &statusText)
 {
     PrintService &printing = printService();
     if (!documentRoutine(kind))
@@ -506,13 +491,13 @@ void mdiCRN::printExercises(int kind, const QString &statusText)
         bool printed = true;
         // A cover sheet that was cancelled or failed stops the whole job.
         if (gPrintPatientCover) {
-            gDocumentKind = 3;
-            printed = printing.PrintDocument();
+            gDocumentKind = DocumentKind::CoverSheet;
+            printed = printing.PrintDocument(DocumentKind::CoverSheet);
             failed = !printed && printing.lastFailed();
         }
         if (printed) {
             gDocumentKind = kind;
-            failed = !printing.PrintDocument() && printing.lastFailed();
+            failed = !printing.PrintDocument(kind) && printing.lastFailed();
         }
     }
     // After a failure its status stays until the next status text.
@@ -520,34 +505,40 @@ void mdiCRN::printExercises(int kind, const QString &statusText)
         SetStatusBarReady();
 }
 
-void mdiCRN::printKind(int kind)
+void mdiCRN::printKind(DocumentKind kind)
 {
     PrintService &printing = printService();
     if (!documentRoutine(kind))
         return;
     gDocumentKind = kind;
-    printing.PrintDocument();
+    printing.PrintDocument(kind);
 }
 
-void mdiCRN::preview(int kind)
+void mdiCRN::preview(DocumentKind kind)
 {
     PrintService &printing = printService();
     if (!documentRoutine(kind))
         return;
     gDocumentKind = kind;
-    printing.ShowPreview();
+    printing.ShowPreview(kind);
 }
 
-void mdiCRN::mnuPrintEx4_Click() { printExercises(2, QStringLiteral("Printing 4 Exercises Per Page")); }
-void mdiCRN::mnuPrintEx2_Click() { printExercises(1, QStringLiteral("Printing 2 Exercises Per Page")); }
-void mdiCRN::mnuPrintPatientRecord_Click() { printKind(4); }
-void mdiCRN::mnuPrintVideo_Click() { printKind(0); }
+void mdiCRN::mnuPrintEx4_Click()
+{
+    printExercises(DocumentKind::Sheets4PerPage, QStringLiteral("Printing 4 Exercises Per Page"));
+}
+void mdiCRN::mnuPrintEx2_Click()
+{
+    printExercises(DocumentKind::Sheets2PerPage, QStringLiteral("Printing 2 Exercises Per Page"));
+}
+void mdiCRN::mnuPrintPatientRecord_Click() { printKind(DocumentKind::PatientRecord); }
+void mdiCRN::mnuPrintVideo_Click() { printKind(DocumentKind::VideoOrderForm); }
 void mdiCRN::mnuPrintCover_Click() { PrintPatientInstructions(); }
-void mdiCRN::mnuPreviewEx4_Click() { preview(2); }
-void mdiCRN::mnuPreviewEx2_Click() { preview(1); }
-void mdiCRN::mnuPreviewPatientRecord_Click() { preview(4); }
-void mdiCRN::mnuPreviewVideo_Click() { preview(0); }
-void mdiCRN::mnuPreviewCover_Click() { preview(3); }
+void mdiCRN::mnuPreviewEx4_Click() { preview(DocumentKind::Sheets4PerPage); }
+void mdiCRN::mnuPreviewEx2_Click() { preview(DocumentKind::Sheets2PerPage); }
+void mdiCRN::mnuPreviewPatientRecord_Click() { preview(DocumentKind::PatientRecord); }
+void mdiCRN::mnuPreviewVideo_Click() { preview(DocumentKind::VideoOrderForm); }
+void mdiCRN::mnuPreviewCover_Click() { preview(DocumentKind::CoverSheet); }
 void mdiCRN::mnuClinic_Click() { WindowRegistry::show<frmClinic>(); }
 void mdiCRN::mnuSetMedia_Click() { WindowRegistry::show<frmMedia>(); }
 void mdiCRN::mnuCopyPictures_Click() { WindowRegistry::show<frmCheckMedia>(); }

@@ -36,11 +36,10 @@ public:
     // Public operations, in their order.
     void UpdateCaption() override;
     QString AppPathAndFName(const QString &FName) const;
-    bool MaybeShowPrintDlg() override;
     void SetStatusBar(const QString &StatusStr) override;
     void SetStatusBarReady() override;
-    void UpdateToolbar(int ProgramStatus) override;
-    void UpdateMenu(int MenuStatus) override;
+    void UpdateToolbar(ToolbarState ProgramStatus) override;
+    void UpdateMenu(MenuState MenuStatus) override;
 
     // The designed client size, and growing to hold a designed child window whole.
     static QSize designedClientSize();
@@ -87,9 +86,9 @@ private:
     void shutDown();
 
     // Commands.
-    void printExercises(int kind, const QString &statusText);
-    void printKind(int kind);
-    void preview(int kind);
+    void printExercises(DocumentKind kind, const QString &statusText);
+    void printKind(DocumentKind kind);
+    void preview(DocumentKind kind);
     void mnuPrintEx4_Click();
     void mnuPrintEx2_Click();
     void mnuPrintPatientRecord_Click();

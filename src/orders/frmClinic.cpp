@@ -43,9 +43,9 @@ frmClinic::frmClinic(QWidget *parent) : Form(Kind::MdiChild, parent)
     CenterForm(this);
     FillPayShipLists();
     InitClinicFields();
-    mainWindow().UpdateMenu(0);
+    mainWindow().UpdateMenu(MenuState::CommandsLocked);
     m_toolbarState = gToolbarState;
-    mainWindow().UpdateToolbar(0);
+    mainWindow().UpdateToolbar(ToolbarState::HelpOnly);
 }
 
 void frmClinic::buildControls()
@@ -248,6 +248,6 @@ void frmClinic::cmdOKCancel_Click(int index)
 bool frmClinic::queryUnload()
 {
     mainWindow().UpdateToolbar(m_toolbarState);
-    mainWindow().UpdateMenu(2);
+    mainWindow().UpdateMenu(MenuState::AllEnabled);
     return true;
 }

@@ -5,6 +5,7 @@
 // shown only. Created at each opening and destroyed on closing; the menus and the
 // toolbar are locked while it is open.
 
+#include "core/model/States.h"
 #include "gui/Form.h"
 
 #include <vector>
@@ -64,5 +65,5 @@ private:
     void cmdOKCancel_Click(int index);
 
     // The toolbar state found at opening, given back at closing.
-    qint32 m_toolbarState = 0;
+    ToolbarState m_toolbarState = ToolbarState::HelpOnly;
 };

@@ -67,8 +67,8 @@ frmItems::frmItems(QWidget *parent) : Form(Kind::MdiChild, parent)
     setClientSizeTwips(8520, 5580);
 
     // Nothing may interrupt the order: no toolbar button and no command menu.
-    mainWindow().UpdateToolbar(4);
-    mainWindow().UpdateMenu(0);
+    mainWindow().UpdateToolbar(ToolbarState::NoButtons);
+    mainWindow().UpdateMenu(MenuState::CommandsLocked);
 
     buildControls();
     CenterForm(this);
@@ -421,13 +421,13 @@ void frmItems::cmdOKCancel_Click(int index)
     const QString tag = cmdOKCancel.at(size_t(index))->property("tag").toString();
     if (tag == QLatin1String("OK") && !storeOrder())
         return;
-    mainWindow().UpdateToolbar(2);
+    mainWindow().UpdateToolbar(ToolbarState::PatientCurrent);
     unloadForm();
 }
 
 bool frmItems::queryUnload()
 {
-    mainWindow().UpdateToolbar(2);
-    mainWindow().UpdateMenu(2);
+    mainWindow().UpdateToolbar(ToolbarState::PatientCurrent);
+    mainWindow().UpdateMenu(MenuState::AllEnabled);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/DesktopShell.h"
 
 #include "core/BusyGuard.h"
+#include "core/services/PrintService.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -130,7 +131,7 @@ bool DesktopShell::printDocument(const QString &path)
     const QString pdf = convertToPdf(office, QFileInfo(path).absoluteFilePath(), folder.path(), m_conversionLimit);
     if (pdf.isEmpty())
         return false;
-    const QString printTo = qEnvironmentVariable("CORVANE_PRINT_TO");
+    const QString printTo = printTarget();
     if (!printTo.isEmpty())
         return replacePrintFile(pdf, printTo);
     const QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));

@@ -21,7 +21,7 @@ public:
     bool startProgram(const QString &program, const QStringList &arguments = {}) override;
     // LibreOffice (soffice or libreoffice on the PATH) converts the document to PDF in a
     // private folder, with a profile of its own; the PDF goes where the program's jobs go:
-    // to the file named by CORVANE_PRINT_TO (replaced whole), else to the default print
+    // to the file named by printTarget() (replaced whole), else to the default print
     // queue through lp. Events are let through while it waits, under the busy guard.
     bool printDocument(const QString &path) override;
 

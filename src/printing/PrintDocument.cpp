@@ -1,5 +1,6 @@
 #include "printing/PrintDocument.h"
 
+#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "core/services/MainServices.h"
 #include "core/model/modGlobals.h"
@@ -49,26 +50,40 @@ void PrintDispatcher::fail(const std::exception &error)
     mainWindow().SetStatusBar(QStringLiteral("Printing failed"));
 }
 
-bool PrintDispatcher::PrintDocument()
+bool PrintDispatcher::MaybeShowPrintDlg()
+{
+    if (gSkipPrintDialog) {
+        gSkipPrintDialog = false;
+        return true;
+    }
+    if (!printTarget().isEmpty())
+        return true;
+    try {
+        return dialogs().printerDialog();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool PrintDispatcher::PrintDocument(DocumentKind kind)
 {
     const ZoomKeeper keep;
     m_failed = false;
     gZoom = 1.0f;
     gPreviewMode = false;
-    const int kind = gDocumentKind;
     const DocumentRoutine routine = documentRoutine(kind);
     if (!routine)
         return false;
     // The sheets that follow a cover sheet go into its job without a dialog of their own;
     // sheets with nothing before them ask as any other job does.
-    const bool afterCover = (kind == 1 || kind == 2) && gPrintPatientCover && m_printer->jobOpen();
-    if (!afterCover && !mainWindow().MaybeShowPrintDlg())
+    const bool afterCover = isExerciseSheets(kind) && gPrintPatientCover && m_printer->jobOpen();
+    if (!afterCover && !MaybeShowPrintDlg())
         return false;
     try {
-        SetOrientation(*m_printer, kind == 1 ? 2 : 1);
+        SetOrientation(*m_printer, pageOrientation(kind));
         PrintSurface *surface = m_printer.get();
         routine(surface);
-        if (kind == 3)
+        if (kind == DocumentKind::CoverSheet)
             m_printer->NewPage();
         else
             m_printer->EndDoc();
@@ -90,7 +105,7 @@ bool PrintDispatcher::endJob()
     return false;
 }
 
-void PrintDispatcher::ShowPreview()
+void PrintDispatcher::ShowPreview(DocumentKind kind)
 {
-    frmPrintPreview::showPreview(*this);
+    frmPrintPreview::showPreview(*this, kind);
 }

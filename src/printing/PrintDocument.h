@@ -1,8 +1,7 @@
 #pragma once
 
-// The print dispatcher: puts document gDocumentKind on paper through the printer dialog
-// gate of the main window, at zoom 1, in one job for a cover sheet and the sheets that
-// follow it. A failure aborts the job, shows one "Error: " box and the status
+// The print dispatcher: puts a document on paper through the printer dialog gate, at
+// zoom 1, in one job for a cover sheet and the sheets that follow it. A failure aborts the job, shows one "Error: " box and the status
 // "Printing failed"; PrintDocument then returns false, as it does after a cancel.
 
 #include "core/services/PrintService.h"
@@ -23,8 +22,8 @@ public:
     explicit PrintDispatcher(QPrinter &printer);
     ~PrintDispatcher() override;
 
-    bool PrintDocument() override;
-    void ShowPreview() override;
+    bool PrintDocument(DocumentKind kind) override;
+    void ShowPreview(DocumentKind kind) override;
     bool lastFailed() const override { return m_failed; }
 
     // The printer as a print surface: the preview sizes its pages by it.
@@ -33,6 +32,11 @@ public:
     bool jobOpen() const;
     // Ends the open job (the cover sheet printed by itself); false after a failure.
     bool endJob();
+
+    // The gate in front of every job: false when the printer dialog was cancelled or could
+    // not be shown. A job that goes to the print target file needs no dialog, nor does the
+    // one right after the toolbar's Print set gSkipPrintDialog (the flag is cleared).
+    static bool MaybeShowPrintDlg();
 
     // The one box of a failure, with the normal pointer while it shows.
     static void reportFailure(const QString &operation, const std::exception &error);

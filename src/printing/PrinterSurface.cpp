@@ -1,6 +1,7 @@
 #include "printing/PrinterSurface.h"
 
 #include "core/AppError.h"
+#include "core/services/PrintService.h"
 
 #include <QPrinter>
 
@@ -15,7 +16,7 @@ PrinterSurface::~PrinterSurface()
 
 QMarginsF PrinterSurface::printableMargins() const
 {
-    if (!qEnvironmentVariableIsEmpty("CORVANE_PRINT_TO") || m_printer.outputFormat() == QPrinter::PdfFormat)
+    if (!printTarget().isEmpty() || m_printer.outputFormat() == QPrinter::PdfFormat)
         return QMarginsF(0.25, 0.25, 0.25, 0.25);
     // A printer's printable area is its own.
     QPageLayout layout = m_printer.pageLayout();
@@ -26,7 +27,7 @@ QMarginsF PrinterSurface::printableMargins() const
 
 void PrinterSurface::prepareJob()
 {
-    const QString to = qEnvironmentVariable("CORVANE_PRINT_TO");
+    const QString to = printTarget();
     if (!to.isEmpty()) {
         m_printer.setOutputFormat(QPrinter::PdfFormat);
         m_printer.setOutputFileName(to);

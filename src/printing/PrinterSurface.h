@@ -1,6 +1,6 @@
 #pragma once
 
-// The print surface on the shared printer (src/gui/QtDialogs.cpp). When CORVANE_PRINT_TO
+// The print surface on the shared printer (src/gui/QtDialogs.cpp). When printTarget()
 // names a file, the job is written there as PDF; its printable area is the letter page
 // less a quarter inch on each side. On a printer it is the printer's own.
 

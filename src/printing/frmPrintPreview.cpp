@@ -99,7 +99,8 @@ void PreviewPage::paintEvent(QPaintEvent *)
 
 // ---------------------------------------------------------------- window
 
-frmPrintPreview::frmPrintPreview(PrintDispatcher &printing, QWidget *parent) : QDialog(parent), m_printing(printing)
+frmPrintPreview::frmPrintPreview(PrintDispatcher &printing, DocumentKind kind, QWidget *parent)
+    : QDialog(parent), m_printing(printing), m_kind(kind)
 {
     setObjectName(QStringLiteral("frmPrintPreview"));
     setWindowTitle(QStringLiteral("Print Preview"));
@@ -204,9 +205,9 @@ frmPrintPreview::~frmPrintPreview()
         setPreviewPages(m_previousPages);
 }
 
-void frmPrintPreview::showPreview(PrintDispatcher &printing)
+void frmPrintPreview::showPreview(PrintDispatcher &printing, DocumentKind kind)
 {
-    frmPrintPreview preview(printing, WindowRegistry::mainWindow());
+    frmPrintPreview preview(printing, kind, WindowRegistry::mainWindow());
     // The preview waits for the user: a session end closes it as its close box would.
     const UserWait waiting([&preview] { preview.close(); });
     preview.exec();
@@ -227,11 +228,11 @@ void frmPrintPreview::sizePage(PreviewPage *page)
 void frmPrintPreview::DoPrintPreview()
 {
     try {
-        SetOrientation(m_printing.printer(), gDocumentKind == 1 ? 2 : 1);
+        SetOrientation(m_printing.printer(), pageOrientation(m_kind));
         LastPage = 0;
         sizePage(PagePrev[0]);
         gPreviewMode = true;
-        if (const DocumentRoutine routine = documentRoutine(gDocumentKind)) {
+        if (const DocumentRoutine routine = documentRoutine(m_kind)) {
             PrintSurface *surface = &PagePrev[0]->surface();
             routine(surface);
         }
@@ -389,17 +390,11 @@ void frmPrintPreview::Zoom(int direction)
 void frmPrintPreview::PrintFromPreview()
 {
     const BusyGuard busy;
-    if (gPrintPatientCover && (gDocumentKind == 1 || gDocumentKind == 2)) {
-        const int kind = gDocumentKind;
-        gDocumentKind = 3;
-        const bool printed = m_printing.PrintDocument();
-        gDocumentKind = kind;
-        // A cancelled or failed cover sheet stops the whole job.
-        if (!printed)
-            return;
-    }
-    m_printing.PrintDocument();
-    if (gDocumentKind == 3 && m_printing.jobOpen())
+    // A cancelled or failed cover sheet stops the whole job.
+    if (gPrintPatientCover && isExerciseSheets(m_kind) && !m_printing.PrintDocument(DocumentKind::CoverSheet))
+        return;
+    m_printing.PrintDocument(m_kind);
+    if (m_kind == DocumentKind::CoverSheet && m_printing.jobOpen())
         m_printing.endJob();
 }
 

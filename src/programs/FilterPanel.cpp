@@ -137,7 +137,7 @@ void frmExerciseSelection::SrcIm_DblClick(int i)
         showFullMessage();
         return;
     }
-    gParamsSource = 1;
+    gParamsSource = ParamsSource::LibraryExercise;
     gParamsIndex = qint16(i);
     showParamsDialog();
 }

@@ -170,7 +170,7 @@ void frmExerciseSelection::TargetIm_DblClick(int i)
 {
     if (i >= gNumExercises)
         return;
-    gParamsSource = 0;
+    gParamsSource = ParamsSource::ProgramSlot;
     gParamsIndex = qint16(i);
     showParamsDialog();
 }

@@ -52,7 +52,7 @@ frmEditPatient::frmEditPatient(QWidget *parent) : Form(Kind::MdiChild, parent)
 
     OpenPatientRecord();
     // Nothing may interrupt the editor: the menus stay locked while it is open.
-    mainWindow().UpdateMenu(0);
+    mainWindow().UpdateMenu(MenuState::CommandsLocked);
 }
 
 QString frmEditPatient::FullNameOf(const QString &lastName, const QString &firstName)
@@ -101,14 +101,14 @@ void frmEditPatient::storePatient()
     gProgram.NewProgram = true;
     LoadProgram(std::nullopt);
     mainWindow().UpdateCaption();
-    mainWindow().UpdateToolbar(2);
+    mainWindow().UpdateToolbar(ToolbarState::PatientCurrent);
 }
 
 void frmEditPatient::cancelEdit()
 {
     ClearProgramInMemory();
     mainWindow().UpdateCaption();
-    mainWindow().UpdateToolbar(1);
+    mainWindow().UpdateToolbar(ToolbarState::NoPatient);
 }
 
 void frmEditPatient::cmdOKCancel_Click(int index)
@@ -129,6 +129,6 @@ bool frmEditPatient::queryUnload()
     // Closing by the frame is taken as "Cancel": nothing typed is stored.
     if (!m_buttonClosed)
         cancelEdit();
-    mainWindow().UpdateMenu(2);
+    mainWindow().UpdateMenu(MenuState::AllEnabled);
     return true;
 }

@@ -112,12 +112,12 @@ frmExerciseParams::frmExerciseParams(QWidget *parent) : Form(Kind::MdiChild, par
     buildLayout();
     CenterForm(this);
 
-    m_source = gParamsSource == 1 ? 1 : 0;
+    m_source = gParamsSource == ParamsSource::LibraryExercise ? ParamsSource::LibraryExercise : ParamsSource::ProgramSlot;
     m_index = gParamsIndex;
-    if (m_source == 0 && m_index >= 0 && m_index < kMaxExercises) {
+    if (m_source == ParamsSource::ProgramSlot && m_index >= 0 && m_index < kMaxExercises) {
         m_loaded = gProgram.Exercises[size_t(m_index)];
         m_entry = ProgramSlots::entryAt(m_index);
-    } else if (m_source == 1 && m_index >= 0 && size_t(m_index) < gLibrary.size())
+    } else if (m_source == ParamsSource::LibraryExercise && m_index >= 0 && size_t(m_index) < gLibrary.size())
         m_loaded = gLibrary[size_t(m_index)];
     CurExercise = m_loaded;
     setCaption(QStringLiteral("Exercise: ") + CurExercise.Desc);
@@ -349,13 +349,13 @@ bool frmExerciseParams::readNumbers()
 
 int frmExerciseParams::targetIndex() const
 {
-    return m_source == 0 ? ProgramSlots::slotOf(m_entry) : m_index;
+    return m_source == ParamsSource::ProgramSlot ? ProgramSlots::slotOf(m_entry) : m_index;
 }
 
 bool frmExerciseParams::writeTarget()
 {
     auto *selection = WindowRegistry::find<frmExerciseSelection>();
-    if (m_source == 0) {
+    if (m_source == ParamsSource::ProgramSlot) {
         // The exercise it was opened for, wherever drags have moved it since.
         const int slot = ProgramSlots::slotOf(m_entry);
         if (slot < 0 || gProgram.Exercises[size_t(slot)].ExerciseID != m_loaded.ExerciseID) {

@@ -63,8 +63,8 @@ public:
     QString MovieFile;
     qint16 hMedia = 0;
 
-    // The target taken at load: 0 a program slot, 1 a library entry to append.
-    int targetSource() const { return m_source; }
+    // The target taken at load: a program slot, or a library entry to append.
+    ParamsSource targetSource() const { return m_source; }
     // The slot that holds the exercise the dialog was opened for (-1 when it left the
     // program), or the library entry to append.
     int targetIndex() const;
@@ -83,7 +83,7 @@ private:
     bool readNumbers();
     bool writeTarget();
 
-    int m_source = 0;
+    ParamsSource m_source = ParamsSource::ProgramSlot;
     int m_index = 0;
     ProgramSlots::EntryId m_entry = 0; // the program's exercise it was opened for
     ExerciseRecord m_loaded; // what the target held when the dialog opened

@@ -59,19 +59,19 @@ frmExerciseSelection::~frmExerciseSelection()
 void frmExerciseSelection::activated()
 {
     switch (gSelectionMode) {
-    case 0:
-        mainWindow().UpdateMenu(2);
+    case SelectionMode::Nothing:
+        mainWindow().UpdateMenu(MenuState::AllEnabled);
         break;
-    case 1:
+    case SelectionMode::PatientProgram:
         showPatientFields(true);
-        mainWindow().UpdateMenu(1);
-        mainWindow().UpdateToolbar(3);
+        mainWindow().UpdateMenu(MenuState::PrintAndPreviewOnly);
+        mainWindow().UpdateToolbar(ToolbarState::ExerciseSelection);
         break;
-    case 2:
-    case 3:
+    case SelectionMode::NewProtocol:
+    case SelectionMode::ExistingProtocol:
         showPatientFields(false);
         // Nothing prints or previews while a protocol is composed.
-        mainWindow().UpdateMenu(0);
+        mainWindow().UpdateMenu(MenuState::CommandsLocked);
         break;
     default:
         break;
@@ -134,7 +134,7 @@ void frmExerciseSelection::cmdOKCancel_Click(int index)
     } release{m_commandBusy};
     const QString tag = cmdOKCancel[size_t(index)]->property("tag").toString();
     if (tag == QLatin1String("OK")) {
-        if (gSelectionMode == 1) {
+        if (gSelectionMode == SelectionMode::PatientProgram) {
             if (!gProgram.PatientID) {
                 MsgBox(QStringLiteral("No patient is chosen, so the exercise program cannot be stored."),
                        MsgButtons::OK, MsgIcon::Exclamation);
@@ -148,22 +148,23 @@ void frmExerciseSelection::cmdOKCancel_Click(int index)
             // The window stays open with the edits when the store fails.
             if (!guarded(QStringLiteral("SaveCurrentProgram"), [] { SaveCurrentProgram(false); }))
                 return;
-            mainWindow().UpdateToolbar(2);
-        } else if (gSelectionMode == 2 || gSelectionMode == 3) {
+            mainWindow().UpdateToolbar(ToolbarState::PatientCurrent);
+        } else if (isProtocolMode(gSelectionMode)) {
             // A closed editor is never loaded again: its close ended the composition.
             if (auto *editor = WindowRegistry::find<frmProtocolEditor>()) {
-                const bool stored = gSelectionMode == 2 ? editor->AddNewProtocol() : editor->SaveEditedProtocol();
+                const bool stored = gSelectionMode == SelectionMode::NewProtocol ? editor->AddNewProtocol()
+                                                                                 : editor->SaveEditedProtocol();
                 if (!stored)
                     return; // goes on composing with the list as it is
             }
             frmProtocolEditor::EndComposition();
         }
     } else if (tag == QLatin1String("Cancel")) {
-        if (gSelectionMode == 1) {
+        if (gSelectionMode == SelectionMode::PatientProgram) {
             guarded(QStringLiteral("LoadProgram"), [] { LoadProgram(gProgram.InvoiceID); });
             ProgramSlots::renewAll();
-            mainWindow().UpdateToolbar(2);
-        } else if (gSelectionMode == 2 || gSelectionMode == 3) {
+            mainWindow().UpdateToolbar(ToolbarState::PatientCurrent);
+        } else if (isProtocolMode(gSelectionMode)) {
             frmProtocolEditor::EndComposition();
         }
     } else {
@@ -171,7 +172,7 @@ void frmExerciseSelection::cmdOKCancel_Click(int index)
     }
     frmExerciseParams::CloseOpen();
     hideForm();
-    mainWindow().UpdateMenu(2);
+    mainWindow().UpdateMenu(MenuState::AllEnabled);
 }
 
 void frmExerciseSelection::cmdProtocol_Click()

@@ -146,7 +146,7 @@ void frmListPrograms::recallProgram(qint32 key)
     LoadProgram(key);
     gProgram.NewProgram = false;
     mainWindow().SetStatusBar(QStringLiteral("Status: Ready"));
-    mainWindow().UpdateToolbar(2);
+    mainWindow().UpdateToolbar(ToolbarState::PatientCurrent);
     unloadForm();
 }
 

@@ -59,8 +59,8 @@ frmSelectPatient::frmSelectPatient(QWidget *parent) : Form(Kind::MdiChild, paren
     enableRowButtons(false);
 
     // Opening the list leaves no patient current, and so no program in memory.
-    mainWindow().UpdateToolbar(0);
-    mainWindow().UpdateMenu(0);
+    mainWindow().UpdateToolbar(ToolbarState::HelpOnly);
+    mainWindow().UpdateMenu(MenuState::CommandsLocked);
     ClearProgramInMemory();
     guarded(QStringLiteral("frmSelectPatient_Load"), [this] { FillPatientList(); });
     if (lstPatients->topLevelItemCount() > 0) {
@@ -100,7 +100,7 @@ void frmSelectPatient::dropPatient()
 {
     ClearProgramInMemory();
     mainWindow().UpdateCaption();
-    mainWindow().UpdateToolbar(1);
+    mainWindow().UpdateToolbar(ToolbarState::NoPatient);
 }
 
 bool frmSelectPatient::runButton(const QString &tag)
@@ -113,7 +113,7 @@ bool frmSelectPatient::runButton(const QString &tag)
         gProgram.PatientID.reset();
         gProgram.NewProgram = true;
         mainWindow().UpdateCaption();
-        mainWindow().UpdateToolbar(0);
+        mainWindow().UpdateToolbar(ToolbarState::HelpOnly);
         WindowRegistry::show<frmEditPatient>();
         return true;
     }
@@ -132,13 +132,13 @@ bool frmSelectPatient::runButton(const QString &tag)
         // The program in memory is the chosen patient's own: the latest stored one or a new one.
         LoadProgram(std::nullopt);
         mainWindow().UpdateCaption();
-        mainWindow().UpdateToolbar(2);
+        mainWindow().UpdateToolbar(ToolbarState::PatientCurrent);
     } else if (tag == QLatin1String("Edit")) {
         gProgram.PatientID = *key;
         gProgram.PatientName = name;
         gProgram.NewProgram = true;
         mainWindow().UpdateCaption();
-        mainWindow().UpdateToolbar(0);
+        mainWindow().UpdateToolbar(ToolbarState::HelpOnly);
         WindowRegistry::show<frmEditPatient>();
     } else if (tag == QLatin1String("Delete")) {
         if (MsgBox(QStringLiteral("Are you sure you want to delete ") + name, MsgButtons::YesNo, MsgIcon::Exclamation,
@@ -172,7 +172,7 @@ bool frmSelectPatient::queryUnload()
     if (!m_buttonClosed)
         dropPatient();
     // The editor opened from here keeps the menus locked until it closes.
-    mainWindow().UpdateMenu(WindowRegistry::isShown<frmEditPatient>() ? 0 : 2);
+    mainWindow().UpdateMenu(WindowRegistry::isShown<frmEditPatient>() ? MenuState::CommandsLocked : MenuState::AllEnabled);
     if (!m_buttonClosed)
         mainWindow().SetStatusBar(QStringLiteral("Status: Ready"));
     return true;

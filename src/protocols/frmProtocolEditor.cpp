@@ -65,7 +65,7 @@ frmProtocolEditor::frmProtocolEditor(QWidget *parent) : Form(Kind::MdiChild, par
 
     CenterForm(this);
     FillcboProtocol();
-    mainWindow().UpdateToolbar(0);
+    mainWindow().UpdateToolbar(ToolbarState::HelpOnly);
 }
 
 frmProtocolEditor::~frmProtocolEditor() = default;
@@ -102,11 +102,11 @@ void frmProtocolEditor::cmdOKCancel_Click(int index)
         unloadForm(); // the close handler gives the window states
         break;
     case New:
-        startComposing(2);
+        startComposing(SelectionMode::NewProtocol);
         break;
     case Edit:
         if (CurProtocolID() != 0)
-            startComposing(3);
+            startComposing(SelectionMode::ExistingProtocol);
         break;
     case Delete:
         if (CurProtocolID() != 0)
@@ -117,10 +117,10 @@ void frmProtocolEditor::cmdOKCancel_Click(int index)
     }
 }
 
-void frmProtocolEditor::startComposing(int mode)
+void frmProtocolEditor::startComposing(SelectionMode mode)
 {
     frmExerciseSelection *selection = WindowRegistry::get<frmExerciseSelection>();
-    if (mode == 3) {
+    if (mode == SelectionMode::ExistingProtocol) {
         const ProtocolStore::Entry editing{CurProtocolID(), m_picker->chosenName()};
         ProtocolWork::begin(editing);
         // The slots change only once the whole protocol is read.
@@ -194,7 +194,7 @@ void frmProtocolEditor::EndComposition()
 
 void frmProtocolEditor::finishStates()
 {
-    mainWindow().UpdateToolbar(gProgram.PatientID ? 2 : 1);
+    mainWindow().UpdateToolbar(gProgram.PatientID ? ToolbarState::PatientCurrent : ToolbarState::NoPatient);
 }
 
 bool frmProtocolEditor::queryUnload()
@@ -211,7 +211,7 @@ bool frmProtocolEditor::queryUnload()
                 frmExerciseParams::CloseOpen();
                 selection->hideForm();
             }
-            mainWindow().UpdateMenu(2);
+            mainWindow().UpdateMenu(MenuState::AllEnabled);
             mainWindow().SetStatusBarReady();
         }
     }

@@ -4,6 +4,7 @@
 // deletes protocols, and starts composing a new protocol or editing one in the
 // exercise-selection window, which calls back to store it.
 
+#include "core/model/States.h"
 #include "gui/Form.h"
 
 #include <vector>
@@ -50,7 +51,7 @@ protected:
 
 private:
     void cmdOKCancel_Click(int index);
-    void startComposing(int mode);
+    void startComposing(SelectionMode mode);
     void DeleteProtocol(qint32 ProtocolID, bool Ask);
     bool SaveProtocol(const QString &Name);
     void updateEnabled();

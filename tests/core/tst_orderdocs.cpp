@@ -437,7 +437,7 @@ private slots:
         {
             QPdfWriter pdf(path);
             PainterSurface s(pdf, QMarginsF(0.25, 0.25, 0.25, 0.25));
-            SetOrientation(s, 1);
+            SetOrientation(s, Orientation::Portrait);
             PrintPatientRecord(s);
             s.NewPage();
             PrintOrderForm(s);

@@ -260,7 +260,7 @@ private slots:
     void sheetFourPerPage()
     {
         RecordingSurface s;
-        SetOrientation(s, 1);
+        SetOrientation(s, Orientation::Portrait);
         setProgram(1);
         ExerciseRecord &e = gProgram.Exercises[0];
         e.code = QStringLiteral("A1");
@@ -287,7 +287,7 @@ private slots:
     void sheetsTwoPerPageLayout()
     {
         RecordingSurface s;
-        SetOrientation(s, 2);
+        SetOrientation(s, Orientation::Landscape);
         setProgram(2);
         for (auto &e : gProgram.Exercises)
             e.Picture = {QStringLiteral("1_1.jpg"), QStringLiteral("1_1.jpg"), QStringLiteral("1_1.jpg")};
@@ -309,16 +309,16 @@ private slots:
     void longHeadingFitsThePage_data()
     {
         QTest::addColumn<int>("perPage");
-        QTest::addColumn<int>("orientation");
-        QTest::newRow("4 per page") << 4 << 1;
-        QTest::newRow("2 per page") << 2 << 2;
+        QTest::addColumn<Orientation>("orientation");
+        QTest::newRow("4 per page") << 4 << Orientation::Portrait;
+        QTest::newRow("2 per page") << 2 << Orientation::Landscape;
     }
     void longHeadingFitsThePage()
     {
         QFETCH(int, perPage);
-        QFETCH(int, orientation);
+        QFETCH(Orientation, orientation);
         RecordingSurface s;
-        SetOrientation(s, qint16(orientation));
+        SetOrientation(s, orientation);
         setProgram(2);
         gProgram.Exercises[0].Desc = QStringLiteral("Ankle pumps: bend the foot up and down at the ankle to keep the calf "
                                                     "moving, slowly and in both directions, lying or sitting");
@@ -369,7 +369,7 @@ private slots:
         gZoom = zoom;
         const TextMetrics &metrics = printingFonts ? fontMetrics() : fixedMetrics();
         const auto print = [&](RecordingSurface &s) {
-            SetOrientation(s, perPage == 2 ? 2 : 1);
+            SetOrientation(s, perPage == 2 ? Orientation::Landscape : Orientation::Portrait);
             PrintSurface *surface = &s;
             PrintExerciseSheets(surface, qint16(perPage));
         };
@@ -448,7 +448,7 @@ private slots:
         QFETCH(int, pages);
         gPrintCallLine = true;
         RecordingSurface s;
-        SetOrientation(s, perPage == 2 ? 2 : 1);
+        SetOrientation(s, perPage == 2 ? Orientation::Landscape : Orientation::Portrait);
         setProgram(items);
         PrintSurface *surface = &s;
         PrintExerciseSheets(surface, qint16(perPage));
@@ -477,7 +477,7 @@ private slots:
         gPreviewMode = true;
         gZoom = 0.75f;
         RecordingSurface first(fixedMetrics());
-        SetOrientation(first, 2);
+        SetOrientation(first, Orientation::Landscape);
         first.Print(QStringLiteral("old page"));
         setProgram(5);
         PrintSurface *surface = &first;
@@ -495,7 +495,7 @@ private slots:
         gPrintCallLine = false;
         gOrderInfo.CoverText = QStringLiteral("Welcome\r\n\r\nBye\r\n");
         RecordingSurface s;
-        SetOrientation(s, 1);
+        SetOrientation(s, Orientation::Portrait);
         PrintCoverSheet(s);
         QCOMPARE(s.rows(0), (QStringList{"T 5160,720 Arial 12 Clinic, 555-0100", "T 1800,950 Arial 10 Site #: 42",
                                          "T 1800,1260 Arial 12 Patient:", "T 3240,1260 Arial 12 Doe, Jane",
@@ -507,7 +507,7 @@ private slots:
         QCOMPARE(int(gMargin), 1800);
         gOrderInfo.CoverText.clear();
         RecordingSurface empty;
-        SetOrientation(empty, 1);
+        SetOrientation(empty, Orientation::Portrait);
         PrintCoverSheet(empty);
         QCOMPARE(empty.rows(0).size(), 11);
     }

@@ -23,7 +23,7 @@ void portraitAtZoom(float zoom, RecordingSurface &s)
 {
     gZoom = zoom;
     gInch = RoundToInt16(1440.0f * zoom);
-    SetOrientation(s, 1);
+    SetOrientation(s, Orientation::Portrait);
 }
 
 // The media boxes of a PDF file's pages, in page order ("612x792").
@@ -58,26 +58,26 @@ private slots:
 
     void alignment_data()
     {
-        QTest::addColumn<int>("orientation");
+        QTest::addColumn<Orientation>("orientation");
         QTest::addColumn<int>("margin");
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("centred");
         QTest::addColumn<double>("right");
         // Fixed metrics at 12 points: 120 units a character, 12 characters an inch.
-        QTest::newRow("portrait, an inch wide") << 1 << 720 << QStringLiteral("ABCDEFGHIJKL") << 5400.0 << 10080.0;
-        QTest::newRow("landscape, an inch wide") << 2 << 720 << QStringLiteral("ABCDEFGHIJKL") << 7200.0 << 13680.0;
-        QTest::newRow("wider than the page") << 1 << 0 << QString(110, QLatin1Char('x')) << -480.0 << -960.0;
+        QTest::newRow("portrait, an inch wide") << Orientation::Portrait << 720 << QStringLiteral("ABCDEFGHIJKL") << 5400.0 << 10080.0;
+        QTest::newRow("landscape, an inch wide") << Orientation::Landscape << 720 << QStringLiteral("ABCDEFGHIJKL") << 7200.0 << 13680.0;
+        QTest::newRow("wider than the page") << Orientation::Portrait << 0 << QString(110, QLatin1Char('x')) << -480.0 << -960.0;
     }
     void alignment()
     {
-        QFETCH(int, orientation);
+        QFETCH(Orientation, orientation);
         QFETCH(int, margin);
         QFETCH(QString, text);
         QFETCH(double, centred);
         QFETCH(double, right);
         RecordingSurface s;
         portraitAtZoom(1.0f, s);
-        SetOrientation(s, qint16(orientation));
+        SetOrientation(s, orientation);
         gMargin = qint16(margin);
         s.setFontSize(12);
         CenterX(s, text);
@@ -177,7 +177,7 @@ private slots:
         QFETCH(float, width);
         QFETCH(float, height);
         RecordingSurface s;
-        SetOrientation(s, qint16(argument));
+        SetOrientation(s, Orientation(argument));
         QCOMPARE(s.Orientation(), orientation);
         QCOMPARE(gPageWidthInches, width);
         QCOMPARE(gPageHeightInches, height);

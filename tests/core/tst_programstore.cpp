@@ -559,8 +559,8 @@ private slots:
         QCOMPARE(gNumExercises, qint16(0));
         QVERIFY(!gProgram.Modified);
         QCOMPARE(gNumItems, qint16(0));
-        QCOMPARE(m_main->toolbarStates, QList<int>{1});
-        QCOMPARE(m_main->menuStates, QList<int>{2});
+        QCOMPARE(m_main->toolbarStates, QList<ToolbarState>{ToolbarState::NoPatient});
+        QCOMPARE(m_main->menuStates, QList<MenuState>{MenuState::AllEnabled});
         QCOMPARE(m_main->captionUpdates, 1);
         SaveCurrentProgram(true);
         QVERIFY(m_dialogs->asked().isEmpty());

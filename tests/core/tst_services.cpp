@@ -87,7 +87,7 @@ private slots:
         QVERIFY(!registry().read(QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("Software"), QStringLiteral("Path"), value));
         QCOMPARE(dialogs().messageBox({QStringLiteral("Sure?"), {}, MsgButtons::YesNo}), MsgResult::OK);
         QCOMPARE(dialogs().inputBox(QStringLiteral("Name"), {}, QStringLiteral("x")), std::nullopt);
-        QVERIFY(!printService().PrintDocument());
+        QVERIFY(!printService().PrintDocument(DocumentKind::Sheets2PerPage));
         QVERIFY(!printService().lastFailed());
         QVERIFY(!archiveWriterFactory().make());
     }

@@ -81,7 +81,7 @@ void tst_ExerciseParams::cleanup()
 
 void tst_ExerciseParams::open()
 {
-    gSelectionMode = 1;
+    gSelectionMode = SelectionMode::PatientProgram;
     w = WindowRegistry::show<frmExerciseSelection>();
     w->InitExerciseSelection(false);
 }
@@ -176,7 +176,7 @@ void tst_ExerciseParams::slotDoubleClickEditsInPlace()
     doubleClickSlot(1);
     frmExerciseParams *d = dialog();
     QVERIFY(d);
-    QCOMPARE(d->targetSource(), 0);
+    QCOMPARE(d->targetSource(), ParamsSource::ProgramSlot);
     QCOMPARE(d->caption(), QStringLiteral("Exercise: ") + gProgram.Exercises[1].Desc);
     QCOMPARE(d->RepsList->currentText(), QStringLiteral("12"));
     // Esc does not press Cancel.
@@ -255,7 +255,7 @@ void tst_ExerciseParams::staysInFrontOfTheSelectionWindow()
     addTile(0);
     QCOMPARE(gNumExercises, qint16(1));
     doubleClickSlot(0);
-    QCOMPARE(dialog()->targetSource(), 0);
+    QCOMPARE(dialog()->targetSource(), ParamsSource::ProgramSlot);
     QVERIFY(inFront());
 }
 

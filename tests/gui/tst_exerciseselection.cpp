@@ -114,10 +114,10 @@ void tst_ExerciseSelection::choosePatient()
 frmExerciseSelection *tst_ExerciseSelection::open()
 {
     if (!WindowRegistry::find<frmExerciseSelection>()) {
-        gSelectionMode = 0;
+        gSelectionMode = SelectionMode::Nothing;
         WindowRegistry::show<frmExerciseSelection>()->hideForm();
     }
-    gSelectionMode = 1;
+    gSelectionMode = SelectionMode::PatientProgram;
     w = WindowRegistry::show<frmExerciseSelection>();
     w->InitExerciseSelection(true);
     return w;
@@ -179,8 +179,8 @@ void tst_ExerciseSelection::okStoresProgramAndReopeningShowsIt()
     open();
     QCOMPARE(w->caption(), QStringLiteral("Select Exercises"));
     QVERIFY(w->isShown());
-    QCOMPARE(m_fake->menuStates.last(), 1);
-    QCOMPARE(m_fake->toolbarStates.last(), 3);
+    QCOMPARE(m_fake->menuStates.last(), MenuState::PrintAndPreviewOnly);
+    QCOMPARE(m_fake->toolbarStates.last(), ToolbarState::ExerciseSelection);
     QCOMPARE(gNumExercises, qint16(0));
     QVERIFY(w->cmdProtocol->isEnabled()); // opens the protocol selection (tst_protocols)
     QVERIFY(w->cboProvider->count() > 0); // filled from the pick list
@@ -202,8 +202,8 @@ void tst_ExerciseSelection::okStoresProgramAndReopeningShowsIt()
     QTest::mouseClick(w->cmdOKCancel[0], Qt::LeftButton);
 
     QVERIFY(!w->isShown());
-    QCOMPARE(m_fake->toolbarStates.last(), 2);
-    QCOMPARE(m_fake->menuStates.last(), 2);
+    QCOMPARE(m_fake->toolbarStates.last(), ToolbarState::PatientCurrent);
+    QCOMPARE(m_fake->menuStates.last(), MenuState::AllEnabled);
     QVERIFY(gProgram.InvoiceID);
     const qint32 invoice = *gProgram.InvoiceID;
     QCOMPARE(storedIds(invoice), (QList<int>{second, first}));
@@ -345,10 +345,10 @@ void tst_ExerciseSelection::clicksAndDoubleClicksAreNoDrops()
     QCOMPARE(slotIds(), two);
     QVERIFY(!gProgram.Modified);
     // The double-click handed the library exercise to the parameters dialog.
-    QCOMPARE(gParamsSource, 1);
+    QCOMPARE(gParamsSource, ParamsSource::LibraryExercise);
     QCOMPARE(gParamsIndex, qint16(3));
     QTest::mouseDClick(w->TargetIm[1], Qt::LeftButton);
-    QCOMPARE(gParamsSource, 0);
+    QCOMPARE(gParamsSource, ParamsSource::ProgramSlot);
     QCOMPARE(gParamsIndex, qint16(1));
 
     // A drag that returns to its own slot is a drop: nothing moves, the program is modified.
@@ -377,11 +377,11 @@ void tst_ExerciseSelection::clicksAndDoubleClicksAreNoDrops()
     for (int guard = 0; gNumExercises < kMaxExercises && guard < kMaxExercises; ++guard)
         dragTile(0, w->TargetIm[0]);
     m_dialogs->clear();
-    gParamsSource = -1;
+    gParamsSource = ParamsSource(-1);
     QTest::mouseDClick(w->SrcFrame, Qt::LeftButton, {}, w->SrcFrame->imageRect(4).center());
     QCOMPARE(m_dialogs->count(QStringLiteral("message")), 1);
     QCOMPARE(m_dialogs->asked().first().request.title, QStringLiteral("Exercise list full"));
-    QCOMPARE(gParamsSource, -1);
+    QCOMPARE(gParamsSource, ParamsSource(-1));
 }
 
 // ---------------------------------------------------------------- filters
@@ -490,8 +490,8 @@ void tst_ExerciseSelection::cancelReloadsAndClearEmpties()
     QVERIFY(!w->isShown());
     QCOMPARE(slotIds(), stored);
     QVERIFY(!gProgram.Modified);
-    QCOMPARE(m_fake->toolbarStates.last(), 2);
-    QCOMPARE(m_fake->menuStates.last(), 2);
+    QCOMPARE(m_fake->toolbarStates.last(), ToolbarState::PatientCurrent);
+    QCOMPARE(m_fake->menuStates.last(), MenuState::AllEnabled);
     QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT count(*) FROM Invoice")).toLong(), 1);
 
     // Clear on an empty program still marks it modified.
@@ -521,7 +521,7 @@ void tst_ExerciseSelection::failedStoreKeepsWindowOpenWithEdits()
     QCOMPARE(m_dialogs->count(QStringLiteral("message")), 1);
     QCOMPARE(m_dialogs->asked().first().request.title, QStringLiteral("Error in SaveCurrentProgram"));
     QCOMPARE(m_fake->toolbarStates.size(), toolbarCalls);
-    QCOMPARE(m_fake->menuStates.last(), 1);
+    QCOMPARE(m_fake->menuStates.last(), MenuState::PrintAndPreviewOnly);
     QCOMPARE(gNumExercises, qint16(1));
     QVERIFY(gProgram.Modified);
     QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT count(*) FROM Invoice")).toLong(), 0);
@@ -576,7 +576,7 @@ void tst_ExerciseSelection::tilesLoadPicturesOnlyInSight()
         QFile::copy(source.filePath(f), icons.filePath(f));
     gIconPath = icons.path() + QLatin1Char('/');
     choosePatient();
-    gSelectionMode = 0;
+    gSelectionMode = SelectionMode::Nothing;
     w = WindowRegistry::get<frmExerciseSelection>();
     const int corrupt = 2, missing = 3;
     QFile::remove(icons.filePath(gLibrary[corrupt].Icon));
@@ -678,7 +678,7 @@ void tst_ExerciseSelection::okPressedTwiceStoresOnce()
     w->cmdOKCancel[0]->click();
     QCoreApplication::processEvents();
     QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT count(*) FROM Invoice")).toLong(), 1);
-    QCOMPARE(m_fake->toolbarStates.count(2), 1);
+    QCOMPARE(m_fake->toolbarStates.count(ToolbarState::PatientCurrent), 1);
 }
 
 void tst_ExerciseSelection::okWithoutAPatientStoresNothing()
@@ -693,26 +693,26 @@ void tst_ExerciseSelection::okWithoutAPatientStoresNothing()
 
 void tst_ExerciseSelection::protocolModesHidePatientFieldsAndStoreNothing_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<SelectionMode>("mode");
     QTest::addColumn<int>("button");
-    QTest::newRow("new protocol, OK") << 2 << 0;
-    QTest::newRow("existing protocol, Cancel") << 3 << 1;
+    QTest::newRow("new protocol, OK") << SelectionMode::NewProtocol << 0;
+    QTest::newRow("existing protocol, Cancel") << SelectionMode::ExistingProtocol << 1;
 }
 
 void tst_ExerciseSelection::protocolModesHidePatientFieldsAndStoreNothing()
 {
-    QFETCH(int, mode);
+    QFETCH(SelectionMode, mode);
     QFETCH(int, button);
     choosePatient();
     gSelectionMode = mode;
     w = WindowRegistry::show<frmExerciseSelection>();
     for (QWidget *c : std::initializer_list<QWidget *>{w->lblProvider, w->cboProvider, w->lblUsage, w->cboUsage})
         QVERIFY(c->isHidden());
-    QCOMPARE(m_fake->menuStates.last(), 0); // nothing prints a protocol being composed
+    QCOMPARE(m_fake->menuStates.last(), MenuState::CommandsLocked); // nothing prints a protocol being composed
     dragTile(0, w->TargetIm[0]);
     QTest::mouseClick(w->cmdOKCancel[size_t(button)], Qt::LeftButton);
     QVERIFY(!w->isShown());
-    QCOMPARE(m_fake->menuStates.last(), 2);
+    QCOMPARE(m_fake->menuStates.last(), MenuState::AllEnabled);
     QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT count(*) FROM Invoice")).toLong(), 0);
     // Back in program mode the patient's fields show again.
     open();
@@ -751,7 +751,7 @@ void tst_ExerciseSelection::reloadedWindowStartsFresh()
     w->unloadForm();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!WindowRegistry::find<frmExerciseSelection>());
-    gSelectionMode = 0;
+    gSelectionMode = SelectionMode::Nothing;
     w = WindowRegistry::show<frmExerciseSelection>();
     w->hideForm();
     QCOMPARE(gDragMode, 0);

@@ -156,8 +156,8 @@ private slots:
         addLibraryRow(100000, QStringLiteral("Clinic's"));
         auto *w = WindowRegistry::show<frmLibrary>();
         QCOMPARE(w->caption(), QStringLiteral("Exercise Library"));
-        QCOMPARE(m_h->main.toolbarStates, QList<int>{0});
-        QCOMPARE(m_h->main.menuStates, QList<int>{0});
+        QCOMPARE(m_h->main.toolbarStates, QList<ToolbarState>{ToolbarState::HelpOnly});
+        QCOMPARE(m_h->main.menuStates, QList<MenuState>{MenuState::CommandsLocked});
         QVERIFY(m_h->main.statusTexts.contains(QStringLiteral("Loading Exercise Library")));
         QVERIFY(m_h->main.statusTexts.contains(QStringLiteral("Starting Image Editor")));
         // No editor program in the program folder.
@@ -231,7 +231,7 @@ private slots:
         installSavingEditor();
         const QString source = media(QStringLiteral("source.jpg"));
         writeImage(source, QSize(100, 80), Qt::blue, "JPG");
-        gSelectionMode = 0;
+        gSelectionMode = SelectionMode::Nothing;
         WindowRegistry::show<frmExerciseSelection>()->hideForm();
         const int tilesBefore = gNumLibrary;
         auto *library = WindowRegistry::show<frmLibrary>();
@@ -285,8 +285,8 @@ private slots:
         // The close box leaves the tiles as they were; "Exit" shows the new exercise.
         library->subWindow()->close();
         QCOMPARE(gNumLibrary, tilesBefore);
-        QCOMPARE(m_h->main.toolbarStates.last(), 1);
-        QCOMPARE(m_h->main.menuStates.last(), 2);
+        QCOMPARE(m_h->main.toolbarStates.last(), ToolbarState::NoPatient);
+        QCOMPARE(m_h->main.menuStates.last(), MenuState::AllEnabled);
         library = WindowRegistry::show<frmLibrary>();
         QPointer<frmExerciseSelection> oldSelection = WindowRegistry::find<frmExerciseSelection>();
         click(library->cmdExit);
@@ -298,8 +298,8 @@ private slots:
         QCOMPARE(gNumLibrary, tilesBefore + 1);
         QVERIFY(std::any_of(gLibrary.begin(), gLibrary.end(), [](const ExerciseRecord &e) { return e.ExerciseID == 100000; }));
         QCOMPARE(selection->SrcFrame->tileCount(), tilesBefore + 1);
-        QCOMPARE(m_h->main.toolbarStates.last(), 1);
-        QCOMPARE(m_h->main.menuStates.last(), 2);
+        QCOMPARE(m_h->main.toolbarStates.last(), ToolbarState::NoPatient);
+        QCOMPARE(m_h->main.menuStates.last(), MenuState::AllEnabled);
     }
 
     void anEditorThatEndsWithoutSavingLeavesThePicture()
@@ -596,8 +596,8 @@ private slots:
         QCOMPARE(m_h->dialogs.messages().size(), 1);
         QVERIFY(m_h->dialogs.messages().first().contains(m_h->env.path(Schema::kPicklistFile)));
         QVERIFY(!gProgram.PatientID);
-        QCOMPARE(m_h->main.toolbarStates.last(), 0);
-        QCOMPARE(m_h->main.menuStates.last(), 0);
+        QCOMPARE(m_h->main.toolbarStates.last(), ToolbarState::HelpOnly);
+        QCOMPARE(m_h->main.menuStates.last(), MenuState::CommandsLocked);
     }
 
     void unloadClearsTheCurrentPatientEntirely()

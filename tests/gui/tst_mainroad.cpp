@@ -56,14 +56,14 @@ private slots:
         click(button(editor, 0)); // OK
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(main.windowTitle(), QStringLiteral("CRN Trainora Patient: O'Brien, Pat"));
-        QCOMPARE(gToolbarState, 2);
-        QCOMPARE(gMenuState, 2);
+        QCOMPARE(gToolbarState, ToolbarState::PatientCurrent);
+        QCOMPARE(gMenuState, MenuState::AllEnabled);
 
         // Compose: two tiles into the program, then OK stores it.
         main.toolbarButton(QStringLiteral("Exercises"))->trigger();
         auto *w = WindowRegistry::find<frmExerciseSelection>();
         QVERIFY(w->isShown());
-        QCOMPARE(gToolbarState, 3);
+        QCOMPARE(gToolbarState, ToolbarState::ExerciseSelection);
         for (int tile : {3, 5}) {
             QTest::mousePress(w->SrcFrame, Qt::LeftButton, {}, w->SrcFrame->imageRect(tile).center());
             QWidget *slot = w->TargetIm[size_t(gNumExercises)];
@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(main.statusPanel(2)->text(), QStringLiteral("Add "));
         click(w->cmdOKCancel[0]);
         QVERIFY(!w->isShown());
-        QCOMPARE(gToolbarState, 2);
+        QCOMPARE(gToolbarState, ToolbarState::PatientCurrent);
         QCOMPARE(count(QStringLiteral("Invoice"), QStringLiteral("PatientID = ?1"), {*gProgram.PatientID}), 1);
         QCOMPARE(count(QStringLiteral("Exercise"), QStringLiteral("InvoiceID = ?1"), {*gProgram.InvoiceID}), 2);
         QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT ExerciseID FROM Exercise WHERE RankOnTape = 0")).toLong(), first);

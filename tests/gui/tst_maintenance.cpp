@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(status.last(), QStringLiteral("Ready"));
         QVERIFY(gMainDb->isOpen());
         QVERIFY(!gProgram.PatientID);
-        QCOMPARE(m_harness->main.toolbarStates, (QList<int>{0, 1}));
+        QCOMPARE(m_harness->main.toolbarStates, (QList<ToolbarState>{ToolbarState::HelpOnly, ToolbarState::NoPatient}));
         QVERIFY(form->cmdBackup->isEnabled() && form->cmdOK->isEnabled() && !form->cmdAbort->isEnabled());
     }
 
@@ -417,8 +417,8 @@ private slots:
         QCOMPARE(m_dialogs->messages().size(), 1);
         QVERIFY(m_dialogs->messages().first().contains(m_harness->env.path(Schema::kPicklistFile)));
         QVERIFY(!gProgram.PatientID);
-        QCOMPARE(m_harness->main.toolbarStates.last(), 0);
-        QCOMPARE(m_harness->main.menuStates.last(), 0);
+        QCOMPARE(m_harness->main.toolbarStates.last(), ToolbarState::HelpOnly);
+        QCOMPARE(m_harness->main.menuStates.last(), MenuState::CommandsLocked);
     }
 
     void missingVolumeAsksForDiskette()
@@ -506,8 +506,8 @@ private slots:
         QCOMPARE(gMainDb->scalar("PRAGMA integrity_check").toText(), QStringLiteral("ok"));
         QCOMPARE(gMainDb->scalar("PRAGMA freelist_count").toInt64(), 0);
         QVERIFY(!gProgram.PatientID);
-        QCOMPARE(m_harness->main.toolbarStates.last(), 1);
-        QCOMPARE(m_harness->main.menuStates.last(), 2);
+        QCOMPARE(m_harness->main.toolbarStates.last(), ToolbarState::NoPatient);
+        QCOMPARE(m_harness->main.menuStates.last(), MenuState::AllEnabled);
     }
 
     // A file system that cannot sync a folder at all (EINVAL) does not fail the rename.

@@ -22,6 +22,7 @@
 #include "core/model/modGlobals.h"
 #include "orders/frmClinic.h"
 #include "orders/frmItems.h"
+#include "printing/PrintDocument.h"
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmEditPatient.h"
 #include "programs/frmListPrograms.h"
@@ -60,18 +61,18 @@ class FakePrinting : public PrintService
 {
 public:
     FakePrinting() { m_installed.install<PrintService>(*this); }
-    bool PrintDocument() override
+    bool PrintDocument(DocumentKind kind) override
     {
         const bool afterCover = !jobs.isEmpty() && jobs.last().startsWith(QLatin1Char('3'));
-        const bool go = afterCover || mainWindow().MaybeShowPrintDlg();
-        jobs << QString::number(gDocumentKind) + (go ? QString() : QStringLiteral("x"));
+        const bool go = afterCover || PrintDispatcher::MaybeShowPrintDlg();
+        jobs << QString::number(qToUnderlying(kind)) + (go ? QString() : QStringLiteral("x"));
         if (throwOnPrint)
             throw AppError(482, QStringLiteral("Printer error"));
         return go;
     }
-    void ShowPreview() override { previews << gDocumentKind; }
+    void ShowPreview(DocumentKind kind) override { previews << kind; }
     QStringList jobs;
-    QList<int> previews;
+    QList<DocumentKind> previews;
     bool throwOnPrint = false;
 
 private:
@@ -147,19 +148,20 @@ private slots:
 
     void toolbarStates_data()
     {
-        QTest::addColumn<int>("state");
+        QTest::addColumn<ToolbarState>("state");
         QTest::addColumn<QStringList>("enabled");
-        QTest::newRow("0") << 0 << QStringList{"Help"};
-        QTest::newRow("1") << 1 << QStringList{"Patient", "Programs", "Help"};
-        QTest::newRow("2") << 2 << QStringList{"Patient", "Exercises", "Video", "Preview", "Print", "Programs", "Help"};
-        QTest::newRow("3") << 3 << QStringList{"Preview", "Print", "Help"};
-        QTest::newRow("4") << 4 << QStringList{};
+        QTest::newRow("0") << ToolbarState::HelpOnly << QStringList{"Help"};
+        QTest::newRow("1") << ToolbarState::NoPatient << QStringList{"Patient", "Programs", "Help"};
+        QTest::newRow("2") << ToolbarState::PatientCurrent
+                           << QStringList{"Patient", "Exercises", "Video", "Preview", "Print", "Programs", "Help"};
+        QTest::newRow("3") << ToolbarState::ExerciseSelection << QStringList{"Preview", "Print", "Help"};
+        QTest::newRow("4") << ToolbarState::NoButtons << QStringList{};
     }
     void toolbarStates()
     {
-        QFETCH(int, state);
+        QFETCH(ToolbarState, state);
         QFETCH(QStringList, enabled);
-        m_main->UpdateToolbar(2);
+        m_main->UpdateToolbar(ToolbarState::PatientCurrent);
         m_main->UpdateToolbar(state);
         QCOMPARE(enabledButtons(*m_main), enabled);
         QCOMPARE(gToolbarState, state);
@@ -167,20 +169,20 @@ private slots:
 
     void menuStates_data()
     {
-        QTest::addColumn<int>("state");
+        QTest::addColumn<MenuState>("state");
         QTest::addColumn<bool>("printAndPreview");
         QTest::addColumn<bool>("others");
-        QTest::newRow("0") << 0 << false << false;
-        QTest::newRow("1") << 1 << true << false;
-        QTest::newRow("2") << 2 << true << true;
-        QTest::newRow("7 changes nothing") << 7 << true << false;
+        QTest::newRow("0") << MenuState::CommandsLocked << false << false;
+        QTest::newRow("1") << MenuState::PrintAndPreviewOnly << true << false;
+        QTest::newRow("2") << MenuState::AllEnabled << true << true;
+        QTest::newRow("7 changes nothing") << MenuState(7) << true << false;
     }
     void menuStates()
     {
-        QFETCH(int, state);
+        QFETCH(MenuState, state);
         QFETCH(bool, printAndPreview);
         QFETCH(bool, others);
-        m_main->UpdateMenu(1);
+        m_main->UpdateMenu(MenuState::PrintAndPreviewOnly);
         m_main->UpdateMenu(state);
         QCOMPARE(gMenuState, state);
         QCOMPARE(m_main->menuItem(QStringLiteral("mnuPrint"))->isEnabled(), printAndPreview);
@@ -258,13 +260,13 @@ private slots:
     {
         ScriptedDialogs dialogs;
         dialogs.answerPrinter(false);
-        QVERIFY(!m_main->MaybeShowPrintDlg());
+        QVERIFY(!PrintDispatcher::MaybeShowPrintDlg());
         QVERIFY(!gSkipPrintDialog);
         gSkipPrintDialog = true;
-        QVERIFY(m_main->MaybeShowPrintDlg());
+        QVERIFY(PrintDispatcher::MaybeShowPrintDlg());
         QVERIFY(!gSkipPrintDialog);
         QCOMPARE(dialogs.count(QStringLiteral("printer")), 1);
-        QVERIFY(m_main->MaybeShowPrintDlg());
+        QVERIFY(PrintDispatcher::MaybeShowPrintDlg());
         QCOMPARE(dialogs.count(QStringLiteral("printer")), 2);
     }
 
@@ -288,8 +290,8 @@ private slots:
         ScriptedDialogs seam;
         FakePrinting printing;
         gPrintPatientCover = cover;
-        m_main->UpdateToolbar(2);
-        m_main->UpdateMenu(2);
+        m_main->UpdateToolbar(ToolbarState::PatientCurrent);
+        m_main->UpdateMenu(MenuState::AllEnabled);
         if (command == QLatin1String("Print"))
             click(command);
         else
@@ -310,7 +312,7 @@ private slots:
         FakePrinting printing;
         printing.throwOnPrint = true;
         gPrintPatientCover = false;
-        m_main->UpdateToolbar(2);
+        m_main->UpdateToolbar(ToolbarState::PatientCurrent);
         click(QStringLiteral("Print"));
         QVERIFY(!gSkipPrintDialog);
         QCOMPARE(seam.messages(), QStringList{QStringLiteral("Error: 482 Printer error")});
@@ -334,18 +336,19 @@ private slots:
         for (const char *m : {"mnuPrintPatientRecord", "mnuPrintVideo", "mnuPreviewPatientRecord", "mnuPreviewVideo"})
             menu(QString::fromLatin1(m));
         QCOMPARE(printing.jobs, (QStringList{"4", "0"}));
-        QCOMPARE(printing.previews, (QList<int>{4, 0}));
+        QCOMPARE(printing.previews, (QList<DocumentKind>{DocumentKind::PatientRecord, DocumentKind::VideoOrderForm}));
         QCOMPARE(seam.count(QStringLiteral("message")), 0);
     }
 
     void previewCommands()
     {
         FakePrinting printing;
-        m_main->UpdateToolbar(2);
+        m_main->UpdateToolbar(ToolbarState::PatientCurrent);
         for (const char *m : {"mnuPreviewEx4", "mnuPreviewEx2", "mnuPreviewCover"})
             menu(QString::fromLatin1(m));
         click(QStringLiteral("Preview"));
-        QCOMPARE(printing.previews, (QList<int>{2, 1, 3, 2}));
+        QCOMPARE(printing.previews, (QList<DocumentKind>{DocumentKind::Sheets4PerPage, DocumentKind::Sheets2PerPage,
+                                                         DocumentKind::CoverSheet, DocumentKind::Sheets4PerPage}));
     }
 
     void commandsOpenTheirWindowsAndDocuments()
@@ -353,8 +356,8 @@ private slots:
         ScriptedDialogs seam;
         FakeShell shell;
         const QStringList &opened = shell.opened;
-        m_main->UpdateToolbar(2);
-        m_main->UpdateMenu(2);
+        m_main->UpdateToolbar(ToolbarState::PatientCurrent);
+        m_main->UpdateMenu(MenuState::AllEnabled);
         click(QStringLiteral("Help"));
         menu(QStringLiteral("mnuContents"));
         menu(QStringLiteral("mnuPrintManual"));
@@ -371,7 +374,7 @@ private slots:
         click(QStringLiteral("Patient"));
         QVERIFY(WindowRegistry::isShown<frmSelectPatient>());
         WindowRegistry::find<frmSelectPatient>()->unloadForm();
-        m_main->UpdateToolbar(2);
+        m_main->UpdateToolbar(ToolbarState::PatientCurrent);
         click(QStringLiteral("Programs"));
         QVERIFY(WindowRegistry::isShown<frmListPrograms>());
         QCOMPARE(seam.count(QStringLiteral("message")), 0);
@@ -387,41 +390,41 @@ private slots:
         ScriptedDialogs seam;
         gMainDb->Execute(QStringLiteral("INSERT INTO Patient (PatientID, FullName) VALUES (1, 'Doe, Jane')"));
         gProgram.PatientID = 1;
-        m_main->UpdateToolbar(2);
-        m_main->UpdateMenu(2);
+        m_main->UpdateToolbar(ToolbarState::PatientCurrent);
+        m_main->UpdateMenu(MenuState::AllEnabled);
         click(QStringLiteral("Video"));
         QVERIFY(WindowRegistry::isShown<frmItems>());
         QCOMPARE(enabledButtons(*m_main), QStringList());
-        QCOMPARE(gMenuState, 0);
+        QCOMPARE(gMenuState, MenuState::CommandsLocked);
         WindowRegistry::find<frmItems>()->unloadForm();
-        QCOMPARE(gToolbarState, 2);
-        QCOMPARE(gMenuState, 2);
+        QCOMPARE(gToolbarState, ToolbarState::PatientCurrent);
+        QCOMPARE(gMenuState, MenuState::AllEnabled);
         menu(QStringLiteral("mnuClinic"));
         QVERIFY(WindowRegistry::isShown<frmClinic>());
         QCOMPARE(enabledButtons(*m_main), QStringList{QStringLiteral("Help")});
         WindowRegistry::find<frmClinic>()->unloadForm();
-        QCOMPARE(gToolbarState, 2);
-        QCOMPARE(gMenuState, 2);
+        QCOMPARE(gToolbarState, ToolbarState::PatientCurrent);
+        QCOMPARE(gMenuState, MenuState::AllEnabled);
         QCOMPARE(seam.count(QStringLiteral("message")), 0);
     }
 
     void exercisesShowsTheSelectionForThePatient()
     {
-        m_main->UpdateToolbar(2);
+        m_main->UpdateToolbar(ToolbarState::PatientCurrent);
         gProgram.PatientID = 1; // the store decides what is loaded; here only the states count
         gMainDb->Execute(QStringLiteral("INSERT INTO Patient (PatientID, FullName) VALUES (1, 'Doe, Jane')"));
         click(QStringLiteral("Exercises"));
-        QCOMPARE(gSelectionMode, 1);
+        QCOMPARE(gSelectionMode, SelectionMode::PatientProgram);
         QVERIFY(WindowRegistry::isShown<frmExerciseSelection>());
-        QCOMPARE(gMenuState, 1);
-        QCOMPARE(gToolbarState, 3);
+        QCOMPARE(gMenuState, MenuState::PrintAndPreviewOnly);
+        QCOMPARE(gToolbarState, ToolbarState::ExerciseSelection);
     }
 
     void commandsWaitWhileLongWorkRuns()
     {
         ScriptedDialogs seam;
-        m_main->UpdateToolbar(2);
-        m_main->UpdateMenu(2);
+        m_main->UpdateToolbar(ToolbarState::PatientCurrent);
+        m_main->UpdateMenu(MenuState::AllEnabled);
         {
             BusyGuard busy;
             menu(QStringLiteral("mnuPreferences"));
@@ -486,9 +489,9 @@ private slots:
         }
         ScriptedDialogs seam;
         QCOMPARE(m_main->startUp(), mdiCRN::StartResult::Running);
-        QCOMPARE(gToolbarState, 1);
-        QCOMPARE(gMenuState, 2);
-        QCOMPARE(gSelectionMode, 0);
+        QCOMPARE(gToolbarState, ToolbarState::NoPatient);
+        QCOMPARE(gMenuState, MenuState::AllEnabled);
+        QCOMPARE(gSelectionMode, SelectionMode::Nothing);
         QVERIFY(WindowRegistry::find<frmExerciseSelection>());
         QVERIFY(!WindowRegistry::isShown<frmExerciseSelection>());
         QVERIFY(m_main->MediaAvailable());
@@ -606,7 +609,7 @@ private slots:
         ScriptedDialogs seam;
         FakePrinting printing;
         gPrintPatientCover = false;
-        m_main->UpdateToolbar(2);
+        m_main->UpdateToolbar(ToolbarState::PatientCurrent);
         // The first command lets events through when it shows its status text.
         QTimer::singleShot(0, m_main.get(), [this] { click(QStringLiteral("Print")); });
         click(QStringLiteral("Print"));
@@ -622,7 +625,7 @@ private slots:
         ScriptedDialogs seam;
         bool tipSeen = false;
         bool selectionLoaded = false;
-        int toolbarWhileTip = -1;
+        ToolbarState toolbarWhileTip = ToolbarState(-1);
         int messagesBeforeTip = -1;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
@@ -639,7 +642,7 @@ private slots:
         QCOMPARE(m_main->startUp(), mdiCRN::StartResult::Running);
         QVERIFY(tipSeen);
         QVERIFY(selectionLoaded);
-        QCOMPARE(toolbarWhileTip, 0);
+        QCOMPARE(toolbarWhileTip, ToolbarState::HelpOnly);
         QCOMPARE(messagesBeforeTip, 0);
         QCOMPARE(seam.asked().last().request.title, QStringLiteral("Previous Database Detected"));
     }
@@ -790,15 +793,15 @@ private slots:
         gMainDb->Execute(QStringLiteral("INSERT INTO Patient (PatientID, FullName) VALUES (5, 'P')"));
         gProgram.PatientID = 5;
         gProgram.Modified = false;
-        m_main->UpdateMenu(2);
+        m_main->UpdateMenu(MenuState::AllEnabled);
         menu(QStringLiteral("mnuProtocolEditor"));
         auto *editor = WindowRegistry::find<frmProtocolEditor>();
         QVERIFY(editor && editor->isShown());
-        QCOMPARE(gToolbarState, 0);
+        QCOMPARE(gToolbarState, ToolbarState::HelpOnly);
         editor->cmdOKCancel[1]->click(); // New
         auto *selection = WindowRegistry::find<frmExerciseSelection>();
         QVERIFY(selection && selection->isShown());
-        QCOMPARE(gMenuState, 0);
+        QCOMPARE(gMenuState, MenuState::CommandsLocked);
         for (const char *name : {"mnuPrint", "mnuPreview"})
             QVERIFY(!m_main->menuItem(QString::fromLatin1(name))->isEnabled());
         selection->DropSelectedEx(19, {ProgramSlots::SourceKind::Tile, 0});

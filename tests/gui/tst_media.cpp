@@ -282,7 +282,7 @@ private slots:
         ScriptedDialogs seam;
         {
             mdiCRN main;
-            main.UpdateMenu(2);
+            main.UpdateMenu(MenuState::AllEnabled);
             main.menuItem(QStringLiteral("mnuSetMedia"))->trigger();
             QVERIFY(WindowRegistry::isShown<frmMedia>());
             main.menuItem(QStringLiteral("mnuCopyPictures"))->trigger();
@@ -291,7 +291,7 @@ private slots:
             QVERIFY(WindowRegistry::isShown<frmPicklistEditor>());
             main.menuItem(QStringLiteral("mnuLibrary"))->trigger();
             QVERIFY(WindowRegistry::isShown<frmLibrary>());
-            QCOMPARE(gMenuState, 0); // the library window locks the menus
+            QCOMPARE(gMenuState, MenuState::CommandsLocked); // the library window locks the menus
             QCOMPARE(seam.messages(), QStringList{QStringLiteral("Can't find CRN Image Editor")});
             WindowRegistry::unloadAll();
         }

@@ -85,8 +85,8 @@ private slots:
         gOrderInfo.OrderFax = QStringLiteral("800-555-0101");
         gOrderInfo.OrderPhone = QStringLiteral("800-555-0100");
         m_main = std::make_unique<mdiCRN>();
-        m_main->UpdateToolbar(2);
-        m_main->UpdateMenu(2);
+        m_main->UpdateToolbar(ToolbarState::PatientCurrent);
+        m_main->UpdateMenu(MenuState::AllEnabled);
         m_printing = std::make_unique<PrintDispatcher>();
         m_installed = std::make_unique<ServiceInstaller>();
         m_installed->install<PrintService>(*m_printing);
@@ -201,18 +201,17 @@ private slots:
     // The preview at zoom 1 draws exactly what the printer is given.
     void previewDrawsWhatPrints_data()
     {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("order form") << 0;
-        QTest::newRow("patient record") << 4;
+        QTest::addColumn<DocumentKind>("kind");
+        QTest::newRow("order form") << DocumentKind::VideoOrderForm;
+        QTest::newRow("patient record") << DocumentKind::PatientRecord;
     }
     void previewDrawsWhatPrints()
     {
-        QFETCH(int, kind);
+        QFETCH(DocumentKind, kind);
         gProgram.PatientName = QStringLiteral("Doe, Jane");
         gProgram.ShipMethod = QStringLiteral("UPS 2-Day");
         gProgram.Items[0] = {QStringLiteral("P002"), QStringLiteral("Band Kit"), 1, Currency::fromTenThousandths(100000)};
-        gDocumentKind = kind;
-        frmPrintPreview preview(*m_printing);
+        frmPrintPreview preview(*m_printing, kind);
         QCOMPARE(preview.statusPanel->text(), QStringLiteral("Page: 1 of 1"));
         preview.button(QStringLiteral("ZoomIn"))->trigger();
         QCOMPARE(gZoom, 1.0f);
@@ -220,7 +219,7 @@ private slots:
         RecordingSurface paper(fontMetrics());
         const float zoom = gZoom;
         gPreviewMode = false;
-        if (kind == 0)
+        if (kind == DocumentKind::VideoOrderForm)
             PrintOrderForm(paper);
         else
             PrintPatientRecord(paper);

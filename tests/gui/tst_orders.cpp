@@ -158,7 +158,7 @@ private slots:
         gClinic.ShipMethod = QStringLiteral("UPS Ground");
         m_patient = addPatient(QStringLiteral("Able, Amy"));
         choosePatient(m_patient, QStringLiteral("Able, Amy"));
-        gToolbarState = 2;
+        gToolbarState = ToolbarState::PatientCurrent;
         m_fake->toolbarStates.clear();
         m_fake->menuStates.clear();
     }
@@ -171,8 +171,8 @@ private slots:
         auto *w = WindowRegistry::show<frmItems>();
 
         QCOMPARE(w->caption(), QStringLiteral("Order Items"));
-        QCOMPARE(m_fake->toolbarStates, QList<int>{4});
-        QCOMPARE(m_fake->menuStates, QList<int>{0});
+        QCOMPARE(m_fake->toolbarStates, QList<ToolbarState>{ToolbarState::NoButtons});
+        QCOMPARE(m_fake->menuStates, QList<MenuState>{MenuState::CommandsLocked});
         QCOMPARE(w->txtBillAddr->toPlainText(), QStringLiteral("Riverside Physio\n1 River Rd\nSpringfield"));
         QCOMPARE(w->txtShipAddr->toPlainText(), QStringLiteral("Riverside Physio\nDock 4"));
         QCOMPARE(w->txtShipPhone->text(), QStringLiteral("555-0142"));
@@ -244,9 +244,9 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         QVERIFY(!WindowRegistry::find<frmItems>());
-        QCOMPARE(m_fake->toolbarStates.first(), 2);
-        QCOMPARE(gToolbarState, 2);
-        QCOMPARE(gMenuState, 2);
+        QCOMPARE(m_fake->toolbarStates.first(), ToolbarState::PatientCurrent);
+        QCOMPARE(gToolbarState, ToolbarState::PatientCurrent);
+        QCOMPARE(gMenuState, MenuState::AllEnabled);
         QCOMPARE(gNumItems, qint16(2));
         QCOMPARE(gProgram.Items[0], (OrderItem{"P002", "Band Kit", 1, Currency::fromTenThousandths(100000)}));
         QCOMPARE(gProgram.Items[1], (OrderItem{"P003", "Gym Ball", 1, Currency::fromTenThousandths(200000)}));
@@ -497,8 +497,8 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(count(QStringLiteral("Invoice")), 0);
         QCOMPARE(gNumItems, qint16(0));
-        QCOMPARE(m_fake->toolbarStates, (QList<int>{4, 2}));
-        QCOMPARE(m_fake->menuStates, (QList<int>{0, 2}));
+        QCOMPARE(m_fake->toolbarStates, (QList<ToolbarState>{ToolbarState::NoButtons, ToolbarState::PatientCurrent}));
+        QCOMPARE(m_fake->menuStates, (QList<MenuState>{MenuState::CommandsLocked, MenuState::AllEnabled}));
     }
 
     // A store that fails shows the store's one message and leaves the window open with
@@ -519,8 +519,8 @@ private slots:
         QVERIFY(m_dialogs->messages().first().contains(QStringLiteral("no order lines today")));
         QCOMPARE(WindowRegistry::find<frmItems>(), w);
         QVERIFY(w->chkBall->isChecked());
-        QCOMPARE(gToolbarState, 4);
-        QCOMPARE(gMenuState, 0);
+        QCOMPARE(gToolbarState, ToolbarState::NoButtons);
+        QCOMPARE(gMenuState, MenuState::CommandsLocked);
         QVERIFY(gProgram == before);
         QCOMPARE(gNumItems, qint16(0));
         QCOMPARE(count(QStringLiteral("Invoice")), 0);
@@ -535,8 +535,8 @@ private slots:
         auto *w = WindowRegistry::show<frmClinic>();
 
         QCOMPARE(w->caption(), QStringLiteral("Clinic Information"));
-        QCOMPARE(m_fake->menuStates, QList<int>{0});
-        QCOMPARE(m_fake->toolbarStates, QList<int>{0});
+        QCOMPARE(m_fake->menuStates, QList<MenuState>{MenuState::CommandsLocked});
+        QCOMPARE(m_fake->toolbarStates, QList<ToolbarState>{ToolbarState::HelpOnly});
         QCOMPARE(w->cboPayMethod->currentText(), QStringLiteral("VISA"));
         QCOMPARE(w->cboShipMethod->currentText(), QStringLiteral("UPS Ground"));
         QStringList pay, ship;
@@ -658,8 +658,8 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         QVERIFY(!WindowRegistry::find<frmClinic>());
-        QCOMPARE(m_fake->toolbarStates, (QList<int>{0, 2}));
-        QCOMPARE(m_fake->menuStates, (QList<int>{0, 2}));
+        QCOMPARE(m_fake->toolbarStates, (QList<ToolbarState>{ToolbarState::HelpOnly, ToolbarState::PatientCurrent}));
+        QCOMPARE(m_fake->menuStates, (QList<MenuState>{MenuState::CommandsLocked, MenuState::AllEnabled}));
         QCOMPARE(count(QStringLiteral("Clinic")), 1);
         const ClinicRecord inMemory = gClinic;
         QCOMPARE(inMemory.CardDate, QDateTime(expected, QTime(0, 0)));
@@ -688,8 +688,8 @@ private slots:
         QCOMPARE(WindowRegistry::find<frmClinic>(), w);
         QCOMPARE(w->txtName->text(), QStringLiteral("Changed"));
         QVERIFY(gClinic == before);
-        QCOMPARE(gToolbarState, 0);
-        QCOMPARE(gMenuState, 0);
+        QCOMPARE(gToolbarState, ToolbarState::HelpOnly);
+        QCOMPARE(gMenuState, MenuState::CommandsLocked);
     }
 
     void clinicCancelDiscards()
@@ -702,8 +702,8 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(gClinic == before);
         QCOMPARE(count(QStringLiteral("Clinic")), 0);
-        QCOMPARE(gToolbarState, 2);
-        QCOMPARE(gMenuState, 2);
+        QCOMPARE(gToolbarState, ToolbarState::PatientCurrent);
+        QCOMPARE(gMenuState, MenuState::AllEnabled);
     }
 
 private:

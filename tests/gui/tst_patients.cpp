@@ -113,8 +113,8 @@ private slots:
 
         QCOMPARE(list->caption(), QStringLiteral("Select a Patient"));
         QCOMPARE(gProgram.PatientID, std::nullopt);
-        QCOMPARE(m_fake->toolbarStates, QList<int>{0});
-        QCOMPARE(m_fake->menuStates, QList<int>{0});
+        QCOMPARE(m_fake->toolbarStates, QList<ToolbarState>{ToolbarState::HelpOnly});
+        QCOMPARE(m_fake->menuStates, QList<MenuState>{MenuState::CommandsLocked});
         QCOMPARE(column(list->lstPatients, 0),
                  (QStringList{QString(), QStringLiteral("Adams, Zoe"), QStringLiteral("brown, Bo"), kTrickyName,
                               QStringLiteral("smith, al")}));
@@ -172,8 +172,8 @@ private slots:
         QCOMPARE(gProgram.BillAddr, QStringLiteral("1 River Rd"));
         QCOMPARE(gNumItems, qint16(0)); // none of Able's order lines
 
-        QCOMPARE(m_fake->toolbarStates.last(), 2);
-        QCOMPARE(m_fake->menuStates.last(), 2);
+        QCOMPARE(m_fake->toolbarStates.last(), ToolbarState::PatientCurrent);
+        QCOMPARE(m_fake->menuStates.last(), MenuState::AllEnabled);
         QVERIFY(m_fake->captionUpdates > 0);
         QCOMPARE(m_fake->statusTexts.last(), QStringLiteral("Status: Ready"));
 
@@ -220,8 +220,8 @@ private slots:
         QCOMPARE(gProgram.PatientName, QString());
         QCOMPARE(gNumExercises, qint16(0));
         QVERIFY(!gProgram.Modified);
-        QCOMPARE(m_fake->toolbarStates.last(), 1);
-        QCOMPARE(m_fake->menuStates.last(), 2);
+        QCOMPARE(m_fake->toolbarStates.last(), ToolbarState::NoPatient);
+        QCOMPARE(m_fake->menuStates.last(), MenuState::AllEnabled);
         QCOMPARE(m_fake->captionUpdates, 1);
         QCOMPARE(m_fake->statusTexts.last(), QStringLiteral("Status: Ready"));
         SaveCurrentProgram(true);
@@ -256,8 +256,8 @@ private slots:
         QCOMPARE(count(QStringLiteral("Patient")), 2); // the new row is stored at once
         const qint32 key = editor->patientKey();
         QCOMPARE(gProgram.PatientID, OptionalKey(key));
-        QCOMPARE(m_fake->toolbarStates.last(), 0);
-        QCOMPARE(m_fake->menuStates.last(), 0);
+        QCOMPARE(m_fake->toolbarStates.last(), ToolbarState::HelpOnly);
+        QCOMPARE(m_fake->menuStates.last(), MenuState::CommandsLocked);
         QVERIFY(editor->txtLastName->text().isEmpty());
 
         QTest::keyClicks(editor->txtLastName, last);
@@ -275,8 +275,8 @@ private slots:
         QCOMPARE(gProgram.PatientName, fullName);
         QCOMPARE(gProgram.InvoiceID, std::nullopt);
         QCOMPARE(gNumExercises, qint16(0));
-        QCOMPARE(m_fake->toolbarStates.last(), 2);
-        QCOMPARE(m_fake->menuStates.last(), 2);
+        QCOMPARE(m_fake->toolbarStates.last(), ToolbarState::PatientCurrent);
+        QCOMPARE(m_fake->menuStates.last(), MenuState::AllEnabled);
         QVERIFY(gMainDb->hasTable(QStringLiteral("Patient")));
 
         // The next list shows the name exactly as typed.
@@ -316,8 +316,8 @@ private slots:
             QVERIFY(!WindowRegistry::find<frmEditPatient>());
             QCOMPARE(gProgram.PatientID, std::nullopt);
             QCOMPARE(gProgram.InvoiceID, std::nullopt);
-            QCOMPARE(m_fake->toolbarStates.last(), 1);
-            QCOMPARE(m_fake->menuStates.last(), 2);
+            QCOMPARE(m_fake->toolbarStates.last(), ToolbarState::NoPatient);
+            QCOMPARE(m_fake->menuStates.last(), MenuState::AllEnabled);
         }
         // The new patient's empty row stays; nothing typed was stored anywhere.
         QCOMPARE(count(QStringLiteral("Patient")), 2);
@@ -335,7 +335,7 @@ private slots:
         click(button(list, 3));
         auto *editor = WindowRegistry::find<frmEditPatient>();
         QCOMPARE(gProgram.PatientID, OptionalKey(baker));
-        QCOMPARE(m_fake->menuStates.last(), 0);
+        QCOMPARE(m_fake->menuStates.last(), MenuState::CommandsLocked);
 
         ClearCurrentPatient();
         gProgram.PatientID = able;
@@ -349,7 +349,7 @@ private slots:
                  QStringLiteral("Able, Amy"));
         QCOMPARE(gProgram.PatientID, OptionalKey(baker));
         QCOMPARE(gProgram.PatientName, QStringLiteral("Baker, Robert"));
-        QCOMPARE(m_fake->toolbarStates.last(), 2);
+        QCOMPARE(m_fake->toolbarStates.last(), ToolbarState::PatientCurrent);
     }
 
     void editorOkLoadsThePatientsLatestProgramAndLimitsItsBoxes()
@@ -420,8 +420,8 @@ private slots:
 
         QVERIFY(!WindowRegistry::find<frmSelectPatient>());
         QCOMPARE(gProgram.PatientID, std::nullopt);
-        QCOMPARE(m_fake->toolbarStates.last(), 1);
-        QCOMPARE(m_fake->menuStates.last(), 2);
+        QCOMPARE(m_fake->toolbarStates.last(), ToolbarState::NoPatient);
+        QCOMPARE(m_fake->menuStates.last(), MenuState::AllEnabled);
         QCOMPARE(m_fake->statusTexts.last(), QStringLiteral("Status: Ready"));
     }
 

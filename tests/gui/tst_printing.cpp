@@ -233,8 +233,8 @@ private slots:
         gZoom = 1.0f;
         setProgram(5);
         m_main = std::make_unique<mdiCRN>();
-        m_main->UpdateToolbar(2);
-        m_main->UpdateMenu(2);
+        m_main->UpdateToolbar(ToolbarState::PatientCurrent);
+        m_main->UpdateMenu(MenuState::AllEnabled);
         m_printing = std::make_unique<PrintDispatcher>();
         m_installed = std::make_unique<ServiceInstaller>();
         m_installed->install<PrintService>(*m_printing);
@@ -249,7 +249,7 @@ private slots:
         m_main.reset();
         m_env.reset();
         for (int k = 0; k <= 4; ++k)
-            setDocumentRoutine(k, {});
+            setDocumentRoutine(DocumentKind(k), {});
         qunsetenv("CORVANE_PRINT_TO");
         sharedPrinter().setOutputFileName(QString());
     }
@@ -384,7 +384,7 @@ private slots:
         ScriptedDialogs seam;
         gPrintPatientCover = true;
         // The sheets fail half way: the cover's open job is aborted with them.
-        setDocumentRoutine(1, [](PrintSurface *&s) {
+        setDocumentRoutine(DocumentKind::Sheets2PerPage, [](PrintSurface *&s) {
             s->Print(QStringLiteral("half"));
             throw AppError(7, QStringLiteral("Out of memory"));
         });
@@ -402,9 +402,8 @@ private slots:
         printToSharedPrinter();
         ScriptedDialogs seam;
         for (int kind : {-1, 5}) {
-            gDocumentKind = kind;
             gZoom = 0.75f;
-            QVERIFY(!m_printing->PrintDocument());
+            QVERIFY(!m_printing->PrintDocument(DocumentKind(kind)));
             QCOMPARE(gZoom, 0.75f);
         }
         QCOMPARE(seam.count(QStringLiteral("printer")), 0);
@@ -413,8 +412,7 @@ private slots:
 
     void previewPagesAndButtons()
     {
-        gDocumentKind = 1; // 5 exercises, 2 a page
-        frmPrintPreview preview(*m_printing);
+        frmPrintPreview preview(*m_printing, DocumentKind::Sheets2PerPage); // 5 exercises, 2 a page
         preview.show();
         QCOMPARE(preview.windowTitle(), QStringLiteral("Print Preview"));
         QCOMPARE(gZoom, 0.75f);
@@ -454,8 +452,7 @@ private slots:
         QCOMPARE(preview.statusPanel->text(), QStringLiteral("Page: 2 of 3"));
 
         // Kind 3 alone: one page; the sheets' preview shows no cover sheet.
-        gDocumentKind = 3;
-        frmPrintPreview cover(*m_printing);
+        frmPrintPreview cover(*m_printing, DocumentKind::CoverSheet);
         QCOMPARE(cover.statusPanel->text(), QStringLiteral("Page: 1 of 1"));
         QVERIFY(!cover.button(QStringLiteral("Prev"))->isEnabled() && !cover.button(QStringLiteral("Next"))->isEnabled());
         preview.button(QStringLiteral("OK"))->trigger();
@@ -466,8 +463,7 @@ private slots:
 
     void previewScrollBarsFollowThePage()
     {
-        gDocumentKind = 2;
-        frmPrintPreview preview(*m_printing);
+        frmPrintPreview preview(*m_printing, DocumentKind::Sheets4PerPage);
         preview.resize(660, 770);
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
@@ -527,12 +523,12 @@ private slots:
         printToSharedPrinter();
         ScriptedDialogs seam;
         gPrintPatientCover = true;
-        gDocumentKind = 1;
-        frmPrintPreview preview(*m_printing);
+        gDocumentKind = DocumentKind::Sheets2PerPage;
+        frmPrintPreview preview(*m_printing, DocumentKind::Sheets2PerPage);
         preview.button(QStringLiteral("Print"))->trigger();
         QCOMPARE(seam.count(QStringLiteral("printer")), 1);
         QCOMPARE(pdfPages(m_pdf), QStringLiteral("PLLL"));
-        QCOMPARE(gDocumentKind, 1);
+        QCOMPARE(gDocumentKind, DocumentKind::Sheets2PerPage);
         QCOMPARE(gZoom, 0.75f);
         QCOMPARE(preview.statusPanel->text(), QStringLiteral("Page: 1 of 3"));
 
@@ -544,8 +540,7 @@ private slots:
         QVERIFY(!QFile::exists(m_pdf));
 
         // The cover sheet by itself is one job, ended at once.
-        gDocumentKind = 3;
-        frmPrintPreview cover(*m_printing);
+        frmPrintPreview cover(*m_printing, DocumentKind::CoverSheet);
         cover.button(QStringLiteral("Print"))->trigger();
         QVERIFY(!m_printing->jobOpen());
         QCOMPARE(pdfPages(m_pdf), QStringLiteral("P"));
@@ -555,9 +550,8 @@ private slots:
     void failedPreviewDrawingSaysSoAndStaysOpen()
     {
         ScriptedDialogs seam;
-        setDocumentRoutine(2, [](PrintSurface *&) { throw AppError(482, QStringLiteral("Printer error")); });
-        gDocumentKind = 2;
-        frmPrintPreview preview(*m_printing);
+        setDocumentRoutine(DocumentKind::Sheets4PerPage, [](PrintSurface *&) { throw AppError(482, QStringLiteral("Printer error")); });
+        frmPrintPreview preview(*m_printing, DocumentKind::Sheets4PerPage);
         preview.show();
         QCOMPARE(seam.messages(), QStringList{"Error: 482 Printer error"});
         preview.button(QStringLiteral("ZoomIn"))->trigger();
@@ -667,7 +661,7 @@ private slots:
 
     void previewCommandOpensTheWindowModally()
     {
-        gDocumentKind = 0;
+        gDocumentKind = DocumentKind::VideoOrderForm;
         QString title;
         QTimer::singleShot(0, [&title] {
             auto *w = qobject_cast<frmPrintPreview *>(QApplication::activeModalWidget());
@@ -678,13 +672,13 @@ private slots:
         });
         menu(QStringLiteral("mnuPreviewEx2"));
         QCOMPARE(title, QStringLiteral("Print Preview Page: 1 of 3"));
-        QCOMPARE(gDocumentKind, 1);
+        QCOMPARE(gDocumentKind, DocumentKind::Sheets2PerPage);
     }
 
     void sessionEndClosesThePreview()
     {
         // The preview waits for the user, not for work: a session end does not wait for it.
-        gDocumentKind = 0;
+        gDocumentKind = DocumentKind::VideoOrderForm;
         bool shown = false;
         bool shutDown = false;
         QTimer::singleShot(0, [&shown, &shutDown] {

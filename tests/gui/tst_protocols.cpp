@@ -79,7 +79,7 @@ void tst_Protocols::init()
     m_harness = std::make_unique<GuiHarness>(QSize(1100, 900));
     gIconPath = QStringLiteral(CORVANE_TEST_PROGRAM_DIR "/ICON/");
     // The start-up loads the selection window hidden.
-    gSelectionMode = 0;
+    gSelectionMode = SelectionMode::Nothing;
     WindowRegistry::show<frmExerciseSelection>()->hideForm();
 }
 
@@ -161,7 +161,7 @@ void tst_Protocols::newProtocolIsStoredAndThePatientsProgramComesBack()
     FakeMainWindow &main = m_harness->main;
     frmProtocolEditor *editor = openEditor();
     QCOMPARE(editor->caption(), QStringLiteral("Protocol Editor"));
-    QCOMPARE(main.toolbarStates.last(), 0);
+    QCOMPARE(main.toolbarStates.last(), ToolbarState::HelpOnly);
     QCOMPARE(comboTexts(editor->cboProtocol), QStringList{QStringLiteral("(None Selected)")});
     QCOMPARE(editor->lstProtocol->count(), 0);
     QVERIFY(!button(editor, 3)->isEnabled() && !button(editor, 4)->isEnabled()); // nothing to edit or delete
@@ -169,10 +169,10 @@ void tst_Protocols::newProtocolIsStoredAndThePatientsProgramComesBack()
     click(button(editor, 2)); // New
     frmExerciseSelection *w = selection();
     QVERIFY(w->isShown());
-    QCOMPARE(gSelectionMode, 2);
+    QCOMPARE(gSelectionMode, SelectionMode::NewProtocol);
     QCOMPARE(gNumExercises, qint16(0));
-    QCOMPARE(main.menuStates.last(), 0); // no printing or preview of the protocol
-    QCOMPARE(main.toolbarStates.last(), 0);
+    QCOMPARE(main.menuStates.last(), MenuState::CommandsLocked); // no printing or preview of the protocol
+    QCOMPARE(main.toolbarStates.last(), ToolbarState::HelpOnly);
     QVERIFY(!editor->cboProtocol->isEnabled() && !button(editor, 0)->isEnabled() && !button(editor, 2)->isEnabled());
     // The editor stays in front of the selection window, also when that one is clicked
     // into and made active; the selection window stays usable.
@@ -199,7 +199,7 @@ void tst_Protocols::newProtocolIsStoredAndThePatientsProgramComesBack()
     boxes.answerInput(QStringLiteral("Knee <b>A</b>"));
     click(w->cmdOKCancel[0]);
     QVERIFY(!w->isShown());
-    QCOMPARE(main.menuStates.last(), 2);
+    QCOMPARE(main.menuStates.last(), MenuState::AllEnabled);
     const qint32 key = qint32(gMainDb->scalar(QStringLiteral("SELECT ProtocolID FROM Protocol WHERE Name = 'Knee <b>A</b>'")).toLong());
     QCOMPARE(storedIds(key), QList<qint32>({gLibrary[3].ExerciseID, gLibrary[4].ExerciseID}));
     QCOMPARE(comboTexts(editor->cboProtocol), QStringList({QStringLiteral("(None Selected)"), QStringLiteral("Knee <b>A</b>")}));
@@ -216,7 +216,7 @@ void tst_Protocols::newProtocolIsStoredAndThePatientsProgramComesBack()
 
     click(button(editor, 0)); // OK: a patient is current
     QVERIFY(!WindowRegistry::find<frmProtocolEditor>());
-    QCOMPARE(main.toolbarStates.last(), 2);
+    QCOMPARE(main.toolbarStates.last(), ToolbarState::PatientCurrent);
 }
 
 void tst_Protocols::listedByNameAndChosenProtocolShowsItsExercises()
@@ -243,7 +243,7 @@ void tst_Protocols::listedByNameAndChosenProtocolShowsItsExercises()
 
     // The close box acts as OK: without a patient the toolbar goes to 1.
     editor->subWindow()->close();
-    QCOMPARE(m_harness->main.toolbarStates.last(), 1);
+    QCOMPARE(m_harness->main.toolbarStates.last(), ToolbarState::NoPatient);
 }
 
 void tst_Protocols::editReplacesTheProtocolThatEditLoaded()
@@ -256,7 +256,7 @@ void tst_Protocols::editReplacesTheProtocolThatEditLoaded()
     click(button(editor, 3)); // Edit
     frmExerciseSelection *w = selection();
     QVERIFY(w->isShown());
-    QCOMPARE(gSelectionMode, 3);
+    QCOMPARE(gSelectionMode, SelectionMode::ExistingProtocol);
     QCOMPARE(gNumExercises, qint16(3));
     QCOMPARE(gProgram.Exercises[1].ExerciseID, gLibrary[2].ExerciseID);
     QCOMPARE(gProgram.Exercises[1].Reps, qint16(17));
@@ -331,10 +331,10 @@ void tst_Protocols::endingTheCompositionStoresNothing()
     } else {
         editor->subWindow()->close();
         QVERIFY(!WindowRegistry::find<frmProtocolEditor>());
-        QCOMPARE(m_harness->main.toolbarStates.last(), 2);
+        QCOMPARE(m_harness->main.toolbarStates.last(), ToolbarState::PatientCurrent);
     }
     QVERIFY(!w->isShown());
-    QCOMPARE(m_harness->main.menuStates.last(), 2);
+    QCOMPARE(m_harness->main.menuStates.last(), MenuState::AllEnabled);
     QCOMPARE(gProgram, m_patientProgram);
     QCOMPARE(gNumExercises, m_patientCount);
     QCOMPARE(m_harness->main.programStates.last(), QStringLiteral(" %1").arg(*gProgram.InvoiceID));
@@ -357,7 +357,7 @@ void tst_Protocols::failedStoreKeepsTheComposition()
     QVERIFY(m_harness->dialogs.messages().first().startsWith(QStringLiteral("Error: ")));
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Protocol")), 0); // one transaction
     QVERIFY(w->isShown());
-    QCOMPARE(gSelectionMode, 2);
+    QCOMPARE(gSelectionMode, SelectionMode::NewProtocol);
     QCOMPARE(gNumExercises, qint16(1));
     QVERIFY(ProtocolWork::composing());
 }
@@ -369,7 +369,7 @@ void tst_Protocols::selectionDialogReplacesTheProgramsExercises()
     storePatientProgram(2);
     storeProtocol(QStringLiteral("Hip"), {5, 2, 7});
     gProgram.Modified = false;
-    gSelectionMode = 1;
+    gSelectionMode = SelectionMode::PatientProgram;
     frmExerciseSelection *w = WindowRegistry::show<frmExerciseSelection>();
     w->InitExerciseSelection(false);
     const ProgramRecord before = gProgram;

@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(gProgram.InvoiceID, OptionalKey(m_ableOld));
         QVERIFY(!gProgram.NewProgram);
         QCOMPARE(gNumExercises, qint16(2));
-        QCOMPARE(m_fake->toolbarStates, QList<int>{2});
+        QCOMPARE(m_fake->toolbarStates, QList<ToolbarState>{ToolbarState::PatientCurrent});
         QCOMPARE(m_fake->statusTexts.last(), QStringLiteral("Status: Ready"));
 
         gProgram.Modified = true;

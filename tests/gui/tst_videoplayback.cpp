@@ -92,7 +92,7 @@ void tst_VideoPlayback::sampleClipPlaysWithTheButtonsBelowIt()
     gIconPath = QStringLiteral(CORVANE_TEST_PROGRAM_DIR "/ICON/");
     gPicturePath = QStringLiteral(CORVANE_TEST_MEDIUM_DIR "/PICTURE/");
     gMoviePath = QStringLiteral(CORVANE_TEST_MEDIUM_DIR "/MOVIE/");
-    gSelectionMode = 1;
+    gSelectionMode = SelectionMode::PatientProgram;
     auto *selection = WindowRegistry::show<frmExerciseSelection>();
     selection->InitExerciseSelection(false);
     int tile = -1;

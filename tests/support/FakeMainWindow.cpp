@@ -5,22 +5,13 @@
 
 #include <QCoreApplication>
 
-bool FakeMainWindow::MaybeShowPrintDlg()
-{
-    if (gSkipPrintDialog) {
-        gSkipPrintDialog = false;
-        return true;
-    }
-    return printDialogAnswer;
-}
-
-void FakeMainWindow::UpdateToolbar(int state)
+void FakeMainWindow::UpdateToolbar(ToolbarState state)
 {
     gToolbarState = state;
     toolbarStates << state;
 }
 
-void FakeMainWindow::UpdateMenu(int state)
+void FakeMainWindow::UpdateMenu(MenuState state)
 {
     gMenuState = state;
     menuStates << state;

@@ -5,6 +5,8 @@
 // folders, the option flags and the hand-over variables. It lives for the whole run and
 // starts empty; windows and modules read and change it directly.
 
+#include "core/model/States.h"
+#include "core/db/Engine.h"
 #include "core/model/Records.h"
 
 #include <QDateTime>
@@ -58,10 +60,10 @@ extern QString gProvider;
 extern qint32 gSiteNumber;
 
 // ---- Window states and hand-over variables
-extern qint32 gToolbarState;
-extern qint32 gMenuState;
-extern qint32 gSelectionMode;
-extern qint32 gParamsSource;
+extern ToolbarState gToolbarState;
+extern MenuState gMenuState;
+extern SelectionMode gSelectionMode;
+extern ParamsSource gParamsSource;
 extern qint16 gParamsIndex;
 extern qint32 gDragMode;
 extern bool gSkipPrintDialog;
@@ -69,7 +71,7 @@ extern std::optional<QString> gEditExerciseID;
 extern qint32 gEditPictureNum; // 1..3: the picture last sent to the image editor
 
 // ---- Print state
-extern qint32 gDocumentKind;
+extern DocumentKind gDocumentKind;
 extern float gZoom;
 extern qint16 gInch;
 extern qint16 gMargin;

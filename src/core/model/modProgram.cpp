@@ -263,8 +263,8 @@ void ClearProgramInMemory()
 void ClearCurrentPatient()
 {
     ClearProgramInMemory();
-    mainWindow().UpdateToolbar(1);
-    mainWindow().UpdateMenu(2);
+    mainWindow().UpdateToolbar(ToolbarState::NoPatient);
+    mainWindow().UpdateMenu(MenuState::AllEnabled);
     mainWindow().UpdateCaption();
 }
 

@@ -6,10 +6,10 @@
 #include <map>
 
 namespace {
-std::map<int, DocumentRoutine> g_replaced;
+std::map<DocumentKind, DocumentRoutine> g_replaced;
 }
 
-void setDocumentRoutine(int kind, DocumentRoutine routine)
+void setDocumentRoutine(DocumentKind kind, DocumentRoutine routine)
 {
     if (routine)
         g_replaced[kind] = std::move(routine);
@@ -17,18 +17,18 @@ void setDocumentRoutine(int kind, DocumentRoutine routine)
         g_replaced.erase(kind);
 }
 
-DocumentRoutine documentRoutine(int kind)
+DocumentRoutine documentRoutine(DocumentKind kind)
 {
-    if (kind < 0 || kind > 4)
+    if (kind < DocumentKind::VideoOrderForm || kind > DocumentKind::PatientRecord)
         return {};
     if (const auto it = g_replaced.find(kind); it != g_replaced.end())
         return it->second;
     switch (kind) {
-    case 0: return [](PrintSurface *&surface) { PrintOrderForm(*surface); };
-    case 1: return [](PrintSurface *&surface) { PrintExerciseSheets(surface, 2); };
-    case 2: return [](PrintSurface *&surface) { PrintExerciseSheets(surface, 4); };
-    case 3: return [](PrintSurface *&surface) { PrintCoverSheet(*surface); };
-    case 4: return [](PrintSurface *&surface) { PrintPatientRecord(*surface); };
+    case DocumentKind::VideoOrderForm: return [](PrintSurface *&surface) { PrintOrderForm(*surface); };
+    case DocumentKind::Sheets2PerPage: return [](PrintSurface *&surface) { PrintExerciseSheets(surface, 2); };
+    case DocumentKind::Sheets4PerPage: return [](PrintSurface *&surface) { PrintExerciseSheets(surface, 4); };
+    case DocumentKind::CoverSheet: return [](PrintSurface *&surface) { PrintCoverSheet(*surface); };
+    case DocumentKind::PatientRecord: return [](PrintSurface *&surface) { PrintPatientRecord(*surface); };
     default: return {};
     }
 }

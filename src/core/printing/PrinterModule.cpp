@@ -225,15 +225,16 @@ void LineFeedN240(PrintSurface &surface, float n)
     surface.setCurrentY(surface.CurrentY() + double(240.0f * gZoom * n));
 }
 
-void SetOrientation(PrintSurface &surface, qint16 orientation)
+void SetOrientation(PrintSurface &surface, Orientation orientation)
 {
+    const bool portrait = orientation == Orientation::Portrait;
     try {
-        surface.setOrientation(orientation == 1 ? 1 : 2);
+        surface.setOrientation(qToUnderlying(portrait ? Orientation::Portrait : Orientation::Landscape));
     } catch (const AppError &) {
         // A printer that cannot turn the page prints it as it is.
     }
-    gPageWidthInches = orientation == 1 ? 8.5f : 11.0f;
-    gPageHeightInches = orientation == 1 ? 11.0f : 8.5f;
+    gPageWidthInches = portrait ? 8.5f : 11.0f;
+    gPageHeightInches = portrait ? 11.0f : 8.5f;
 }
 
 PreviewPages *previewPages()

@@ -5,6 +5,7 @@
 // shaded bar behind headings, the fixed line steps and the page size by orientation.
 // The print state is in core/modGlobals.h (gZoom, gInch, gMargin, ...).
 
+#include "core/model/States.h"
 #include "core/printing/PrintSurface.h"
 
 #include <QString>
@@ -44,8 +45,8 @@ void LineFeed(PrintSurface &surface);
 void LineFeedN(PrintSurface &surface, float n);
 void LineFeedWide(PrintSurface &surface);
 void LineFeedN240(PrintSurface &surface, float n);
-// 1 portrait; anything else landscape. Sets the page-size globals as well.
-void SetOrientation(PrintSurface &surface, qint16 orientation);
+// Portrait, or landscape for any other value. Sets the page-size globals as well.
+void SetOrientation(PrintSurface &surface, Orientation orientation);
 
 // The maker's one-line notices and the call line of the sheet footer.
 QString RecordNotice();

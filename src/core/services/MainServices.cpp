@@ -10,14 +10,9 @@ class SilentMainWindow : public MainWindowServices
 {
 public:
     void UpdateCaption() override {}
-    bool MaybeShowPrintDlg() override
-    {
-        gSkipPrintDialog = false;
-        return false;
-    }
     void SetStatusBar(const QString &) override {}
-    void UpdateToolbar(int state) override { gToolbarState = state; }
-    void UpdateMenu(int state) override { gMenuState = state; }
+    void UpdateToolbar(ToolbarState state) override { gToolbarState = state; }
+    void UpdateMenu(MenuState state) override { gMenuState = state; }
 };
 
 SilentMainWindow g_silent;

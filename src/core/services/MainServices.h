@@ -4,6 +4,8 @@
 // main window implements them and installs itself; tests install a recording fake (see
 // core/Services.h).
 
+#include "core/model/States.h"
+
 #include <QString>
 
 class MainWindowServices
@@ -11,11 +13,10 @@ class MainWindowServices
 public:
     virtual ~MainWindowServices() = default;
     virtual void UpdateCaption() = 0;
-    virtual bool MaybeShowPrintDlg() = 0;
     virtual void SetStatusBar(const QString &statusStr) = 0;
     virtual void SetStatusBarReady() { SetStatusBar(QStringLiteral("Status: Ready")); }
-    virtual void UpdateToolbar(int programStatus) = 0;
-    virtual void UpdateMenu(int menuStatus) = 0;
+    virtual void UpdateToolbar(ToolbarState programStatus) = 0;
+    virtual void UpdateMenu(MenuState menuStatus) = 0;
 };
 
 // The installed main window; while none is installed, a silent one that keeps the toolbar

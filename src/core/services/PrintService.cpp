@@ -7,8 +7,8 @@ namespace {
 class NoPrinting final : public PrintService
 {
 public:
-    bool PrintDocument() override { return false; }
-    void ShowPreview() override {}
+    bool PrintDocument(DocumentKind) override { return false; }
+    void ShowPreview(DocumentKind) override {}
 };
 
 NoPrinting g_none;
@@ -19,4 +19,9 @@ PrintService &printService()
 {
     PrintService *installed = ServiceSlots::current<PrintService>();
     return installed ? *installed : g_none;
+}
+
+QString printTarget()
+{
+    return qEnvironmentVariable("CORVANE_PRINT_TO");
 }
