@@ -9,6 +9,8 @@ class SilentMainWindow : public MainWindowServices
 {
 public:
     void UpdateCaption() override {}
+    bool shuttingDown() const override { return false; }
+    void showProtocolSelection() override {}
     bool MaybeShowPrintDlg() override
     {
         gSkipPrintDialog = false;

@@ -11,6 +11,11 @@ public:
     virtual ~MainWindowServices() = default;
     virtual void UpdateCaption() = 0;
     virtual bool MaybeShowPrintDlg() = 0;
+    // True while the program ends: closing windows then show no other window.
+    virtual bool shuttingDown() const = 0;
+    // Opens the protocol selection for the patient's program (the selection window's
+    // "Protocol" button); without a main window nothing opens.
+    virtual void showProtocolSelection() = 0;
     virtual void SetStatusBar(const QString &statusStr) = 0;
     virtual void SetStatusBarReady() { SetStatusBar(QStringLiteral("Status: Ready")); }
     virtual void UpdateToolbar(int programStatus) = 0;

@@ -2,9 +2,11 @@
 #include "programs/ExerciseSelectionCommon.h"
 
 #include "core/BusyGuard.h"
+#include "core/Changes.h"
 #include "core/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "core/MainServices.h"
+#include "core/ProtocolWork.h"
 #include "core/modClinic.h"
 #include "core/modGlobals.h"
 #include "core/modHelpers.h"
@@ -12,8 +14,6 @@
 #include "gui/PicklistControls.h"
 #include "gui/WindowRegistry.h"
 #include "programs/frmExerciseParams.h"
-#include "protocols/frmProtocolEditor.h"
-#include "protocols/frmSelectProtocol.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -46,6 +46,14 @@ frmExerciseSelection::frmExerciseSelection(QWidget *parent) : Form(Kind::MdiChil
     CreateExChoiceControls();
     FillComboFromPicklist(cboProvider);
     FillComboFromPicklist(cboUsage);
+
+    // A program replaced as a whole: its open exercise closes and every slot is drawn anew.
+    connect(&changes(), &Changes::exercisesReplaced, this, [this] {
+        if (WindowRegistry::find<frmExerciseSelection>() != this)
+            return; // unloaded, waiting to be deleted
+        frmExerciseParams::CloseOpen();
+        LoadSelectedExs();
+    });
 }
 
 frmExerciseSelection::~frmExerciseSelection()
@@ -150,13 +158,13 @@ void frmExerciseSelection::cmdOKCancel_Click(int index)
                 return;
             mainWindow().UpdateToolbar(2);
         } else if (gSelectionMode == 2 || gSelectionMode == 3) {
-            // A closed editor is never loaded again: its close ended the composition.
-            if (auto *editor = WindowRegistry::find<frmProtocolEditor>()) {
-                const bool stored = gSelectionMode == 2 ? editor->AddNewProtocol() : editor->SaveEditedProtocol();
+            // Closing the editor ended the composition: nothing is left to store.
+            if (ProtocolWork::composing()) {
+                const bool stored = gSelectionMode == 2 ? ProtocolWork::AddNewProtocol() : ProtocolWork::SaveEditedProtocol();
                 if (!stored)
                     return; // goes on composing with the list as it is
             }
-            frmProtocolEditor::EndComposition();
+            ProtocolWork::EndComposition();
         }
     } else if (tag == QLatin1String("Cancel")) {
         if (gSelectionMode == 1) {
@@ -164,7 +172,7 @@ void frmExerciseSelection::cmdOKCancel_Click(int index)
             ProgramSlots::renewAll();
             mainWindow().UpdateToolbar(2);
         } else if (gSelectionMode == 2 || gSelectionMode == 3) {
-            frmProtocolEditor::EndComposition();
+            ProtocolWork::EndComposition();
         }
     } else {
         return;
@@ -178,7 +186,7 @@ void frmExerciseSelection::cmdProtocol_Click()
 {
     frmExerciseParams::CloseOpen();
     hideForm();
-    WindowRegistry::show<frmSelectProtocol>();
+    mainWindow().showProtocolSelection();
 }
 
 void frmExerciseSelection::cmdClear_Click()

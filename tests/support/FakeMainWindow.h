@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // Records what the core asks of the main window.
 class FakeMainWindow : public MainWindowServices
 {
@@ -12,6 +14,12 @@ public:
     ~FakeMainWindow() override { setMainWindow(nullptr); }
 
     void UpdateCaption() override { ++captionUpdates; }
+    bool shuttingDown() const override { return false; }
+    void showProtocolSelection() override
+    {
+        if (openProtocolSelection)
+            openProtocolSelection();
+    }
     bool MaybeShowPrintDlg() override;
     // Lets pending events run, as the main window does.
     void SetStatusBar(const QString &statusStr) override;
@@ -24,4 +32,5 @@ public:
     QList<int> toolbarStates;
     QList<int> menuStates;
     bool printDialogAnswer = true;
+    std::function<void()> openProtocolSelection; // the window test opens the real one
 };

@@ -1,0 +1,7 @@
+#include "core/Changes.h"
+
+Changes &changes()
+{
+    static Changes instance;
+    return instance;
+}
