@@ -36,6 +36,8 @@ class PrintingMainWindow : public MainWindowServices
 {
 public:
     void UpdateCaption() override {}
+    bool shuttingDown() const override { return false; }
+    void showProtocolSelection() override {}
     void SetStatusBar(const QString &) override {}
     void UpdateToolbar(ToolbarState) override {}
     void UpdateMenu(MenuState) override {}

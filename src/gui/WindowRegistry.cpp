@@ -47,6 +47,14 @@ void WindowRegistry::place(Form *form, std::type_index type)
     }
 }
 
+Form *WindowRegistry::findLoaded(const QString &objectName)
+{
+    for (const auto &f : std::as_const(forms()))
+        if (!f.isNull() && f->objectName() == objectName)
+            return f.data();
+    return nullptr;
+}
+
 QList<Form *> WindowRegistry::loaded()
 {
     QList<Form *> out;

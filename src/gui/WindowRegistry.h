@@ -51,6 +51,10 @@ public:
         return f && f->isShown();
     }
 
+    // The loaded form of that object name or nullptr; never loads. For a window that
+    // asks after another one it does not open.
+    static Form *findLoaded(const QString &objectName);
+
     // Every loaded form (for shut-down).
     static QList<Form *> loaded();
     // Unloads the loaded forms of one kind; forms whose close handler refuses are

@@ -1,6 +1,7 @@
 #include "library/frmEditExercise.h"
 
 #include "core/AppError.h"
+#include "core/model/Changes.h"
 #include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "core/files/FileResolver.h"
@@ -10,8 +11,6 @@
 #include "gui/ButtonArray.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
-#include "gui/WindowRegistry.h"
-#include "library/frmLibrary.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -423,13 +422,6 @@ bool frmEditExercise::storeRow()
     return true;
 }
 
-void frmEditExercise::refreshLibrary()
-{
-    // Only a library window that is still open is refreshed; a closed one stays closed.
-    if (frmLibrary *library = WindowRegistry::find<frmLibrary>())
-        guarded(QStringLiteral("cmdFillListBox_Click"), [library] { library->cmdFillListBox_Click(); });
-}
-
 void frmEditExercise::cmdOKCancel_Click(int index)
 {
     if (m_closing)
@@ -446,7 +438,7 @@ void frmEditExercise::cmdOKCancel_Click(int index)
 
 bool frmEditExercise::queryUnload()
 {
-    // The close box is Cancel: nothing is stored.
-    refreshLibrary();
+    // The close box is Cancel: nothing is stored. The library window shows what is.
+    emit changes().libraryEditEnded();
     return true;
 }

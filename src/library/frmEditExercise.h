@@ -89,7 +89,6 @@ private:
     QString pictureFile(int index) const;
     QString iconFile() const;
     bool storeRow();
-    void refreshLibrary();
 
     qint32 m_exerciseId = 0;
     bool m_isNew = false;

@@ -1,6 +1,7 @@
 #include "library/frmLibrary.h"
 
 #include "core/AppError.h"
+#include "core/model/Changes.h"
 #include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "core/services/ImageEditor.h"
@@ -72,6 +73,11 @@ frmLibrary::frmLibrary(QWidget *parent) : Form(Kind::MdiChild, parent)
             [this] { guarded(QStringLiteral("cmdDelete_Click"), [this] { cmdDelete_Click(); }); });
     connect(cmdCleanText, &QToolButton::clicked, this,
             [this] { guarded(QStringLiteral("cmdCleanText_Click"), [this] { cmdCleanText_Click(); }); });
+    // Only a library window that is still open is refreshed; a closed one stays closed.
+    connect(&changes(), &Changes::libraryEditEnded, this, [this] {
+        if (WindowRegistry::find<frmLibrary>() == this)
+            guarded(QStringLiteral("cmdFillListBox_Click"), [this] { cmdFillListBox_Click(); });
+    });
 
     mainWindow().UpdateToolbar(ToolbarState::HelpOnly);
     mainWindow().UpdateMenu(MenuState::CommandsLocked);

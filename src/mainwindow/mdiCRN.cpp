@@ -32,8 +32,9 @@
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmListPrograms.h"
 #include "programs/frmSelectPatient.h"
-#include "protocols/ProtocolWork.h"
+#include "core/model/ProtocolWork.h"
 #include "protocols/frmProtocolEditor.h"
+#include "protocols/frmSelectProtocol.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -549,6 +550,7 @@ void mdiCRN::mnuCompress_Click() { CompressMainDatabase(); }
 void mdiCRN::mnuRebuild_Click() { RepairMainDatabase(); }
 void mdiCRN::mnuEditPicklist_Click() { WindowRegistry::show<frmPicklistEditor>(); }
 void mdiCRN::mnuProtocolEditor_Click() { WindowRegistry::show<frmProtocolEditor>(); }
+void mdiCRN::showProtocolSelection() { WindowRegistry::show<frmSelectProtocol>(); }
 void mdiCRN::mnuLibrary_Click() { WindowRegistry::show<frmLibrary>(); }
 
 void mdiCRN::mnuContents_Click()

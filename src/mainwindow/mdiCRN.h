@@ -51,7 +51,8 @@ public:
     QLabel *statusPanel(int index) const; // 1 "status", 2 "dirty"
     QAction *toolbarButton(const QString &key) const { return m_buttons.value(key); }
     QAction *menuItem(const QString &name) const { return m_menuItems.value(name); }
-    bool shuttingDown() const { return m_shuttingDown; }
+    bool shuttingDown() const override { return m_shuttingDown; }
+    void showProtocolSelection() override;
     // True once the shut-down has run (or the start-up failed).
     bool isClosed() const { return m_closed; }
 

@@ -2,9 +2,11 @@
 #include "programs/ExerciseSelectionCommon.h"
 
 #include "core/BusyGuard.h"
+#include "core/model/Changes.h"
 #include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "core/services/MainServices.h"
+#include "core/model/ProtocolWork.h"
 #include "core/model/modClinic.h"
 #include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
@@ -12,8 +14,6 @@
 #include "gui/PicklistControls.h"
 #include "gui/WindowRegistry.h"
 #include "programs/frmExerciseParams.h"
-#include "protocols/frmProtocolEditor.h"
-#include "protocols/frmSelectProtocol.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -46,6 +46,14 @@ frmExerciseSelection::frmExerciseSelection(QWidget *parent) : Form(Kind::MdiChil
     CreateExChoiceControls();
     FillComboFromPicklist(cboProvider);
     FillComboFromPicklist(cboUsage);
+
+    // A program replaced as a whole: its open exercise closes and every slot is drawn anew.
+    connect(&changes(), &Changes::exercisesReplaced, this, [this] {
+        if (WindowRegistry::find<frmExerciseSelection>() != this)
+            return; // unloaded, waiting to be deleted
+        frmExerciseParams::CloseOpen();
+        LoadSelectedExs();
+    });
 }
 
 frmExerciseSelection::~frmExerciseSelection()
@@ -150,14 +158,14 @@ void frmExerciseSelection::cmdOKCancel_Click(int index)
                 return;
             mainWindow().UpdateToolbar(ToolbarState::PatientCurrent);
         } else if (isProtocolMode(gSelectionMode)) {
-            // A closed editor is never loaded again: its close ended the composition.
-            if (auto *editor = WindowRegistry::find<frmProtocolEditor>()) {
-                const bool stored = gSelectionMode == SelectionMode::NewProtocol ? editor->AddNewProtocol()
-                                                                                 : editor->SaveEditedProtocol();
+            // Closing the editor ended the composition: nothing is left to store.
+            if (ProtocolWork::composing()) {
+                const bool stored = gSelectionMode == SelectionMode::NewProtocol ? ProtocolWork::AddNewProtocol()
+                                                                                 : ProtocolWork::SaveEditedProtocol();
                 if (!stored)
                     return; // goes on composing with the list as it is
             }
-            frmProtocolEditor::EndComposition();
+            ProtocolWork::EndComposition();
         }
     } else if (tag == QLatin1String("Cancel")) {
         if (gSelectionMode == SelectionMode::PatientProgram) {
@@ -165,7 +173,7 @@ void frmExerciseSelection::cmdOKCancel_Click(int index)
             ProgramSlots::renewAll();
             mainWindow().UpdateToolbar(ToolbarState::PatientCurrent);
         } else if (isProtocolMode(gSelectionMode)) {
-            frmProtocolEditor::EndComposition();
+            ProtocolWork::EndComposition();
         }
     } else {
         return;
@@ -179,7 +187,7 @@ void frmExerciseSelection::cmdProtocol_Click()
 {
     frmExerciseParams::CloseOpen();
     hideForm();
-    WindowRegistry::show<frmSelectProtocol>();
+    mainWindow().showProtocolSelection();
 }
 
 void frmExerciseSelection::cmdClear_Click()

@@ -8,13 +8,12 @@
 #include "gui/Twips.h"
 #include "gui/WindowRegistry.h"
 #include "gui/UiHelpers.h"
-#include "orders/frmItems.h"
 #include "programs/frmEditPatient.h"
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmSelectPatient.h"
+#include "core/model/modGlobals.h"
 #include "protocols/frmProtocolEditor.h"
 #include "protocols/frmSelectProtocol.h"
-#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
 #include "core/model/modProgram.h"
 
@@ -71,8 +70,9 @@ bool frmListPrograms::programInMemoryInUse()
     // set the program aside for a protocol at any time and keeps the toolbar at "Help"
     // only, which a recall must not undo.
     return WindowRegistry::isShown<frmExerciseSelection>() || WindowRegistry::find<frmSelectPatient>()
-           || WindowRegistry::find<frmEditPatient>() || WindowRegistry::find<frmSelectProtocol>()
-           || WindowRegistry::find<frmProtocolEditor>() || WindowRegistry::find<frmItems>();
+           || WindowRegistry::find<frmEditPatient>() || WindowRegistry::findLoaded(QStringLiteral("frmSelectProtocol"))
+           || WindowRegistry::findLoaded(QStringLiteral("frmProtocolEditor"))
+           || WindowRegistry::findLoaded(QStringLiteral("frmItems"));
 }
 
 void frmListPrograms::activated()

@@ -2,12 +2,13 @@
 
 #include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
+#include "core/model/ProtocolStore.h"
 #include "gui/Twips.h"
 #include "gui/WindowRegistry.h"
 #include "programs/frmExerciseParams.h"
 #include "programs/frmExerciseSelection.h"
 #include "core/model/ProgramSlots.h"
-#include "protocols/ProtocolStore.h"
+#include "core/model/ProtocolStore.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -79,25 +80,4 @@ void ProtocolPicker::LoadLstProtocol(qint32 ProtocolID)
     } catch (const std::exception &e) {
         MsgBox(ErrorBoxText(e), MsgButtons::OK, MsgIcon::None, QStringLiteral("Error in LoadLstProtocol"));
     }
-}
-
-void InitSelExsFromProtocol(qint32 ProtocolID)
-{
-    // Read whole first: the program changes in one step or not at all.
-    const std::vector<ExerciseRecord> rows = ProtocolID == 0 ? std::vector<ExerciseRecord>{}
-                                                             : ProtocolStore::loadExercises(ProtocolID);
-    frmExerciseParams::CloseOpen();
-    const int n = std::min<int>(int(rows.size()), kMaxExercises);
-    for (int i = 0; i < n; ++i) {
-        ExerciseRecord &slot = gProgram.Exercises[size_t(i)];
-        ExerciseRecord e = rows[size_t(i)];
-        e.Joint = slot.Joint; // these three are not stored with a protocol
-        e.Motion = slot.Motion;
-        e.Type = slot.Type;
-        slot = e;
-    }
-    gNumExercises = qint16(n);
-    ProgramSlots::renewAll();
-    if (auto *selection = WindowRegistry::find<frmExerciseSelection>())
-        selection->LoadSelectedExs();
 }

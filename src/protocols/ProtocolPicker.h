@@ -1,7 +1,7 @@
 #pragma once
 
 // What the protocol editor and the protocol selection dialog share: the "Protocol Name:"
-// list of protocols with its "Exercises:" list, and applying a protocol to the program.
+// list of protocols with its "Exercises:" list.
 
 #include <QObject>
 #include <QString>
@@ -38,7 +38,3 @@ signals:
 private:
     void cboProtocol_Click();
 };
-
-// The program's exercises become the protocol's, in their order, and the slots are
-// redrawn; key 0 empties the list. The program is not marked modified.
-void InitSelExsFromProtocol(qint32 ProtocolID);

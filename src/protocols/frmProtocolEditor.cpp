@@ -1,19 +1,18 @@
 #include "protocols/frmProtocolEditor.h"
 
+#include "core/model/Changes.h"
 #include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "core/services/MainServices.h"
+#include "core/model/ProtocolStore.h"
+#include "core/model/ProtocolWork.h"
 #include "core/model/modGlobals.h"
 #include "gui/ButtonArray.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
 #include "gui/WindowRegistry.h"
-#include "mainwindow/mdiCRN.h"
-#include "programs/frmExerciseParams.h"
 #include "programs/frmExerciseSelection.h"
 #include "protocols/ProtocolPicker.h"
-#include "protocols/ProtocolStore.h"
-#include "protocols/ProtocolWork.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -23,12 +22,6 @@
 namespace {
 
 enum Button { OK = 0, New = 1, Edit = 2, Delete = 3 };
-
-bool programEnding()
-{
-    auto *main = qobject_cast<mdiCRN *>(WindowRegistry::mainWindow());
-    return main && main->shuttingDown();
-}
 
 } // namespace
 
@@ -63,9 +56,24 @@ frmProtocolEditor::frmProtocolEditor(QWidget *parent) : Form(Kind::MdiChild, par
     Line1->setFrameShadow(QFrame::Sunken);
     Line1->setGeometry(Twips::rect(4800, 1080, 1080, 15));
 
+    // A protocol stored from the composition is listed; the end of it frees the commands.
+    connect(&changes(), &Changes::protocolStored, this, [this] {
+        if (isLoaded())
+            FillcboProtocol();
+    });
+    connect(&changes(), &Changes::compositionEnded, this, [this] {
+        if (isLoaded())
+            updateEnabled();
+    });
+
     CenterForm(this);
     FillcboProtocol();
     mainWindow().UpdateToolbar(ToolbarState::HelpOnly);
+}
+
+bool frmProtocolEditor::isLoaded() const
+{
+    return WindowRegistry::find<frmProtocolEditor>() == this;
 }
 
 frmProtocolEditor::~frmProtocolEditor() = default;
@@ -124,7 +132,7 @@ void frmProtocolEditor::startComposing(SelectionMode mode)
         const ProtocolStore::Entry editing{CurProtocolID(), m_picker->chosenName()};
         ProtocolWork::begin(editing);
         // The slots change only once the whole protocol is read.
-        if (!guarded(QStringLiteral("InitSelExsFromProtocol"), [&] { InitSelExsFromProtocol(editing.id); })) {
+        if (!guarded(QStringLiteral("InitSelExsFromProtocol"), [&] { ProtocolStore::loadIntoProgram(editing.id); })) {
             ProtocolWork::end();
             return;
         }
@@ -149,49 +157,6 @@ void frmProtocolEditor::DeleteProtocol(qint32 ProtocolID, bool Ask)
     FillcboProtocol();
 }
 
-bool frmProtocolEditor::SaveProtocol(const QString &Name)
-{
-    const bool stored = guarded(QStringLiteral("SaveProtocol"),
-                                [&Name] { ProtocolStore::saveProtocol(Name, ProtocolStore::programExercises()); });
-    if (stored)
-        FillcboProtocol();
-    return stored;
-}
-
-bool frmProtocolEditor::AddNewProtocol()
-{
-    const std::optional<QString> answer
-        = dialogs().inputBox(QStringLiteral("Enter the new protocol name"), QStringLiteral("Add Protocol"), QString());
-    if (!answer || answer->trimmed().isEmpty())
-        return false;
-    return SaveProtocol(*answer);
-}
-
-bool frmProtocolEditor::SaveEditedProtocol()
-{
-    // The protocol that "Edit" loaded, whatever the list shows now.
-    const std::optional<ProtocolStore::Entry> editing = ProtocolWork::editing();
-    if (!editing)
-        return false;
-    const bool stored = guarded(QStringLiteral("SaveEditedProtocol"), [&editing] {
-        ProtocolStore::replaceProtocol(editing->id, editing->name, ProtocolStore::programExercises());
-    });
-    if (stored)
-        FillcboProtocol();
-    return stored;
-}
-
-void frmProtocolEditor::EndComposition()
-{
-    const bool composing = ProtocolWork::composing();
-    ProtocolWork::end();
-    // Panel 2 shows the state of the program given back, no longer the protocol's.
-    if (composing)
-        mainWindow().SetStatusBarReady();
-    if (auto *editor = WindowRegistry::find<frmProtocolEditor>())
-        editor->updateEnabled();
-}
-
 void frmProtocolEditor::finishStates()
 {
     mainWindow().UpdateToolbar(gProgram.PatientID ? ToolbarState::PatientCurrent : ToolbarState::NoPatient);
@@ -202,13 +167,14 @@ bool frmProtocolEditor::queryUnload()
     if (m_closing)
         return true;
     m_closing = true;
-    const bool ending = programEnding();
+    const bool ending = mainWindow().shuttingDown();
     if (ProtocolWork::composing()) {
         // Closing the editor ends the composition as the selection window's Cancel would.
         ProtocolWork::end();
         if (!ending) {
             if (auto *selection = WindowRegistry::find<frmExerciseSelection>(); selection && selection->isShown()) {
-                frmExerciseParams::CloseOpen();
+                if (Form *params = WindowRegistry::findLoaded(QStringLiteral("frmExerciseParams")))
+                    params->unloadForm();
                 selection->hideForm();
             }
             mainWindow().UpdateMenu(MenuState::AllEnabled);

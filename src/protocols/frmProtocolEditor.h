@@ -2,7 +2,7 @@
 
 // The protocol editor: lists the stored protocols and the exercises of the chosen one,
 // deletes protocols, and starts composing a new protocol or editing one in the
-// exercise-selection window, which calls back to store it.
+// exercise-selection window, which stores it through the protocol work.
 
 #include "core/model/States.h"
 #include "gui/Form.h"
@@ -25,16 +25,6 @@ public:
 
     // ---- Public operations, in their order
     void FillcboProtocol();
-    // The composed list stored over the protocol that "Edit" loaded; false (reported)
-    // when nothing was stored and the composition goes on.
-    bool SaveEditedProtocol();
-    // The composed list stored under a name asked for; false when the name prompt was
-    // cancelled or left empty, or the store failed (reported).
-    bool AddNewProtocol();
-
-    // Ends a composition: the patient's program comes back and the editor is usable
-    // again. Nothing happens when no protocol is being composed.
-    static void EndComposition();
 
     // ---- Controls
     QLabel *lblProtocolName = nullptr;
@@ -53,8 +43,9 @@ private:
     void cmdOKCancel_Click(int index);
     void startComposing(SelectionMode mode);
     void DeleteProtocol(qint32 ProtocolID, bool Ask);
-    bool SaveProtocol(const QString &Name);
     void updateEnabled();
+    // Still the loaded editor: one that was closed hears no more changes.
+    bool isLoaded() const;
     void finishStates();
 
     ProtocolPicker *m_picker = nullptr;

@@ -1,10 +1,11 @@
 #include "protocols/frmSelectProtocol.h"
 
 #include "core/ErrorGuard.h"
+#include "core/services/MainServices.h"
+#include "core/model/ProtocolStore.h"
 #include "gui/ButtonArray.h"
 #include "gui/UiHelpers.h"
 #include "gui/WindowRegistry.h"
-#include "mainwindow/mdiCRN.h"
 #include "programs/frmExerciseSelection.h"
 #include "protocols/ProtocolPicker.h"
 
@@ -63,7 +64,7 @@ void frmSelectProtocol::cmdOKCancel_Click(int index)
     m_answered = true;
     showSelection();
     if (index == kOK)
-        guarded(QStringLiteral("InitSelExsFromProtocol"), [this] { InitSelExsFromProtocol(CurProtocolID()); });
+        guarded(QStringLiteral("InitSelExsFromProtocol"), [this] { ProtocolStore::loadIntoProgram(CurProtocolID()); });
     unloadForm();
 }
 
@@ -72,8 +73,7 @@ bool frmSelectProtocol::queryUnload()
     // The close box acts as "Cancel"; while the program ends no other window is shown.
     if (!m_answered) {
         m_answered = true;
-        auto *main = qobject_cast<mdiCRN *>(WindowRegistry::mainWindow());
-        if (!(main && main->shuttingDown()))
+        if (!mainWindow().shuttingDown())
             showSelection();
     }
     return true;

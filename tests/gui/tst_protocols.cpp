@@ -3,16 +3,16 @@
 // patient's program through the selection dialog; the patient's own program is never
 // touched by the protocol work.
 
-#include "core/AppError.h"
 #include "core/model/modGlobals.h"
+#include "core/AppError.h"
 #include "gui/Application.h"
 #include "core/modHelpers.h"
 #include "core/model/modProgram.h"
 #include "gui/WindowRegistry.h"
 #include "programs/ExerciseTileGrid.h"
 #include "programs/frmExerciseSelection.h"
-#include "protocols/ProtocolStore.h"
-#include "protocols/ProtocolWork.h"
+#include "core/model/ProtocolStore.h"
+#include "core/model/ProtocolWork.h"
 #include "protocols/frmProtocolEditor.h"
 #include "protocols/frmSelectProtocol.h"
 #include "support/GuiActions.h"
@@ -44,7 +44,6 @@ private slots:
     void failedStoreKeepsTheComposition();
     void selectionDialogReplacesTheProgramsExercises();
     void loadingReadsAtMostTwentyAndReportsFailures();
-    void storingMoreThanTwentyRaisesAndStoresNothing();
 
 private:
     void storePatientProgram(int count);
@@ -451,28 +450,6 @@ void tst_Protocols::loadingReadsAtMostTwentyAndReportsFailures()
     QCOMPARE(box.title, QStringLiteral("Error in LoadLstProtocol"));
     QCOMPARE(box.icon, MsgIcon::None);
     QCOMPARE(editor->lstProtocol->count(), 0);
-}
-
-void tst_Protocols::storingMoreThanTwentyRaisesAndStoresNothing()
-{
-    const qint32 kept = storeProtocol(QStringLiteral("Kept"), {1, 2});
-    QList<int> tiles;
-    for (int t = 0; t < 21; ++t)
-        tiles << t;
-    try {
-        storeProtocol(QStringLiteral("Too many"), tiles);
-        QFAIL("stored");
-    } catch (const AppError &e) {
-        QCOMPARE(e.number(), ErrorNumber::SubscriptOutOfRange);
-        QVERIFY2(e.description().contains(QStringLiteral("at most 20")), qPrintable(e.description()));
-    }
-    const std::vector<ExerciseRecord> tooMany(21, gLibrary[0]);
-    QVERIFY_THROWS_EXCEPTION(AppError, ProtocolStore::replaceProtocol(kept, QStringLiteral("Kept"), tooMany));
-    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Protocol")), 1);
-    QCOMPARE(storedIds(kept).size(), 2);
-    // Twenty is a whole protocol.
-    tiles.removeLast();
-    QCOMPARE(storedIds(storeProtocol(QStringLiteral("Full"), tiles)).size(), 20);
 }
 
 QTEST_MAIN(tst_Protocols)

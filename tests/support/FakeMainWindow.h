@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // Records what the core asks of the main window.
 class FakeMainWindow : public MainWindowServices
 {
@@ -12,6 +14,12 @@ public:
     FakeMainWindow() { m_installed.install<MainWindowServices>(*this); }
 
     void UpdateCaption() override { ++captionUpdates; }
+    bool shuttingDown() const override { return false; }
+    void showProtocolSelection() override
+    {
+        if (openProtocolSelection)
+            openProtocolSelection();
+    }
     // Lets pending events run, as the main window does.
     void SetStatusBar(const QString &statusStr) override;
     void UpdateToolbar(ToolbarState state) override;
@@ -22,6 +30,7 @@ public:
     QStringList programStates; // panel 2 at each status text: "Add", "Update" or "", a blank, the key
     QList<ToolbarState> toolbarStates;
     QList<MenuState> menuStates;
+    std::function<void()> openProtocolSelection; // the window test opens the real one
 
 private:
     ServiceInstaller m_installed;

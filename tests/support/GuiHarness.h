@@ -10,6 +10,7 @@
 #include "support/FakeVideoPlayback.h"
 #include "support/TestEnvironment.h"
 #include "gui/WindowRegistry.h"
+#include "protocols/frmSelectProtocol.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -23,6 +24,7 @@ struct GuiHarness
         window.setCentralWidget(area);
         window.resize(size);
         WindowRegistry::setMainWindow(&window, area);
+        main.openProtocolSelection = [] { WindowRegistry::show<frmSelectProtocol>(); };
         window.show();
     }
     ~GuiHarness()

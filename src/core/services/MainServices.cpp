@@ -10,6 +10,8 @@ class SilentMainWindow : public MainWindowServices
 {
 public:
     void UpdateCaption() override {}
+    bool shuttingDown() const override { return false; }
+    void showProtocolSelection() override {}
     void SetStatusBar(const QString &) override {}
     void UpdateToolbar(ToolbarState state) override { gToolbarState = state; }
     void UpdateMenu(MenuState state) override { gMenuState = state; }

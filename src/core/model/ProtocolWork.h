@@ -6,7 +6,7 @@
 // work ends, so nothing ever prints or stores a protocol as the patient's program.
 // No widgets here.
 
-#include "protocols/ProtocolStore.h"
+#include "core/model/ProtocolStore.h"
 
 #include <optional>
 
@@ -20,5 +20,16 @@ bool composing();
 std::optional<ProtocolStore::Entry> editing();
 // Gives the patient's program back; nothing happens when no protocol is being composed.
 void end();
+
+// The composed list stored under a name asked for; false when the name prompt was
+// cancelled or left empty, or the store failed (reported). The windows are told of a
+// stored protocol.
+bool AddNewProtocol();
+// The composed list stored over the protocol that "Edit" loaded, whatever the editor
+// shows now; false (reported) when nothing was stored and the composition goes on.
+bool SaveEditedProtocol();
+// Ends a composition: the patient's program comes back, panel 2 shows its state, and
+// the windows are told. Nothing is given back when no protocol is being composed.
+void EndComposition();
 
 } // namespace ProtocolWork

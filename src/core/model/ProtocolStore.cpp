@@ -1,7 +1,9 @@
-#include "protocols/ProtocolStore.h"
+#include "core/model/ProtocolStore.h"
 
 #include "core/AppError.h"
+#include "core/model/Changes.h"
 #include "core/model/ExerciseRows.h"
+#include "core/model/ProgramSlots.h"
 #include "core/db/Engine.h"
 #include "core/modHelpers.h"
 
@@ -92,6 +94,23 @@ std::vector<ExerciseRecord> programExercises()
 {
     const int n = std::clamp<int>(gNumExercises, 0, kMaxExercises);
     return {gProgram.Exercises.begin(), gProgram.Exercises.begin() + n};
+}
+
+void loadIntoProgram(qint32 protocolId)
+{
+    const std::vector<ExerciseRecord> rows = protocolId == 0 ? std::vector<ExerciseRecord>{} : loadExercises(protocolId);
+    const int n = std::min<int>(int(rows.size()), kMaxExercises);
+    for (int i = 0; i < n; ++i) {
+        ExerciseRecord &slot = gProgram.Exercises[size_t(i)];
+        ExerciseRecord e = rows[size_t(i)];
+        e.Joint = slot.Joint; // these three are not stored with a protocol
+        e.Motion = slot.Motion;
+        e.Type = slot.Type;
+        slot = e;
+    }
+    gNumExercises = qint16(n);
+    ProgramSlots::renewAll();
+    emit changes().exercisesReplaced();
 }
 
 } // namespace ProtocolStore

@@ -34,5 +34,10 @@ void deleteProtocol(qint32 protocolId);
 
 // The program's exercises 0 .. gNumExercises - 1.
 std::vector<ExerciseRecord> programExercises();
+// The program's exercises become the protocol's, in their order (each slot keeps its
+// joint, motion and type), and the windows are told; key 0 empties the list. Read whole
+// first: a failure raises and leaves the program as it was. The program is not marked
+// modified.
+void loadIntoProgram(qint32 protocolId);
 
 } // namespace ProtocolStore

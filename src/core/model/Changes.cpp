@@ -1,0 +1,7 @@
+#include "core/model/Changes.h"
+
+Changes &changes()
+{
+    static Changes instance;
+    return instance;
+}
