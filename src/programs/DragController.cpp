@@ -1,5 +1,4 @@
-#include "programs/frmExerciseSelection.h"
-#include "programs/ExerciseSelectionCommon.h"
+#include "programs/DragController.h"
 
 #include "core/services/MainServices.h"
 #include "core/model/modGlobals.h"
@@ -8,91 +7,106 @@
 #include "programs/ExerciseTileGrid.h"
 
 #include <QApplication>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
 #include <algorithm>
 
-// Dragging inside the selection window (tile onto slot, slot onto slot, slot back onto
-// the library) and the routing of the pointer and key events of its tiles and slots.
+DragController::DragController(QWidget *window) : m_window(window)
+{
+    m_picture = new QLabel(window);
+    m_picture->setObjectName(QStringLiteral("dragPicture"));
+    m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_picture->setFrameShape(QFrame::Box);
+    m_picture->setScaledContents(true);
+    m_picture->resize(70, 53);
+    m_picture->hide();
+}
 
-using namespace ExerciseSelection;
+DragController::~DragController()
+{
+    if (m_drag.pressed)
+        qApp->removeEventFilter(this);
+}
 
-// ------------------------------------------------------------------ dragging
+void DragController::setTargets(ExerciseTileFrame *library, const std::vector<QLabel *> &slotPictures,
+                                const std::vector<QLabel *> &slotCaptions, QWidget *filters)
+{
+    m_library = library;
+    m_slotPictures = slotPictures;
+    m_slotCaptions = slotCaptions;
+    m_filters = filters;
+}
 
-void frmExerciseSelection::beginPress(const DragSource &source, const QPoint &globalPos)
+void DragController::press(const Source &source, const QPoint &globalPos)
 {
     if (!m_drag.pressed)
         qApp->installEventFilter(this);
     m_drag = {true, false, source, globalPos};
 }
 
-QPixmap frmExerciseSelection::sourcePicture(const DragSource &source) const
+QPixmap DragController::sourcePicture(const Source &source) const
 {
     if (source.kind == ProgramSlots::SourceKind::Tile)
-        return SrcFrame->tilePicture(source.index);
+        return m_library->tilePicture(source.index);
     if (source.kind == ProgramSlots::SourceKind::Slot && source.index >= 0 && source.index < kMaxExercises)
-        return TargetIm[size_t(source.index)]->pixmap();
+        return m_slotPictures[size_t(source.index)]->pixmap();
     return {};
 }
 
-void frmExerciseSelection::dragMove(const QPoint &globalPos)
+void DragController::dragMove(const QPoint &globalPos)
 {
     if (!m_drag.started) {
         if ((globalPos - m_drag.pressGlobal).manhattanLength() < QApplication::startDragDistance())
             return;
         m_drag.started = true;
-        grabMouse();
-        dragPicture->setPixmap(sourcePicture(m_drag.source));
-        dragPicture->show();
-        dragPicture->raise();
+        m_window->grabMouse();
+        m_picture->setPixmap(sourcePicture(m_drag.source));
+        m_picture->show();
+        m_picture->raise();
     }
-    const QPoint local = mapFromGlobal(globalPos);
-    dragPicture->move(local - QPoint(dragPicture->width() / 2, dragPicture->height() / 2));
-    QWidget *under = childAt(local);
+    const QPoint local = m_window->mapFromGlobal(globalPos);
+    m_picture->move(local - QPoint(m_picture->width() / 2, m_picture->height() / 2));
+    QWidget *under = m_window->childAt(local);
     if (!under)
         return;
-    const auto desc = std::find(DescLabel.begin(), DescLabel.end(), under);
-    if (desc != DescLabel.end()) {
-        DescLabel_DragOver(int(desc - DescLabel.begin()), under->mapFromGlobal(globalPos));
-    } else if (under == Frame1 || Frame1->isAncestorOf(under)) {
-        mainWindow().SetStatusBarReady();
+    const auto desc = std::find(m_slotCaptions.begin(), m_slotCaptions.end(), under);
+    if (desc != m_slotCaptions.end()) {
+        emit draggedOverCaption(int(desc - m_slotCaptions.begin()), under->mapFromGlobal(globalPos));
+    } else if (under == m_filters || m_filters->isAncestorOf(under)) {
+        emit draggedOverFilters();
     }
 }
 
-void frmExerciseSelection::dragRelease(const QPoint &globalPos)
+void DragController::dragRelease(const QPoint &globalPos)
 {
-    const DragSource source = m_drag.source;
+    const Source source = m_drag.source;
     endDrag();
-    QWidget *under = childAt(mapFromGlobal(globalPos));
+    QWidget *under = m_window->childAt(m_window->mapFromGlobal(globalPos));
     if (!under)
         return;
-    const auto slot = std::find(TargetIm.begin(), TargetIm.end(), under);
-    if (slot != TargetIm.end()) {
-        DropSelectedEx(qint16(slot - TargetIm.begin()), source);
-    } else if (under == SrcFrame) {
-        // A drop on a tile's caption is not taken; on its image or the free space it is.
-        if (SrcFrame->captionAt(SrcFrame->mapFromGlobal(globalPos)) < 0)
-            DeleteTarget(source);
-    }
+    const auto slot = std::find(m_slotPictures.begin(), m_slotPictures.end(), under);
+    if (slot != m_slotPictures.end())
+        emit droppedOnSlot(int(slot - m_slotPictures.begin()), source);
+    else if (under == m_library)
+        emit droppedOnLibrary(source, m_library->mapFromGlobal(globalPos));
 }
 
-void frmExerciseSelection::endDrag()
+void DragController::endDrag()
 {
     if (m_drag.started) {
-        releaseMouse();
-        dragPicture->hide();
+        m_window->releaseMouse();
+        m_picture->hide();
     }
     if (m_drag.pressed)
         qApp->removeEventFilter(this);
     m_drag = {};
 }
 
-// ------------------------------------------------------------------ events
-
-bool frmExerciseSelection::eventFilter(QObject *watched, QEvent *event)
+// Installed on the application from the press to the release: every pointer move goes to
+// the drag, wherever the pointer is.
+bool DragController::eventFilter(QObject *, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (m_drag.pressed) {
@@ -115,56 +129,5 @@ bool frmExerciseSelection::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-
-    auto *w = qobject_cast<QWidget *>(watched);
-    if (w && w == SrcFrame) {
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove) {
-            auto *me = static_cast<QMouseEvent *>(event);
-            const QPoint pos = me->position().toPoint();
-            const int image = SrcFrame->imageAt(pos);
-            if (type == QEvent::MouseButtonPress && image >= 0) {
-                SrcIm_MouseDown(image, me->globalPosition().toPoint());
-            } else if (type == QEvent::MouseButtonDblClick && image >= 0) {
-                SrcIm_DblClick(image);
-            } else if (type == QEvent::MouseMove) {
-                const int tile = image >= 0 ? image : SrcFrame->captionAt(pos);
-                if (tile >= 0 && size_t(tile) < gLibrary.size())
-                    mainWindow().SetStatusBar(QStringLiteral("Exercise: ") + gLibrary[size_t(tile)].Desc);
-                else
-                    mainWindow().SetStatusBarReady();
-            }
-            return true;
-        }
-    } else if (w && w == TargetFrame) {
-        if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
-            if (SelectedSlot > -1)
-                DeleteSelectedEx(SelectedSlot);
-            return true;
-        }
-        if (type == QEvent::FocusOut)
-            TgtSelectedRect->hide();
-        else if (type == QEvent::MouseMove) {
-            mainWindow().SetStatusBarReady();
-            return true;
-        }
-    } else if (w && w->parentWidget() == TargetFrame && w->property("index").isValid()) {
-        const int i = w->property("index").toInt();
-        const bool isImage = w == TargetIm[size_t(i)];
-        if (isImage && type == QEvent::MouseButtonPress) {
-            TargetIm_MouseDown(i, static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
-            return true;
-        }
-        if (isImage && type == QEvent::MouseButtonDblClick) {
-            TargetIm_DblClick(i);
-            return true;
-        }
-        if (type == QEvent::MouseMove) {
-            if (w != NumLabel[size_t(i)] && i < gNumExercises)
-                mainWindow().SetStatusBar(QStringLiteral("Exercise: ") + ExerciseSummaryText(i));
-            else
-                mainWindow().SetStatusBarReady(); // a slot number or an empty slot
-            return true; // not passed on to the panel, which would reset the text
-        }
-    }
-    return Form::eventFilter(watched, event);
+    return false;
 }

@@ -1,155 +1,108 @@
-#include "programs/frmExerciseSelection.h"
-#include "programs/frmExerciseParams.h"
+#include "programs/FilterPanel.h"
 #include "programs/ExerciseSelectionCommon.h"
 
 #include "core/BusyGuard.h"
-#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
+#include "core/model/modClinic.h"
+#include "core/modHelpers.h"
+#include "core/services/Dialogs.h"
 #include "core/files/FileResolver.h"
 #include "core/services/MainServices.h"
-#include "core/model/modClinic.h"
 #include "core/model/modGlobals.h"
-#include "core/modHelpers.h"
 #include "core/model/modProgram.h"
 #include "gui/WindowRegistry.h"
 #include "gui/frmProgress.h"
 #include "programs/ExerciseTileGrid.h"
 
+#include <QApplication>
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QImageReader>
+#include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
-#include <QScrollBar>
+#include <QPainter>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <cmath>
-
-// The library side of the selection window: the tile grid with its pictures and the
-// three filter lists that narrow it.
 
 using namespace ExerciseSelection;
 
-// ------------------------------------------------------------------ pictures
+namespace {
 
-QPixmap frmExerciseSelection::iconPicture(const QString &iconName, QString *error)
+// The filter lists' entries drawn from the list's left edge, as the designed lists drew
+// them: the style's own text margins would cut "Range of Motion" in an 81-pixel list.
+class FilterEntryDelegate : public QStyledItemDelegate
 {
-    const QString path = FileResolver::mediaFile(gIconPath, iconName);
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile())
-        return {}; // a missing picture leaves its place empty
-    // Decoded once per file at the size it is shown at; a file written anew is read again.
-    const QDateTime written = info.lastModified();
-    const auto cached = m_icons.constFind(path);
-    if (cached != m_icons.constEnd() && cached->written == written)
-        return cached->picture; // a broken one was reported when it was read
-    QImageReader reader(path);
-    reader.setScaledSize(ExerciseTileFrame::pictureSize());
-    const QImage image = reader.read();
-    CachedIcon entry{written, image.isNull() ? QPixmap() : QPixmap::fromImage(image)};
-    m_icons.insert(path, entry);
-    if (image.isNull() && error)
-        *error = reader.errorString();
-    return entry.picture;
-}
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
 
-// ------------------------------------------------------------------ tile grid
-
-void frmExerciseSelection::CreateExChoiceControls()
-{
-    ChoiceRowPitch = ExerciseTileFrame::kRowPitch;
-    frmProgress *progress = WindowRegistry::get<frmProgress>();
-    progress->InitProgress(gNumLibrary);
-    progress->setCaption(QStringLiteral("Loading Exercise Library"));
-    QCoreApplication::processEvents();
-    SrcFrame->createTiles(gNumLibrary);
-    // The tiles are drawn, not created one by one; the bar still moves through the load,
-    // in steps of 4 % (each step repaints the bar at once).
-    for (int i = 0; i < gNumLibrary; i += std::max(1, gNumLibrary / 25))
-        progress->UpdateProgress(i + 1);
-    progress->UpdateProgress(gNumLibrary);
-    progress->DestroyProgress();
-    mainWindow().SetStatusBarReady();
-    UpdateExChoiceGrid();
-}
-
-void frmExerciseSelection::UpdateExChoiceGrid()
-{
-    const int n = std::max<int>(0, gNumLibrary);
-    PictLoaded.assign(size_t(n) + 1, false);
-    // The tiles show other exercises now: none keeps what it showed before.
-    SrcFrame->clearTiles();
-    SrcFrame->setShownCount(n);
-    const int height = n > 5 ? SrcFrame->captionRect(n - 1).top() + ExerciseTileFrame::kCaptionHeight
-                                   + ExerciseTileFrame::kImageTop
-                             : ChoiceOuterFrame->height() + 1;
-    SrcFrame->resize(463, height);
-    VScroll1->setMaximum(n > 0 ? (n - 1) / ExerciseTileFrame::kColumns : 0);
-    SrcSelectedRect->hide();
-    placeSrcFrame();
-}
-
-void frmExerciseSelection::placeSrcFrame()
-{
-    SrcFrame->move(-1, -(VScroll1->value() * ExerciseTileFrame::kRowPitch));
-}
-
-void frmExerciseSelection::LoadPictsInSight()
-{
-    const int n = std::min<int>(gNumLibrary, int(gLibrary.size()));
-    if (PictLoaded.size() < size_t(n) + 1)
-        PictLoaded.resize(size_t(n) + 1, false);
-    const int topRow = int(std::nearbyint(double(-SrcFrame->y()) / ExerciseTileFrame::kRowPitch));
-    const int first = std::max(0, topRow * ExerciseTileFrame::kColumns);
-    const int last = std::min(first + 9, std::min(n, SrcFrame->tileCount()) - 1);
-    QString firstError;
-    for (int i = first; i <= last; ++i) {
-        if (PictLoaded[size_t(i)])
-            continue;
-        // Marked first: a failing picture is reported once and never loaded again.
-        PictLoaded[size_t(i)] = true;
-        const ExerciseRecord &e = gLibrary[size_t(i)];
-        QString error;
-        SrcFrame->setTilePicture(i, iconPicture(e.Icon, &error));
-        if (!error.isEmpty() && firstError.isEmpty())
-            firstError = error;
-        SrcFrame->setTileCaption(i, e.AbbrevDesc, e.Movie.isEmpty() ? QColor(Qt::black) : kClipBlue);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (opt.state & QStyle::State_Active) ? QPalette::Active
+                                                                                : QPalette::Inactive;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                    : QPalette::Text));
+        painter->drawText(opt.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter->restore();
     }
-    if (!firstError.isEmpty())
-        MsgBox(QStringLiteral("Error") + QString::number(kInvalidPicture) + QLatin1Char(' ') + firstError, MsgButtons::OK,
-               MsgIcon::None, QStringLiteral("Error in LoadPictsInSight"));
-}
 
-void frmExerciseSelection::SrcIm_MouseDown(int i, const QPoint &globalPos)
-{
-    SrcSelectedRect->move(SrcFrame->imageRect(i).topLeft());
-    SrcSelectedRect->show();
-    SrcSelectedRect->raise();
-    TgtSelectedRect->hide();
-    SelectedSlot = -1;
-    AutoScrollArmed = false;
-    beginPress({ProgramSlots::SourceKind::Tile, i}, globalPos);
-}
-
-void frmExerciseSelection::SrcIm_DblClick(int i)
-{
-    if (gNumExercises >= kMaxExercises) {
-        showFullMessage();
-        return;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        return {opt.fontMetrics.horizontalAdvance(opt.text), opt.fontMetrics.height()};
     }
-    gParamsSource = ParamsSource::LibraryExercise;
-    gParamsIndex = qint16(i);
-    showParamsDialog();
-}
+};
 
-void frmExerciseSelection::showParamsDialog()
+} // namespace
+
+FilterPanel::FilterPanel(QWidget *window) : QObject(window)
 {
-    // A dialog open for another target closes first, its edits dropped.
-    frmExerciseParams::Open();
+    Frame1 = new QGroupBox(QStringLiteral("View"), window);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(472, 0, 97, 337);
+    setTextColor(Frame1, kNavy);
+    struct Design
+    {
+        const char *caption;
+        const char *tag;
+        int labelTop;
+        QRect list;
+    };
+    const Design designs[3] = {{"Joint:", "Joint", 12, {8, 28, 81, 82}},
+                               {"Pattern:", "Motion", 112, {8, 128, 81, 95}},
+                               {"Type:", "Type", 224, {8, 240, 81, 82}}};
+    for (int i = 0; i < 3; ++i) {
+        auto *label = makeLabel(Frame1, QStringLiteral("ViewLabel_%1").arg(i), QString::fromLatin1(designs[i].caption),
+                                {8, designs[i].labelTop, 81, 15});
+        setTextColor(label, kNavy);
+        auto *list = new QListWidget(Frame1);
+        list->setObjectName(QStringLiteral("ViewList_%1").arg(i));
+        list->setProperty("tag", QString::fromLatin1(designs[i].tag));
+        list->setGeometry(designs[i].list);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // The lists never scroll sideways: the longest entry fits in the list's width.
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setTextElideMode(Qt::ElideNone);
+        list->setItemDelegate(new FilterEntryDelegate(list));
+        connect(list, &QListWidget::itemSelectionChanged, this, [this, i] { ViewList_Click(i); });
+        ViewLabel.push_back(label);
+        ViewList.push_back(list);
+    }
 }
-// ------------------------------------------------------------------ filter lists
 
-LibraryFilter::Selection frmExerciseSelection::selection(int list) const
+LibraryFilter::Selection FilterPanel::selection(int list) const
 {
     LibraryFilter::Selection s;
     const QListWidget *w = ViewList[size_t(list)];
@@ -165,7 +118,7 @@ LibraryFilter::Selection frmExerciseSelection::selection(int list) const
     return s;
 }
 
-QStringList frmExerciseSelection::columnTexts(int list) const
+QStringList FilterPanel::columnTexts(int list) const
 {
     QStringList texts;
     if (list == 0) {
@@ -186,7 +139,7 @@ QStringList frmExerciseSelection::columnTexts(int list) const
     return texts;
 }
 
-void frmExerciseSelection::fillList(int list)
+void FilterPanel::fillList(int list)
 {
     FillingLists = true;
     QListWidget *w = ViewList[size_t(list)];
@@ -199,7 +152,7 @@ void frmExerciseSelection::fillList(int list)
     FillingLists = false;
 }
 
-void frmExerciseSelection::applyFilter()
+void FilterPanel::applyFilter()
 {
     using LibraryFilter::Column;
     const QString filter = LibraryFilter::joinCriteria({LibraryFilter::criteria(Column::Joint, m_selections[0]),
@@ -214,18 +167,17 @@ void frmExerciseSelection::applyFilter()
     if (!c.sql.isEmpty() || !restoreWholeLibrary())
         ReloadLibraryArrayFiltered();
     ++m_filterReloads;
-    UpdateExChoiceGrid();
-    LoadPictsInSight();
+    emit libraryFiltered();
 }
 
-void frmExerciseSelection::keepWholeLibrary()
+void FilterPanel::keepWholeLibrary()
 {
     m_wholeLibrary = gLibrary;
     m_wholeSource = gLibraryRs.get();
     m_wholeCount = gLibraryRs ? gLibraryRs->RecordCount() : -1;
 }
 
-bool frmExerciseSelection::restoreWholeLibrary()
+bool FilterPanel::restoreWholeLibrary()
 {
     // Only while the snapshot is the one the copy was read from.
     if (!gLibraryRs || gLibraryRs.get() != m_wholeSource || gLibraryRs->RecordCount() != m_wholeCount
@@ -236,7 +188,7 @@ bool frmExerciseSelection::restoreWholeLibrary()
     return true;
 }
 
-void frmExerciseSelection::ViewList_Click(int list)
+void FilterPanel::ViewList_Click(int list)
 {
     if (FillingLists)
         return;
@@ -254,7 +206,7 @@ void frmExerciseSelection::ViewList_Click(int list)
     }
 }
 
-void frmExerciseSelection::runListClick(int list)
+void FilterPanel::runListClick(int list)
 {
     using LibraryFilter::Column;
     BusyGuard busy;
@@ -262,9 +214,9 @@ void frmExerciseSelection::runListClick(int list)
     m_selections[size_t(list)] = selection(list);
     for (int i = list + 1; i < 3; ++i)
         m_selections[size_t(i)] = {};
-    JointCriteria = LibraryFilter::criteria(Column::Joint, m_selections[0]);
-    MotionCriteria = LibraryFilter::criteria(Column::Motion, m_selections[1]);
-    TypeCriteria = LibraryFilter::criteria(Column::Type, m_selections[2]);
+    emit criteriaChanged(LibraryFilter::criteria(Column::Joint, m_selections[0]),
+                         LibraryFilter::criteria(Column::Motion, m_selections[1]),
+                         LibraryFilter::criteria(Column::Type, m_selections[2]));
     QCoreApplication::processEvents();
     guarded(QStringLiteral("ViewList_Click"), [this, list] {
         applyFilter();
@@ -274,12 +226,10 @@ void frmExerciseSelection::runListClick(int list)
     m_listBusy = false;
 }
 
-void frmExerciseSelection::InitListBoxes()
+void FilterPanel::InitListBoxes()
 {
     FillingLists = true;
-    JointCriteria.clear();
-    MotionCriteria.clear();
-    TypeCriteria.clear();
+    emit criteriaChanged({}, {}, {});
     m_selections = {};
     // A filter that an earlier instance of the window left on the library snapshot goes
     // too; this instance's cache was loaded whole.
@@ -297,6 +247,5 @@ void frmExerciseSelection::InitListBoxes()
         }
         ViewList_Click(i);
     }
-    UpdateExChoiceGrid();
     FillingLists = false;
 }

@@ -7,18 +7,20 @@
 
 
 #include "gui/Form.h"
-#include "core/model/LibraryFilter.h"
 #include "core/model/ProgramSlots.h"
+#include "core/model/LibraryFilter.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
 
-#include <array>
+#include <memory>
 #include <vector>
 
+class DragController;
 class ExerciseTileFrame;
+class FilterPanel;
 class QButtonGroup;
 class QComboBox;
 class QFrame;
@@ -99,10 +101,9 @@ public:
     qint16 ChoiceRowPitch = 0;
     std::vector<bool> PictLoaded;
     bool AutoScrollArmed = false;
-    bool FillingLists = false;
-    bool isDragging() const { return m_drag.started; }
+    bool isDragging() const;
     // How many times the library cache was rebuilt from the filter (since load).
-    int filterReloads() const { return m_filterReloads; }
+    int filterReloads() const;
 
 protected:
     void activated() override;
@@ -115,6 +116,7 @@ private:
     void buildProgramPanel();
     void buildFilterLists();
     void buildCommands();
+    void connectDrags();
 
     // Commands
     void cmdOKCancel_Click(int index);
@@ -130,6 +132,7 @@ private:
     void placeSrcFrame();
     void SrcIm_MouseDown(int i, const QPoint &globalPos);
     void SrcIm_DblClick(int i);
+    void SrcFrame_DragDrop(const DragSource &source, const QPoint &pos);
 
     // Program panel
     void ShowSelEx(int i, QStringList *errors);
@@ -140,6 +143,7 @@ private:
     void showFullMessage();
     void TargetIm_MouseDown(int i, const QPoint &globalPos);
     void TargetIm_DblClick(int i);
+    void TargetIm_DragDrop(int i, const DragSource &source);
     void DescLabel_DragOver(int i, const QPoint &posInLabel);
     void ShowAllBtn_Click();
     void ToggleShowAll(bool state);
@@ -148,23 +152,8 @@ private:
     void showParamsDialog();
 
     // Filter lists
-    void ViewList_Click(int list);
-    void runListClick(int list);
-    void fillList(int list);
-    void applyFilter();
-    // The cache as loaded (the whole snapshot): "(All)" in every list takes it back
-    // without reading the snapshot again.
-    void keepWholeLibrary();
-    bool restoreWholeLibrary();
-    LibraryFilter::Selection selection(int list) const;
-    QStringList columnTexts(int list) const;
-
-    // Dragging inside the window
-    void beginPress(const DragSource &source, const QPoint &globalPos);
-    void dragMove(const QPoint &globalPos);
-    void dragRelease(const QPoint &globalPos);
-    void endDrag();
-    QPixmap sourcePicture(const DragSource &source) const;
+    void Frame1_DragOver();
+    void showCriteria(const QString &joint, const QString &motion, const QString &type);
 
     // The icon at tile size, from the cache when its file was read before.
     QPixmap iconPicture(const QString &iconName, QString *error);
@@ -176,22 +165,8 @@ private:
     };
     QHash<QString, CachedIcon> m_icons;
 
-    struct DragState
-    {
-        bool pressed = false;
-        bool started = false;
-        DragSource source;
-        QPoint pressGlobal;
-    };
-    DragState m_drag;
-    std::array<LibraryFilter::Selection, 3> m_selections;
-    QString m_lastFilter;
-    bool m_listBusy = false;
-    std::array<bool, 3> m_pendingClick{};
+    FilterPanel *m_filters = nullptr;
+    std::unique_ptr<DragController> m_drags;
     bool m_showAllBusy = false;
     bool m_commandBusy = false;
-    int m_filterReloads = 0;
-    std::vector<ExerciseRecord> m_wholeLibrary;
-    const void *m_wholeSource = nullptr; // the snapshot it was read from
-    int m_wholeCount = -1;
 };
