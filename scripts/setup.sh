@@ -7,7 +7,7 @@ build="$1"; shift
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev libqt6multimediawidgets6
   gstreamer1.0-plugins-good gstreamer1.0-tools libsqlite3-dev zlib1g-dev libsodium-dev fonts-liberation fonts-liberation2
-  fonts-wine xdg-utils poppler-utils zip unzip sqlite3 xvfb xauth)
+  fonts-wine xdg-utils poppler-utils zip unzip sqlite3 xvfb xauth clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

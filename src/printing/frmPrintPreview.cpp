@@ -276,8 +276,8 @@ void frmPrintPreview::layoutViewport()
     VScroll1->setGeometry(w - extent, 0, extent, std::max(0, h - extent));
     HScroll1->setGeometry(0, h - extent, std::max(0, w - extent), extent);
     PatchPict->setGeometry(w - extent, h - extent, extent, extent);
-    for (QWidget *w : {static_cast<QWidget *>(VScroll1), static_cast<QWidget *>(HScroll1), PatchPict})
-        w->raise();
+    for (QWidget *bar : {static_cast<QWidget *>(VScroll1), static_cast<QWidget *>(HScroll1), PatchPict})
+        bar->raise();
     RecalcSizes();
 }
 

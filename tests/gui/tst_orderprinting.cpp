@@ -16,6 +16,7 @@
 #include "printing/PrintDocument.h"
 #include "printing/frmPrintPreview.h"
 #include "support/ExternalTools.h"
+#include "support/PrintJobFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/StoreFixtures.h"
 #include "support/TestEnvironment.h"
@@ -29,12 +30,6 @@
 #include <QtTest>
 
 namespace {
-
-int pdfPageCount(const QString &path)
-{
-    static const QRegularExpression count(QStringLiteral("Pages: +(\\d+)"));
-    return count.match(pdfTool(QStringLiteral("pdfinfo"), {path})).captured(1).toInt();
-}
 
 void storeItem(qint32 invoiceId, int rank, const QString &part, const QString &description, qint64 price)
 {
@@ -59,13 +54,9 @@ class tst_OrderPrinting : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<mdiCRN> m_main;
-    std::unique_ptr<PrintDispatcher> m_printing;
-    std::unique_ptr<ServiceInstaller> m_installed;
-    QTemporaryDir m_out;
-    QString m_pdf;
+    std::unique_ptr<PrintJobFixture> m_job;
 
-    void menu(const QString &name) { m_main->menuItem(name)->trigger(); }
+    void menu(const QString &name) { m_job->menu(name); }
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
@@ -84,23 +75,12 @@ private slots:
         gClinic.ShipMethod = QStringLiteral("UPS Ground");
         gOrderInfo.OrderFax = QStringLiteral("800-555-0101");
         gOrderInfo.OrderPhone = QStringLiteral("800-555-0100");
-        m_main = std::make_unique<mdiCRN>();
-        m_main->UpdateToolbar(ToolbarState::PatientCurrent);
-        m_main->UpdateMenu(MenuState::AllEnabled);
-        m_printing = std::make_unique<PrintDispatcher>();
-        m_installed = std::make_unique<ServiceInstaller>();
-        m_installed->install<PrintService>(*m_printing);
-        m_pdf = m_out.filePath(QStringLiteral("job%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()));
-        qputenv("CORVANE_PRINT_TO", m_pdf.toLocal8Bit());
+        m_job = std::make_unique<PrintJobFixture>();
     }
     void cleanup()
     {
-        m_installed.reset();
-        m_printing.reset();
-        WindowRegistry::unloadAll();
-        m_main.reset();
+        m_job.reset();
         m_env.reset();
-        qunsetenv("CORVANE_PRINT_TO");
     }
 
     // Patient A's order form shows A's order; patient B's, printed next, none of it.
@@ -130,8 +110,8 @@ private slots:
         menu(QStringLiteral("mnuPrintVideo"));
 
         QCOMPARE(seam.count(QStringLiteral("message")), 0);
-        QCOMPARE(pdfPageCount(m_pdf), 1);
-        const QString form = pdfText(m_pdf, true);
+        QCOMPARE(pdfPageCount(m_job->pdf()), 1);
+        const QString form = pdfText(m_job->pdf(), true);
         for (const char *expected :
              {"Lakeside Therapy, 555-0142", "1. BILL TO:", "2. SHIP TO:", "Billing address", "9 Shore Ln",
               "3. TAPE CONTENT", "Patient: Able, Amy", "Heel slide 2", "CHECKSUM: 1306", "4. PAYMENT METHOD",
@@ -144,7 +124,7 @@ private slots:
         const qint32 b = addPatient(QStringLiteral("Baker, Bob"));
         choosePatient(b, QStringLiteral("Baker, Bob"));
         menu(QStringLiteral("mnuPrintVideo"));
-        const QString formB = pdfText(m_pdf, true).simplified();
+        const QString formB = pdfText(m_job->pdf(), true).simplified();
         QVERIFY(formB.contains(QStringLiteral("Patient: Baker, Bob")));
         QVERIFY(!formB.contains(QStringLiteral("Exercise Video")) && !formB.contains(QStringLiteral("Gym Ball")));
         QVERIFY(formB.contains(QStringLiteral("= $__________")));
@@ -161,8 +141,8 @@ private slots:
         gProgram.Exercises[0].Reps = 12;
         menu(QStringLiteral("mnuPrintPatientRecord"));
         QCOMPARE(seam.count(QStringLiteral("message")), 0);
-        QCOMPARE(pdfPageCount(m_pdf), 1);
-        const QString text = pdfText(m_pdf, true).simplified();
+        QCOMPARE(pdfPageCount(m_job->pdf()), 1);
+        const QString text = pdfText(m_job->pdf(), true).simplified();
         for (const char *expected : {"Site #: 1000", "Patient: Doe, Jane", "EXERCISE PROGRAM", "Nbr Code Description Reps Hold Sets",
                                      "1 C7 Wall push-up 12 0s 0", "EXERCISE LOG", "Date Notes", "Signature: ____"})
             QVERIFY2(text.contains(QLatin1String(expected)), expected);
@@ -187,15 +167,15 @@ private slots:
                                             " and the codes of the exercises on the tape must add up to a whole number"
                                             " from -2147483648 to 2147483647.")});
         QCOMPARE(seam.asked().first().request.title, QStringLiteral("Error in PrintDocument"));
-        QVERIFY(!m_printing->jobOpen());
-        QVERIFY(!QFile::exists(m_pdf) || pdfPageCount(m_pdf) == 0);
+        QVERIFY(!m_job->printing().jobOpen());
+        QVERIFY(!QFile::exists(m_job->pdf()) || pdfPageCount(m_job->pdf()) == 0);
         QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(!BusyGuard::isBusy());
-        QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Printing failed"));
+        QCOMPARE(m_job->main().statusPanel(1)->text(), QStringLiteral("Printing failed"));
         // The next job works.
         gSiteNumber = 5;
         menu(QStringLiteral("mnuPrintVideo"));
-        QVERIFY(pdfText(m_pdf, true).contains(QStringLiteral("CHECKSUM: 1017")));
+        QVERIFY(pdfText(m_job->pdf(), true).contains(QStringLiteral("CHECKSUM: 1017")));
     }
 
     // The preview at zoom 1 draws exactly what the printer is given.
@@ -211,7 +191,7 @@ private slots:
         gProgram.PatientName = QStringLiteral("Doe, Jane");
         gProgram.ShipMethod = QStringLiteral("UPS 2-Day");
         gProgram.Items[0] = {QStringLiteral("P002"), QStringLiteral("Band Kit"), 1, Currency::fromTenThousandths(100000)};
-        frmPrintPreview preview(*m_printing, kind);
+        frmPrintPreview preview(m_job->printing(), kind);
         QCOMPARE(preview.statusPanel->text(), QStringLiteral("Page: 1 of 1"));
         preview.button(QStringLiteral("ZoomIn"))->trigger();
         QCOMPARE(gZoom, 1.0f);

@@ -18,6 +18,7 @@
 #include "printing/frmPrintPreview.h"
 #include "platform/DesktopShell.h"
 #include "support/ExternalTools.h"
+#include "support/PrintJobFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 
@@ -203,19 +204,15 @@ class PrintingTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<mdiCRN> m_main;
-    std::unique_ptr<PrintDispatcher> m_printing;
-    std::unique_ptr<ServiceInstaller> m_installed;
-    QTemporaryDir m_out;
-    QString m_pdf;
+    std::unique_ptr<PrintJobFixture> m_job;
 
-    void menu(const QString &name) { m_main->menuItem(name)->trigger(); }
+    void menu(const QString &name) { m_job->menu(name); }
     // Jobs go to the shared printer, set to a PDF file, so the dialog gate is the real one.
     void printToSharedPrinter()
     {
         qunsetenv("CORVANE_PRINT_TO");
         sharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-        sharedPrinter().setOutputFileName(m_pdf);
+        sharedPrinter().setOutputFileName(m_job->pdf());
     }
 
 private slots:
@@ -232,21 +229,11 @@ private slots:
         gOrderInfo.OrderPhone = QStringLiteral("800-555-0100");
         gZoom = 1.0f;
         setProgram(5);
-        m_main = std::make_unique<mdiCRN>();
-        m_main->UpdateToolbar(ToolbarState::PatientCurrent);
-        m_main->UpdateMenu(MenuState::AllEnabled);
-        m_printing = std::make_unique<PrintDispatcher>();
-        m_installed = std::make_unique<ServiceInstaller>();
-        m_installed->install<PrintService>(*m_printing);
-        m_pdf = m_out.filePath(QStringLiteral("job%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()));
-        qputenv("CORVANE_PRINT_TO", m_pdf.toLocal8Bit());
+        m_job = std::make_unique<PrintJobFixture>();
     }
     void cleanup()
     {
-        m_installed.reset();
-        m_printing.reset();
-        WindowRegistry::unloadAll();
-        m_main.reset();
+        m_job.reset();
         m_env.reset();
         for (int k = 0; k <= 4; ++k)
             setDocumentRoutine(DocumentKind(k), {});
@@ -277,16 +264,16 @@ private slots:
         gPrintPatientCover = cover;
         gZoom = 0.75f;
         if (command == QLatin1String("Print"))
-            m_main->toolbarButton(command)->trigger();
+            m_job->main().toolbarButton(command)->trigger();
         else
             menu(command);
-        QCOMPARE(pdfPages(m_pdf), pages);
+        QCOMPARE(pdfPages(m_job->pdf()), pages);
         QCOMPARE(seam.count(QStringLiteral("printer")), dialogs);
         QCOMPARE(seam.count(QStringLiteral("message")), 0);
         QVERIFY(!gSkipPrintDialog);
-        QVERIFY(!m_printing->jobOpen());
+        QVERIFY(!m_job->printing().jobOpen());
         QCOMPARE(gZoom, 0.75f);
-        QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Status: Ready"));
+        QCOMPARE(m_job->main().statusPanel(1)->text(), QStringLiteral("Status: Ready"));
     }
 
     void cancelledCoverDialogPrintsNothing()
@@ -297,8 +284,8 @@ private slots:
         gPrintPatientCover = true;
         menu(QStringLiteral("mnuPrintEx2"));
         QCOMPARE(seam.count(QStringLiteral("printer")), 1);
-        QVERIFY(!QFile::exists(m_pdf));
-        QVERIFY(!m_printing->jobOpen());
+        QVERIFY(!QFile::exists(m_job->pdf()));
+        QVERIFY(!m_job->printing().jobOpen());
     }
 
     void printedPageShowsTheProgram()
@@ -308,7 +295,7 @@ private slots:
         gPrintCallLine = true;
         menu(QStringLiteral("mnuPrintEx4"));
         QCOMPARE(seam.count(QStringLiteral("printer")), 0); // the file needs no dialog
-        const QString text = pdfText(m_pdf);
+        const QString text = pdfText(m_job->pdf());
         for (const QString &t : {QStringLiteral("Lakeside Therapy, 555-0142"), QStringLiteral("Doe, Jane"),
                                  QStringLiteral("Site #: 0"), QStringLiteral("5/6/2026"), SheetNotice(),
                                  QStringLiteral("Call Corvane, Inc. toll free at 800-555-0100"),
@@ -319,8 +306,8 @@ private slots:
             const QString heading = QStringLiteral("(%1) %2: %3 reps, 5 sec hold, 1 set").arg(e.code, e.Desc).arg(e.Reps);
             QVERIFY2(text.contains(heading), qPrintable(heading));
         }
-        QCOMPARE(pdfImages(m_pdf), 10); // two pictures each
-        QCOMPARE(pdfPages(m_pdf), QStringLiteral("PP"));
+        QCOMPARE(pdfImages(m_job->pdf()), 10); // two pictures each
+        QCOMPARE(pdfPages(m_job->pdf()), QStringLiteral("PP"));
     }
 
     // On paper no word of a sheet stands over another, with instructions at their full
@@ -345,8 +332,8 @@ private slots:
                 QStringLiteral("Lie on your back.\r\nBend both knees, keep feet flat.\r\nLift your hips slowly."),
                 QStringLiteral("Sit tall.\r\nBreathe in.\r\nHold it.\r\nBreathe out.\r\nDrop the shoulders, repeat.")};
         menu(command);
-        QCOMPARE(pdfPages(m_pdf), pages);
-        const auto words = pdfWordBoxes(m_pdf);
+        QCOMPARE(pdfPages(m_job->pdf()), pages);
+        const auto words = pdfWordBoxes(m_job->pdf());
         QCOMPARE(words.size(), pages.size());
         QVERIFY(words[0].size() > 100);
         for (const auto &page : words) {
@@ -358,7 +345,7 @@ private slots:
                              qPrintable(page[a].text + QStringLiteral(" over ") + page[b].text));
                 }
         }
-        QVERIFY(pdfText(m_pdf).contains(QStringLiteral("Hold it...\n")));
+        QVERIFY(pdfText(m_job->pdf()).contains(QStringLiteral("Hold it...\n")));
     }
 
     void failedJobSaysSoOnceAndTheNextWorks()
@@ -368,15 +355,15 @@ private slots:
         qputenv("CORVANE_PRINT_TO", "/nonexistent-folder/job.pdf");
         menu(QStringLiteral("mnuPrintEx2"));
         QCOMPARE(seam.messages(), QStringList{"Error: 482 Printer error: cannot write /nonexistent-folder/job.pdf"});
-        QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Printing failed"));
+        QCOMPARE(m_job->main().statusPanel(1)->text(), QStringLiteral("Printing failed"));
         QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(!BusyGuard::isBusy());
-        QVERIFY(!m_printing->jobOpen());
-        qputenv("CORVANE_PRINT_TO", m_pdf.toLocal8Bit());
+        QVERIFY(!m_job->printing().jobOpen());
+        qputenv("CORVANE_PRINT_TO", m_job->pdf().toLocal8Bit());
         menu(QStringLiteral("mnuPrintEx2"));
-        QCOMPARE(pdfPages(m_pdf), QStringLiteral("PLLL"));
+        QCOMPARE(pdfPages(m_job->pdf()), QStringLiteral("PLLL"));
         QCOMPARE(seam.count(QStringLiteral("message")), 1);
-        QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Status: Ready"));
+        QCOMPARE(m_job->main().statusPanel(1)->text(), QStringLiteral("Status: Ready"));
     }
 
     void failureInsideADocumentAbortsTheJob()
@@ -391,10 +378,10 @@ private slots:
         gZoom = 0.5f;
         menu(QStringLiteral("mnuPrintEx2"));
         QCOMPARE(seam.messages(), QStringList{"Error: 7 Out of memory"});
-        QVERIFY(!m_printing->jobOpen());
+        QVERIFY(!m_job->printing().jobOpen());
         QCOMPARE(gZoom, 0.5f);
         QVERIFY(!QGuiApplication::overrideCursor());
-        QCOMPARE(m_main->statusPanel(1)->text(), QStringLiteral("Printing failed"));
+        QCOMPARE(m_job->main().statusPanel(1)->text(), QStringLiteral("Printing failed"));
     }
 
     void kindsOutsideTheTablePrintNothing()
@@ -403,16 +390,16 @@ private slots:
         ScriptedDialogs seam;
         for (int kind : {-1, 5}) {
             gZoom = 0.75f;
-            QVERIFY(!m_printing->PrintDocument(DocumentKind(kind)));
+            QVERIFY(!m_job->printing().PrintDocument(DocumentKind(kind)));
             QCOMPARE(gZoom, 0.75f);
         }
         QCOMPARE(seam.count(QStringLiteral("printer")), 0);
-        QVERIFY(!QFile::exists(m_pdf));
+        QVERIFY(!QFile::exists(m_job->pdf()));
     }
 
     void previewPagesAndButtons()
     {
-        frmPrintPreview preview(*m_printing, DocumentKind::Sheets2PerPage); // 5 exercises, 2 a page
+        frmPrintPreview preview(m_job->printing(), DocumentKind::Sheets2PerPage); // 5 exercises, 2 a page
         preview.show();
         QCOMPARE(preview.windowTitle(), QStringLiteral("Print Preview"));
         QCOMPARE(gZoom, 0.75f);
@@ -452,7 +439,7 @@ private slots:
         QCOMPARE(preview.statusPanel->text(), QStringLiteral("Page: 2 of 3"));
 
         // Kind 3 alone: one page; the sheets' preview shows no cover sheet.
-        frmPrintPreview cover(*m_printing, DocumentKind::CoverSheet);
+        frmPrintPreview cover(m_job->printing(), DocumentKind::CoverSheet);
         QCOMPARE(cover.statusPanel->text(), QStringLiteral("Page: 1 of 1"));
         QVERIFY(!cover.button(QStringLiteral("Prev"))->isEnabled() && !cover.button(QStringLiteral("Next"))->isEnabled());
         preview.button(QStringLiteral("OK"))->trigger();
@@ -463,7 +450,7 @@ private slots:
 
     void previewScrollBarsFollowThePage()
     {
-        frmPrintPreview preview(*m_printing, DocumentKind::Sheets4PerPage);
+        frmPrintPreview preview(m_job->printing(), DocumentKind::Sheets4PerPage);
         preview.resize(660, 770);
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
@@ -524,34 +511,34 @@ private slots:
         ScriptedDialogs seam;
         gPrintPatientCover = true;
         gDocumentKind = DocumentKind::Sheets2PerPage;
-        frmPrintPreview preview(*m_printing, DocumentKind::Sheets2PerPage);
+        frmPrintPreview preview(m_job->printing(), DocumentKind::Sheets2PerPage);
         preview.button(QStringLiteral("Print"))->trigger();
         QCOMPARE(seam.count(QStringLiteral("printer")), 1);
-        QCOMPARE(pdfPages(m_pdf), QStringLiteral("PLLL"));
+        QCOMPARE(pdfPages(m_job->pdf()), QStringLiteral("PLLL"));
         QCOMPARE(gDocumentKind, DocumentKind::Sheets2PerPage);
         QCOMPARE(gZoom, 0.75f);
         QCOMPARE(preview.statusPanel->text(), QStringLiteral("Page: 1 of 3"));
 
         // A cancelled cover dialog prints nothing at all.
-        QFile::remove(m_pdf);
+        QFile::remove(m_job->pdf());
         seam.answerPrinter(false);
         preview.button(QStringLiteral("Print"))->trigger();
         QCOMPARE(seam.count(QStringLiteral("printer")), 2);
-        QVERIFY(!QFile::exists(m_pdf));
+        QVERIFY(!QFile::exists(m_job->pdf()));
 
         // The cover sheet by itself is one job, ended at once.
-        frmPrintPreview cover(*m_printing, DocumentKind::CoverSheet);
+        frmPrintPreview cover(m_job->printing(), DocumentKind::CoverSheet);
         cover.button(QStringLiteral("Print"))->trigger();
-        QVERIFY(!m_printing->jobOpen());
-        QCOMPARE(pdfPages(m_pdf), QStringLiteral("P"));
-        QVERIFY(pdfText(m_pdf).contains(QStringLiteral("Call us with questions.")));
+        QVERIFY(!m_job->printing().jobOpen());
+        QCOMPARE(pdfPages(m_job->pdf()), QStringLiteral("P"));
+        QVERIFY(pdfText(m_job->pdf()).contains(QStringLiteral("Call us with questions.")));
     }
 
     void failedPreviewDrawingSaysSoAndStaysOpen()
     {
         ScriptedDialogs seam;
         setDocumentRoutine(DocumentKind::Sheets4PerPage, [](PrintSurface *&) { throw AppError(482, QStringLiteral("Printer error")); });
-        frmPrintPreview preview(*m_printing, DocumentKind::Sheets4PerPage);
+        frmPrintPreview preview(m_job->printing(), DocumentKind::Sheets4PerPage);
         preview.show();
         QCOMPARE(seam.messages(), QStringList{"Error: 482 Printer error"});
         preview.button(QStringLiteral("ZoomIn"))->trigger();
@@ -655,8 +642,8 @@ private slots:
         menu(QStringLiteral("mnuPrintCover"));
         qputenv("HOME", home);
         QCOMPARE(seam.count(QStringLiteral("message")), 0);
-        QVERIFY(pdfPages(m_pdf).startsWith(QLatin1Char('P')));
-        QVERIFY(pdfText(m_pdf).contains(QStringLiteral("Instructions for Your Home Exercise Program")));
+        QVERIFY(pdfPages(m_job->pdf()).startsWith(QLatin1Char('P')));
+        QVERIFY(pdfText(m_job->pdf()).contains(QStringLiteral("Instructions for Your Home Exercise Program")));
     }
 
     void previewCommandOpensTheWindowModally()
