@@ -95,6 +95,7 @@ struct ZipWriter::Run
     int askForVolume(int number, qint64 pieceSize);
     int mayReplace(const QString &name, const QString &target);
     int copyPiece(const QString &from, const QString &target, StreamVerifier &verifier);
+    int writeTemp(const QString &from, const QString &temp, uLong *pieceCrc, qint64 *pieceSize);
     int readBack(const QString &temp, uLong pieceCrc, qint64 pieceSize, StreamVerifier &verifier);
     int passChunks(QFile &file, int readFailure, const std::function<int(const char *, qint64)> &take);
     bool isPieceName(const QString &name) const;
@@ -533,13 +534,6 @@ int ZipWriter::Run::copyPiece(const QString &from, const QString &target, Stream
 {
     const QString temp = target + kTempSuffix;
     QFile::remove(temp);
-    QFile in(from);
-    QFile out(temp);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(StagingFailed, in.errorString());
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(WriteFailed, QStringLiteral("'%1' could not be written: %2").arg(temp, out.errorString()));
-    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     struct RemoveTemp
     {
         const QString &path;
@@ -550,23 +544,12 @@ int ZipWriter::Run::copyPiece(const QString &from, const QString &target, Stream
                 QFile::remove(path);
         }
     } removeTemp{temp};
-    auto writeFailed = [&] {
-        return fail(WriteFailed, QStringLiteral("'%1' could not be written: %2").arg(temp, out.errorString()));
-    };
-    uLong pieceCrc = crc32(0, nullptr, 0);
-    const qint64 pieceSize = in.size();
-    const int copied = passChunks(in, StagingFailed, [&](const char *p, qint64 n) {
-        pieceCrc = crc32(pieceCrc, reinterpret_cast<const Bytef *>(p), uInt(n));
-        return out.write(p, n) == n ? int(Ok) : writeFailed();
-    });
-    if (copied != Ok)
-        return copied;
-    if (!out.flush() || ::fsync(out.handle()) != 0)
-        return writeFailed();
-    out.close();
+    uLong pieceCrc = 0;
+    qint64 pieceSize = 0;
+    if (const int rc = writeTemp(from, temp, &pieceCrc, &pieceSize))
+        return rc;
     if (const int rc = readBack(temp, pieceCrc, pieceSize, verifier))
         return rc;
-
     if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
         return fail(WriteFailed, QStringLiteral("'%1' could not be replaced: %2").arg(target, systemError(errno)));
     removeTemp.keep = true;
@@ -577,6 +560,34 @@ int ZipWriter::Run::copyPiece(const QString &from, const QString &target, Stream
     struct stat st{};
     if (::stat(QFile::encodeName(target).constData(), &st) == 0)
         written.append({target, st.st_dev, st.st_ino});
+    return Ok;
+}
+
+// Copies a staged piece to a new file of the volume and syncs it; the CRC and size of
+// what was written.
+int ZipWriter::Run::writeTemp(const QString &from, const QString &temp, uLong *pieceCrc, qint64 *pieceSize)
+{
+    QFile in(from);
+    QFile out(temp);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(StagingFailed, in.errorString());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(WriteFailed, QStringLiteral("'%1' could not be written: %2").arg(temp, out.errorString()));
+    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    auto writeFailed = [&] {
+        return fail(WriteFailed, QStringLiteral("'%1' could not be written: %2").arg(temp, out.errorString()));
+    };
+    *pieceCrc = crc32(0, nullptr, 0);
+    *pieceSize = in.size();
+    const int copied = passChunks(in, StagingFailed, [&](const char *p, qint64 n) {
+        *pieceCrc = crc32(*pieceCrc, reinterpret_cast<const Bytef *>(p), uInt(n));
+        return out.write(p, n) == n ? int(Ok) : writeFailed();
+    });
+    if (copied != Ok)
+        return copied;
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        return writeFailed();
+    out.close();
     return Ok;
 }
 
