@@ -44,7 +44,6 @@ public:
     static bool MakeIcon(const QString &picturePath, const QString &iconPath, int width = 61);
 
     qint32 exerciseId() const { return m_exerciseId; }
-    bool isNewExercise() const { return m_isNew; }
     ImageEditorLink *link() const { return m_link.get(); }
 
     QGroupBox *fraDescription = nullptr;

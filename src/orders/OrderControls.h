@@ -27,7 +27,6 @@ public:
     void setNumber(const QString &number);
     // A secret number shows masked while the box has no focus; an order number does not.
     void setSecret(bool secret);
-    bool isSecret() const { return m_secret; }
 
 protected:
     void focusInEvent(QFocusEvent *event) override;

@@ -50,7 +50,6 @@ private:
     // The video window while the clip plays, else its first frame once there is one.
     void present(qint16 handle);
     qint16 freeHandle() const;
-    void fitToParent(const Clip &c) const;
 
     QMap<qint16, Clip> m_clips;
 };

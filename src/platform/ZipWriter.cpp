@@ -2,6 +2,7 @@
 
 #include "core/services/ArchiveWriter.h"
 #include "core/files/FileSync.h"
+#include "platform/ZipFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,331 +16,22 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+using namespace ZipFormat;
+
 namespace {
 
-constexpr quint32 kLocalSig = 0x04034b50;
-constexpr quint32 kCentralSig = 0x02014b50;
-constexpr quint32 kEndSig = 0x06054b50;
-constexpr quint32 kSplitSig = 0x08074b50;
 constexpr qint64 kChunk = 64 * 1024;
 constexpr qint64 kMinimumVolume = 1024;
-constexpr quint16 kVersionNeeded = 20;
-constexpr quint16 kVersionMadeBy = (3 << 8) | 30; // Unix, 3.0
 // Room allowed per staged file beyond its data: blocks of the file system, the
 // snapshot's journal, headers.
 constexpr qint64 kStagingSlack = 64 * 1024;
 const QString kStagingPrefix = QStringLiteral("~Backup-");
 const QString kTempSuffix = QStringLiteral(".tmp");
-
-void put16(QByteArray &b, quint16 v)
-{
-    b.append(char(v & 0xff));
-    b.append(char(v >> 8));
-}
-
-void put32(QByteArray &b, quint32 v)
-{
-    put16(b, quint16(v & 0xffff));
-    put16(b, quint16(v >> 16));
-}
-
-quint16 get16(const char *p)
-{
-    return quint16(quint8(p[0]) | (quint8(p[1]) << 8));
-}
-
-quint32 get32(const char *p)
-{
-    return quint32(get16(p)) | (quint32(get16(p + 2)) << 16);
-}
-
-void dosDateTime(const QDateTime &when, quint16 &date, quint16 &time)
-{
-    const QDateTime t = when.isValid() ? when.toLocalTime() : QDateTime::currentDateTime();
-    const QDate d = t.date();
-    const QTime tm = t.time();
-    const int year = qBound(1980, d.year(), 2107);
-    date = quint16(((year - 1980) << 9) | (d.month() << 5) | d.day());
-    time = quint16((tm.hour() << 11) | (tm.minute() << 5) | (tm.second() / 2));
-}
-
-struct Member
-{
-    QByteArray name; // as stored
-    QString dataPath; // deflated data in the staging folder
-    quint32 crc = 0;
-    quint32 size = 0;
-    quint32 compressedSize = 0;
-    quint16 dosDate = 0;
-    quint16 dosTime = 0;
-    int disk = 0;
-    quint32 offset = 0; // of the local header, relative to its piece
-};
-
-QByteArray localHeader(const Member &m)
-{
-    QByteArray b;
-    put32(b, kLocalSig);
-    put16(b, kVersionNeeded);
-    put16(b, 0); // flags
-    put16(b, 8); // deflated
-    put16(b, m.dosTime);
-    put16(b, m.dosDate);
-    put32(b, m.crc);
-    put32(b, m.compressedSize);
-    put32(b, m.size);
-    put16(b, quint16(m.name.size()));
-    put16(b, 0);
-    b.append(m.name);
-    return b;
-}
-
-QByteArray centralHeader(const Member &m)
-{
-    QByteArray b;
-    put32(b, kCentralSig);
-    put16(b, kVersionMadeBy);
-    put16(b, kVersionNeeded);
-    put16(b, 0);
-    put16(b, 8);
-    put16(b, m.dosTime);
-    put16(b, m.dosDate);
-    put32(b, m.crc);
-    put32(b, m.compressedSize);
-    put32(b, m.size);
-    put16(b, quint16(m.name.size()));
-    put16(b, 0); // extra
-    put16(b, 0); // comment
-    put16(b, quint16(m.disk));
-    put16(b, 0);                    // internal attributes
-    put32(b, quint32(0100600) << 16); // a regular file, private
-    put32(b, m.offset);
-    b.append(m.name);
-    return b;
-}
-
-// Lays the archive's byte stream out in pieces of at most pieceSize bytes (no limit when
-// 0). Records (headers) are never cut; data may be.
-class PieceWriter
-{
-public:
-    PieceWriter(QString folder, qint64 pieceSize) : m_folder(std::move(folder)), m_pieceSize(pieceSize) {}
-
-    bool start(bool split)
-    {
-        if (!openPiece())
-            return false;
-        if (split) {
-            QByteArray sig;
-            put32(sig, kSplitSig);
-            return write(sig.constData(), sig.size());
-        }
-        return true;
-    }
-    // A record that must stay within one piece.
-    bool record(const QByteArray &bytes)
-    {
-        if (m_pieceSize > 0 && m_used + bytes.size() > m_pieceSize && !openPiece())
-            return false;
-        return write(bytes.constData(), bytes.size());
-    }
-    bool data(const char *p, qint64 n)
-    {
-        while (n > 0) {
-            if (m_pieceSize > 0 && m_used >= m_pieceSize && !openPiece())
-                return false;
-            const qint64 room = m_pieceSize > 0 ? m_pieceSize - m_used : n;
-            const qint64 k = qMin(room, n);
-            if (!write(p, k))
-                return false;
-            p += k;
-            n -= k;
-        }
-        return true;
-    }
-    bool finish()
-    {
-        if (!m_file.flush())
-            return false;
-        m_file.close();
-        return true;
-    }
-    int disk() const { return int(m_paths.size()) - 1; }
-    qint64 used() const { return m_used; }
-    const QStringList &paths() const { return m_paths; }
-
-private:
-    bool openPiece()
-    {
-        if (m_file.isOpen()) {
-            if (!m_file.flush())
-                return false;
-            m_file.close();
-        }
-        m_paths << QDir(m_folder).filePath(QStringLiteral("piece_%1").arg(m_paths.size() + 1));
-        m_file.setFileName(m_paths.back());
-        m_used = 0;
-        return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    }
-    bool write(const char *p, qint64 n)
-    {
-        if (m_file.write(p, n) != n)
-            return false;
-        m_used += n;
-        return true;
-    }
-
-    QString m_folder;
-    qint64 m_pieceSize;
-    QFile m_file;
-    QStringList m_paths;
-    qint64 m_used = 0;
-};
-
-// Reads an archive's byte stream as it comes back from the volume, piece after piece,
-// and checks each member: its local header, its inflated size and its CRC.
-class StreamVerifier
-{
-public:
-    explicit StreamVerifier(std::function<void(const QString &, qint64)> testing) : m_testing(std::move(testing))
-    {
-        std::memset(&m_z, 0, sizeof m_z);
-    }
-    ~StreamVerifier()
-    {
-        if (m_inflating)
-            inflateEnd(&m_z);
-    }
-    StreamVerifier(const StreamVerifier &) = delete;
-    StreamVerifier &operator=(const StreamVerifier &) = delete;
-
-    // False as soon as the stream does not check out.
-    bool feed(const char *p, qint64 n)
-    {
-        m_buffer.append(p, n);
-        for (;;) {
-            if (m_failed)
-                return false;
-            switch (m_state) {
-            case State::Start:
-                if (m_buffer.size() < 4)
-                    return true;
-                if (get32(m_buffer.constData()) == kSplitSig)
-                    m_buffer.remove(0, 4);
-                m_state = State::Header;
-                break;
-            case State::Header: {
-                if (m_buffer.size() < 4)
-                    return true;
-                const quint32 sig = get32(m_buffer.constData());
-                if (sig == kCentralSig) {
-                    m_state = State::Central;
-                    break;
-                }
-                if (sig != kLocalSig)
-                    return fail();
-                if (m_buffer.size() < 30)
-                    return true;
-                const char *h = m_buffer.constData();
-                const int nameLength = get16(h + 26);
-                const int extraLength = get16(h + 28);
-                if (m_buffer.size() < 30 + nameLength + extraLength)
-                    return true;
-                if (get16(h + 8) != 8)
-                    return fail();
-                m_crc = get32(h + 14);
-                m_remaining = get32(h + 18);
-                m_size = get32(h + 22);
-                const QString name = QString::fromUtf8(h + 30, nameLength);
-                m_buffer.remove(0, 30 + nameLength + extraLength);
-                if (m_testing)
-                    m_testing(name, m_size);
-                if (inflateInit2(&m_z, -MAX_WBITS) != Z_OK)
-                    return fail();
-                m_inflating = true;
-                m_actualCrc = crc32(0, nullptr, 0);
-                m_actualSize = 0;
-                m_ended = false;
-                m_state = State::Data;
-                break;
-            }
-            case State::Data: {
-                const qint64 k = qMin<qint64>(m_remaining, m_buffer.size());
-                if (k == 0 && m_remaining > 0)
-                    return true;
-                if (!inflateChunk(m_buffer.constData(), k))
-                    return fail();
-                m_buffer.remove(0, int(k));
-                m_remaining -= k;
-                if (m_remaining > 0)
-                    return true;
-                inflateEnd(&m_z);
-                m_inflating = false;
-                if (!m_ended || m_actualCrc != m_crc || m_actualSize != m_size)
-                    return fail();
-                ++m_verified;
-                m_state = State::Header;
-                break;
-            }
-            case State::Central:
-                m_buffer.clear();
-                return true;
-            }
-        }
-    }
-    int verified() const { return m_verified; }
-    bool reachedDirectory() const { return m_state == State::Central; }
-
-private:
-    enum class State { Start, Header, Data, Central };
-
-    bool fail()
-    {
-        m_failed = true;
-        return false;
-    }
-    bool inflateChunk(const char *p, qint64 n)
-    {
-        unsigned char out[16384];
-        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(p));
-        m_z.avail_in = uInt(n);
-        do {
-            m_z.next_out = out;
-            m_z.avail_out = sizeof out;
-            const int rc = inflate(&m_z, Z_NO_FLUSH);
-            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
-                return false;
-            const uInt produced = uInt(sizeof out) - m_z.avail_out;
-            m_actualCrc = crc32(m_actualCrc, out, produced);
-            m_actualSize += produced;
-            if (rc == Z_STREAM_END) {
-                m_ended = true;
-                return m_z.avail_in == 0;
-            }
-            if (rc == Z_BUF_ERROR && m_z.avail_out != 0)
-                break;
-        } while (m_z.avail_in > 0 || m_z.avail_out == 0);
-        return true;
-    }
-
-    std::function<void(const QString &, qint64)> m_testing;
-    State m_state = State::Start;
-    QByteArray m_buffer;
-    z_stream m_z;
-    bool m_inflating = false;
-    bool m_ended = false;
-    bool m_failed = false;
-    quint32 m_crc = 0;
-    quint32 m_actualCrc = 0;
-    qint64 m_remaining = 0;
-    quint32 m_size = 0;
-    qint64 m_actualSize = 0;
-    int m_verified = 0;
-};
 
 QString systemError(int err)
 {
@@ -369,6 +61,7 @@ struct ZipWriter::Run
     explicit Run(ZipWriter &writer) : w(writer) {}
 
     ZipWriter &w;
+    std::unique_ptr<QTemporaryDir> staging;
     QDir stage;
     std::vector<Member> members;
     QList<PieceOnVolume> written;
@@ -379,6 +72,7 @@ struct ZipWriter::Run
     int lastGlobal = -1;
 
     int execute();
+    int stageAll();
     int fail(int code, const QString &why)
     {
         w.m_lastError = why;
@@ -389,10 +83,19 @@ struct ZipWriter::Run
     int stageMember(int i);
     int unreadable(const Source &src, int reason, const QString &why);
     int deflateMember(QFile &in, const QFileInfo &info, const Source &src, int i);
+    int stagingFailed(const Source &src, const QString &why);
+    int deflateInto(QFile &in, QFile &out, const Source &src, Member &m);
+    int drainDeflate(z_stream &z, int flush, QFile &out, const Source &src, qint64 *compressed, bool *finished);
+    void readingProgress(qint64 read, qint64 size, int *lastPercent);
     int prepareVolume(qint64 whole);
     int layOut(bool split, qint64 capacity, QStringList *staged);
+    bool layOutMembers(PieceWriter &pieces, bool split, qint64 capacity);
+    bool layOutDirectory(PieceWriter &pieces, bool split, qint64 capacity);
     int copyPieces(const QStringList &staged);
+    int askForVolume(int number, qint64 pieceSize);
+    int mayReplace(const QString &name, const QString &target);
     int copyPiece(const QString &from, const QString &target, StreamVerifier &verifier);
+    int writeTemp(const QString &from, const QString &temp, uLong *pieceCrc, qint64 *pieceSize);
     int readBack(const QString &temp, uLong pieceCrc, qint64 pieceSize, StreamVerifier &verifier);
     int passChunks(QFile &file, int readFailure, const std::function<int(const char *, qint64)> &take);
     bool isPieceName(const QString &name) const;
@@ -448,30 +151,11 @@ int ZipWriter::zip()
 
 int ZipWriter::Run::execute()
 {
-    QString stagingFolder = w.m_stagingFolder;
-    if (stagingFolder.isEmpty() && !w.m_files.isEmpty())
-        stagingFolder = QFileInfo(w.m_files.first().path).absolutePath();
-    removeStaleStaging(stagingFolder);
-    if (const int rc = checkStagingRoom(stagingFolder))
+    if (const int rc = stageAll())
         return rc;
-    QTemporaryDir staging(QDir(stagingFolder).filePath(kStagingPrefix + QStringLiteral("XXXXXX")));
-    if (!staging.isValid())
-        return fail(StagingFailed, QStringLiteral("No staging folder could be made in '%1': %2").arg(stagingFolder, staging.errorString()));
-    stage = QDir(staging.path());
-
-    // Sizes of the sources, for the overall progress: reading them is the first half.
-    for (const Source &s : w.m_files)
-        totalInput += qMax<qint64>(0, QFileInfo(s.path).size());
-    for (int i = 0; i < w.m_files.size(); ++i) {
-        if (const int rc = stageMember(i))
-            return rc;
-    }
-    if (members.empty())
-        return fail(StagingFailed, QStringLiteral("There is nothing to back up"));
-
-    qint64 whole = 22;
+    qint64 whole = kEndRecordSize;
     for (const Member &m : members)
-        whole += 30 + m.name.size() + m.compressedSize + 46 + m.name.size();
+        whole += kLocalHeaderSize + m.name.size() + m.compressedSize + kCentralHeaderSize + m.name.size();
     if (const int rc = prepareVolume(whole))
         return rc;
     // One piece when the archive fits the volume, pieces of the volume's size otherwise.
@@ -485,6 +169,33 @@ int ZipWriter::Run::execute()
     if (const int rc = copyPieces(staged))
         return rc;
     global(100);
+    return Ok;
+}
+
+// Every file read and deflated into a private folder of the staging folder, whose room
+// is checked first.
+int ZipWriter::Run::stageAll()
+{
+    QString stagingFolder = w.m_stagingFolder;
+    if (stagingFolder.isEmpty() && !w.m_files.isEmpty())
+        stagingFolder = QFileInfo(w.m_files.first().path).absolutePath();
+    removeStaleStaging(stagingFolder);
+    if (const int rc = checkStagingRoom(stagingFolder))
+        return rc;
+    staging = std::make_unique<QTemporaryDir>(QDir(stagingFolder).filePath(kStagingPrefix + QStringLiteral("XXXXXX")));
+    if (!staging->isValid())
+        return fail(StagingFailed, QStringLiteral("No staging folder could be made in '%1': %2").arg(stagingFolder, staging->errorString()));
+    stage = QDir(staging->path());
+
+    // Sizes of the sources, for the overall progress: reading them is the first half.
+    for (const Source &s : w.m_files)
+        totalInput += qMax<qint64>(0, QFileInfo(s.path).size());
+    for (int i = 0; i < w.m_files.size(); ++i) {
+        if (const int rc = stageMember(i))
+            return rc;
+    }
+    if (members.empty())
+        return fail(StagingFailed, QStringLiteral("There is nothing to back up"));
     return Ok;
 }
 
@@ -579,15 +290,31 @@ int ZipWriter::Run::deflateMember(QFile &in, const QFileInfo &info, const Source
     m.name = src.storedName.toUtf8();
     m.dataPath = stage.filePath(QStringLiteral("member_%1").arg(i));
     QFile out(m.dataPath);
-    auto stagingFailed = [&](const QString &why) {
-        return fail(StagingFailed, QStringLiteral("'%1' could not be staged in '%2': %3").arg(src.storedName, stage.path(), why));
-    };
     if (!out.open(QIODevice::WriteOnly))
-        return stagingFailed(out.errorString());
+        return stagingFailed(src, out.errorString());
+    if (const int rc = deflateInto(in, out, src, m))
+        return rc;
+    if (!out.flush())
+        return stagingFailed(src, out.errorString());
+    out.close();
+    doneInput += qMax<qint64>(0, info.size());
+    members.push_back(std::move(m));
+    return Ok;
+}
+
+int ZipWriter::Run::stagingFailed(const Source &src, const QString &why)
+{
+    return fail(StagingFailed, QStringLiteral("'%1' could not be staged in '%2': %3").arg(src.storedName, stage.path(), why));
+}
+
+// Deflates the whole of in into out; the member gets the CRC and the deflated size.
+int ZipWriter::Run::deflateInto(QFile &in, QFile &out, const Source &src, Member &m)
+{
+    const qint64 size = m.size;
     z_stream z;
     std::memset(&z, 0, sizeof z);
     if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return stagingFailed(QStringLiteral("the compressor could not start"));
+        return stagingFailed(src, QStringLiteral("the compressor could not start"));
     struct DeflateEnd
     {
         z_stream *z;
@@ -598,7 +325,6 @@ int ZipWriter::Run::deflateMember(QFile &in, const QFileInfo &info, const Source
     qint64 compressed = 0;
     int lastPercent = -1;
     std::vector<char> inBuf(kChunk);
-    std::vector<unsigned char> outBuf(kChunk);
     bool finished = false;
     while (!finished) {
         const qint64 n = in.read(inBuf.data(), kChunk);
@@ -609,39 +335,49 @@ int ZipWriter::Run::deflateMember(QFile &in, const QFileInfo &info, const Source
         const int flush = (n == 0 || read >= size) ? Z_FINISH : Z_NO_FLUSH;
         z.next_in = reinterpret_cast<Bytef *>(inBuf.data());
         z.avail_in = uInt(n);
-        do {
-            z.next_out = outBuf.data();
-            z.avail_out = uInt(outBuf.size());
-            const int rc = deflate(&z, flush);
-            if (rc == Z_STREAM_ERROR)
-                return stagingFailed(QStringLiteral("the compressor failed"));
-            const qint64 produced = qint64(outBuf.size()) - z.avail_out;
-            if (out.write(reinterpret_cast<const char *>(outBuf.data()), produced) != produced)
-                return stagingFailed(out.errorString());
-            compressed += produced;
-            if (rc == Z_STREAM_END)
-                finished = true;
-        } while (z.avail_out == 0);
-        const int percent = size > 0 ? int(read * 100 / size) : 100;
-        if (percent != lastPercent && w.m_observer) {
-            lastPercent = percent;
-            w.m_observer->fileProgress(percent);
-        }
-        if (totalInput > 0)
-            global(int((doneInput + read) * 50 / totalInput));
+        if (const int rc = drainDeflate(z, flush, out, src, &compressed, &finished))
+            return rc;
+        readingProgress(read, size, &lastPercent);
         if (w.m_abort)
             return Aborted;
     }
     if (read != size || compressed >= qint64(0xffffffffLL))
         return fail(StagingFailed, QStringLiteral("'%1' changed while it was read").arg(src.storedName));
-    if (!out.flush())
-        return stagingFailed(out.errorString());
-    out.close();
     m.crc = quint32(crc);
     m.compressedSize = quint32(compressed);
-    doneInput += qMax<qint64>(0, info.size());
-    members.push_back(std::move(m));
     return Ok;
+}
+
+// Runs the compressor over its input and writes all it gives out.
+int ZipWriter::Run::drainDeflate(z_stream &z, int flush, QFile &out, const Source &src, qint64 *compressed, bool *finished)
+{
+    std::vector<unsigned char> outBuf(kChunk);
+    do {
+        z.next_out = outBuf.data();
+        z.avail_out = uInt(outBuf.size());
+        const int rc = deflate(&z, flush);
+        if (rc == Z_STREAM_ERROR)
+            return stagingFailed(src, QStringLiteral("the compressor failed"));
+        const qint64 produced = qint64(outBuf.size()) - z.avail_out;
+        if (out.write(reinterpret_cast<const char *>(outBuf.data()), produced) != produced)
+            return stagingFailed(src, out.errorString());
+        *compressed += produced;
+        if (rc == Z_STREAM_END)
+            *finished = true;
+    } while (z.avail_out == 0);
+    return Ok;
+}
+
+// The file's own progress, and reading counted as the first half of the whole.
+void ZipWriter::Run::readingProgress(qint64 read, qint64 size, int *lastPercent)
+{
+    const int percent = size > 0 ? int(read * 100 / size) : 100;
+    if (percent != *lastPercent && w.m_observer) {
+        *lastPercent = percent;
+        w.m_observer->fileProgress(percent);
+    }
+    if (totalInput > 0)
+        global(int((doneInput + read) * 50 / totalInput));
 }
 
 // Nothing on the volume changes before the archive is staged whole. A removable volume
@@ -663,73 +399,74 @@ int ZipWriter::Run::prepareVolume(qint64 whole)
     return Ok;
 }
 
+// Lays the archive out in the staging folder, in pieces of the volume's size when split.
 int ZipWriter::Run::layOut(bool split, qint64 capacity, QStringList *staged)
 {
     PieceWriter pieces(stage.path(), split ? capacity : 0);
-    auto layoutFailed = [&] {
+    if (!pieces.start(split) || !layOutMembers(pieces, split, capacity) || !layOutDirectory(pieces, split, capacity))
         return fail(StagingFailed, QStringLiteral("The temporary archive could not be written in '%1'").arg(stage.path()));
-    };
-    if (!pieces.start(split))
-        return layoutFailed();
+    if (pieces.disk() > 0xfffe)
+        return fail(VolumeTooSmall, QStringLiteral("The archive needs too many volumes"));
+    *staged = pieces.paths();
+    return Ok;
+}
+
+// Each member's local header and deflated data; a staged member goes once it is in.
+bool ZipWriter::Run::layOutMembers(PieceWriter &pieces, bool split, qint64 capacity)
+{
+    std::vector<char> buf(kChunk);
     for (Member &m : members) {
         // A header's piece and place are known once it is placed; it is never cut.
-        const qint64 headerSize = 30 + m.name.size();
+        const qint64 headerSize = kLocalHeaderSize + m.name.size();
         const bool fits = !split || pieces.used() + headerSize <= capacity;
         m.disk = fits ? pieces.disk() : pieces.disk() + 1;
         m.offset = quint32(fits ? pieces.used() : 0);
         if (!pieces.record(localHeader(m)))
-            return layoutFailed();
+            return false;
         QFile data(m.dataPath);
         if (!data.open(QIODevice::ReadOnly))
-            return layoutFailed();
-        std::vector<char> buf(kChunk);
+            return false;
         for (;;) {
             const qint64 n = data.read(buf.data(), kChunk);
             if (n < 0)
-                return layoutFailed();
+                return false;
             if (n == 0)
                 break;
             if (!pieces.data(buf.data(), n))
-                return layoutFailed();
+                return false;
         }
         data.close();
         QFile::remove(m.dataPath);
     }
-    int directoryDisk = -1;
-    qint64 directoryOffset = 0;
+    return true;
+}
+
+// The central directory and its end record, which says where the directory starts.
+bool ZipWriter::Run::layOutDirectory(PieceWriter &pieces, bool split, qint64 capacity)
+{
+    EndRecord end;
+    end.directoryDisk = -1;
+    end.entries = int(members.size());
     qint64 directorySize = 0;
     std::vector<int> entryDisks;
     for (const Member &m : members) {
         const QByteArray header = centralHeader(m);
         const bool fits = !split || pieces.used() + header.size() <= capacity;
         const int disk = fits ? pieces.disk() : pieces.disk() + 1;
-        if (directoryDisk < 0) {
-            directoryDisk = disk;
-            directoryOffset = fits ? pieces.used() : 0;
+        if (end.directoryDisk < 0) {
+            end.directoryDisk = disk;
+            end.directoryOffset = quint32(fits ? pieces.used() : 0);
         }
         entryDisks.push_back(disk);
         if (!pieces.record(header))
-            return layoutFailed();
+            return false;
         directorySize += header.size();
     }
-    const bool fits = !split || pieces.used() + 22 <= capacity;
-    const int lastDisk = fits ? pieces.disk() : pieces.disk() + 1;
-    const int entriesOnLastDisk = int(std::count(entryDisks.begin(), entryDisks.end(), lastDisk));
-    QByteArray end;
-    put32(end, kEndSig);
-    put16(end, quint16(lastDisk));
-    put16(end, quint16(directoryDisk));
-    put16(end, quint16(entriesOnLastDisk));
-    put16(end, quint16(members.size()));
-    put32(end, quint32(directorySize));
-    put32(end, quint32(directoryOffset));
-    put16(end, 0);
-    if (!pieces.record(end) || !pieces.finish())
-        return layoutFailed();
-    if (pieces.disk() > 0xfffe)
-        return fail(VolumeTooSmall, QStringLiteral("The archive needs too many volumes"));
-    *staged = pieces.paths();
-    return Ok;
+    const bool fits = !split || pieces.used() + kEndRecordSize <= capacity;
+    end.lastDisk = fits ? pieces.disk() : pieces.disk() + 1;
+    end.entriesOnLastDisk = int(std::count(entryDisks.begin(), entryDisks.end(), end.lastDisk));
+    end.directorySize = quint32(directorySize);
+    return pieces.record(endRecord(end)) && pieces.finish();
 }
 
 // Copies the pieces to the volume, each checked before the next volume is asked for.
@@ -746,30 +483,13 @@ int ZipWriter::Run::copyPieces(const QStringList &staged)
     });
     for (int k = 0; k < staged.size(); ++k) {
         const bool last = k == staged.size() - 1;
-        const qint64 pieceSize = QFileInfo(staged[k]).size();
         if (k > 0) {
-            // A new volume; asked again while the one offered is too small.
-            for (;;) {
-                if (w.m_observer)
-                    w.m_observer->insertDisk(last ? 0 : k + 1);
-                if (w.m_abort)
-                    return Aborted;
-                if (!w.m_capacity || w.m_capacity() >= pieceSize)
-                    break;
-            }
+            if (const int rc = askForVolume(last ? 0 : k + 1, QFileInfo(staged[k]).size()))
+                return rc;
         }
         const QString target = QDir(w.m_folder).filePath(names[k]);
-        // A fixed volume's old archive is replaced without a question, as a removable
-        // one's is deleted without one.
-        if (w.m_removable && QFileInfo::exists(target)) {
-            int reply = 1;
-            if (w.m_observer)
-                w.m_observer->replaceFile(names[k], reply);
-            if (w.m_abort)
-                return Aborted;
-            if (reply == 0)
-                return PieceKept;
-        }
+        if (const int rc = mayReplace(names[k], target))
+            return rc;
         if (const int rc = copyPiece(staged[k], target, verifier))
             return rc;
         QFile::remove(staged[k]);
@@ -779,19 +499,41 @@ int ZipWriter::Run::copyPieces(const QStringList &staged)
     return Ok;
 }
 
+// A new volume for piece number (0 for the last); asked again while the one offered is
+// too small for the piece.
+int ZipWriter::Run::askForVolume(int number, qint64 pieceSize)
+{
+    for (;;) {
+        if (w.m_observer)
+            w.m_observer->insertDisk(number);
+        if (w.m_abort)
+            return Aborted;
+        if (!w.m_capacity || w.m_capacity() >= pieceSize)
+            return Ok;
+    }
+}
+
+// A file of the piece's name on a removable volume is replaced only when the user says
+// so. A fixed volume's old archive is replaced without a question, as a removable one's
+// is deleted without one.
+int ZipWriter::Run::mayReplace(const QString &name, const QString &target)
+{
+    if (!w.m_removable || !QFileInfo::exists(target))
+        return Ok;
+    int reply = 1;
+    if (w.m_observer)
+        w.m_observer->replaceFile(name, reply);
+    if (w.m_abort)
+        return Aborted;
+    return reply == 0 ? int(PieceKept) : int(Ok);
+}
+
 // Writes one piece under a temporary name, syncs it, reads it back, and only then
 // renames it over the file of its name; the folder is synced after the rename.
 int ZipWriter::Run::copyPiece(const QString &from, const QString &target, StreamVerifier &verifier)
 {
     const QString temp = target + kTempSuffix;
     QFile::remove(temp);
-    QFile in(from);
-    QFile out(temp);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(StagingFailed, in.errorString());
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(WriteFailed, QStringLiteral("'%1' could not be written: %2").arg(temp, out.errorString()));
-    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     struct RemoveTemp
     {
         const QString &path;
@@ -802,13 +544,43 @@ int ZipWriter::Run::copyPiece(const QString &from, const QString &target, Stream
                 QFile::remove(path);
         }
     } removeTemp{temp};
+    uLong pieceCrc = 0;
+    qint64 pieceSize = 0;
+    if (const int rc = writeTemp(from, temp, &pieceCrc, &pieceSize))
+        return rc;
+    if (const int rc = readBack(temp, pieceCrc, pieceSize, verifier))
+        return rc;
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
+        return fail(WriteFailed, QStringLiteral("'%1' could not be replaced: %2").arg(target, systemError(errno)));
+    removeTemp.keep = true;
+    // The piece is whole and in place; a folder that cannot be synced fails the run but
+    // does not take the piece with it (it may already have replaced the only other copy).
+    if (const int err = syncFolder(w.m_folder))
+        return fail(WriteFailed, QStringLiteral("'%1' could not be synced: %2").arg(w.m_folder, systemError(err)));
+    struct stat st{};
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0)
+        written.append({target, st.st_dev, st.st_ino});
+    return Ok;
+}
+
+// Copies a staged piece to a new file of the volume and syncs it; the CRC and size of
+// what was written.
+int ZipWriter::Run::writeTemp(const QString &from, const QString &temp, uLong *pieceCrc, qint64 *pieceSize)
+{
+    QFile in(from);
+    QFile out(temp);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(StagingFailed, in.errorString());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(WriteFailed, QStringLiteral("'%1' could not be written: %2").arg(temp, out.errorString()));
+    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     auto writeFailed = [&] {
         return fail(WriteFailed, QStringLiteral("'%1' could not be written: %2").arg(temp, out.errorString()));
     };
-    uLong pieceCrc = crc32(0, nullptr, 0);
-    const qint64 pieceSize = in.size();
+    *pieceCrc = crc32(0, nullptr, 0);
+    *pieceSize = in.size();
     const int copied = passChunks(in, StagingFailed, [&](const char *p, qint64 n) {
-        pieceCrc = crc32(pieceCrc, reinterpret_cast<const Bytef *>(p), uInt(n));
+        *pieceCrc = crc32(*pieceCrc, reinterpret_cast<const Bytef *>(p), uInt(n));
         return out.write(p, n) == n ? int(Ok) : writeFailed();
     });
     if (copied != Ok)
@@ -816,20 +588,6 @@ int ZipWriter::Run::copyPiece(const QString &from, const QString &target, Stream
     if (!out.flush() || ::fsync(out.handle()) != 0)
         return writeFailed();
     out.close();
-    if (const int rc = readBack(temp, pieceCrc, pieceSize, verifier))
-        return rc;
-
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
-        return fail(WriteFailed, QStringLiteral("'%1' could not be replaced: %2").arg(target, systemError(errno)));
-    removeTemp.keep = true;
-    // The piece is whole and in place; a folder that cannot be synced fails the run but
-    // does not take the piece with it (it may already have replaced the only other copy).
-    QString why;
-    if (const int err = syncFolder(w.m_folder))
-        return fail(WriteFailed, QStringLiteral("'%1' could not be synced: %2").arg(w.m_folder, systemError(err)));
-    struct stat st{};
-    if (::stat(QFile::encodeName(target).constData(), &st) == 0)
-        written.append({target, st.st_dev, st.st_ino});
     return Ok;
 }
 

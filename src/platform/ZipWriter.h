@@ -35,7 +35,6 @@ public:
     // The archive is always built through a temporary file, so it can always be aborted.
     bool useTempFile() const override { return true; }
     void requestAbort() override { m_abort = true; }
-    bool abortRequested() const { return m_abort; }
 
     int zip() override;
 

@@ -1,7 +1,9 @@
 // The zip writer: archives that the Info-ZIP tools accept, whole and split across
 // volumes, with its volume requests, replace questions and aborts; files that cannot be
-// read, the staging room, and fixed folders that keep their old archive.
+// read or are too large, the staging room, fixed folders that keep their old archive,
+// volumes that refuse writing or give back other bytes; the check of a read-back stream.
 
+#include "platform/ZipFormat.h"
 #include "platform/ZipWriter.h"
 #include "support/ExternalTools.h"
 
@@ -12,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 struct Recorder : ZipWriter::Observer
@@ -21,19 +26,28 @@ struct Recorder : ZipWriter::Observer
     QList<int> disks;
     int cancelAtDisk = -1;
     int replaceReply = 1;
+    std::function<void(int)> onInsertDisk;
+    std::function<void(const QString &)> onTesting;
     void addingFile(QString &name, qint64 size, const QString &dt) override
     {
         events << QStringLiteral("add %1 %2").arg(name).arg(size);
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d$")).match(dt).hasMatch());
     }
     void fileProgress(int) override {}
-    void testingFile(const QString &name, qint64) override { events << QStringLiteral("test %1").arg(name); }
+    void testingFile(const QString &name, qint64) override
+    {
+        events << QStringLiteral("test %1").arg(name);
+        if (onTesting)
+            onTesting(name);
+    }
     void globalProgress(int) override {}
     void insertDisk(int n) override
     {
         disks << n;
         if (n == cancelAtDisk)
             writer->requestAbort();
+        if (onInsertDisk)
+            onInsertDisk(n);
     }
     void replaceFile(const QString &name, int &reply) override
     {
@@ -75,6 +89,37 @@ QByteArray readFile(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// A limit on the size of every file the process writes, as a full medium imposes; writes
+// beyond it fail (the signal it raises is ignored) until the limit goes.
+class FileSizeLimit
+{
+public:
+    void set(rlim_t bytes)
+    {
+        if (m_set)
+            return;
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    void clear()
+    {
+        if (!m_set)
+            return;
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+        m_set = false;
+    }
+    ~FileSizeLimit() { clear(); }
+
+private:
+    bool m_set = false;
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
 
 } // namespace
 
@@ -362,6 +407,138 @@ private slots:
         QCOMPARE(QDir(volume.path()).entryList(QDir::Files), QStringList({"F.ZIP", "Other.txt"}));
         QCOMPARE(readFile(volume.filePath("Other.txt")), QByteArray("the user's"));
         checkExtracted(volume.filePath("F.ZIP"), volume.path());
+    }
+
+    // A volume that stops taking bytes in the middle of the second piece: the run fails
+    // and takes its first piece off the volume again, temporary file included.
+    void volumeThatRefusesWritingLosesNothing()
+    {
+        QTemporaryDir volume;
+        FileSizeLimit limit;
+        ZipWriter w;
+        Recorder rec;
+        rec.writer = &w;
+        rec.onInsertDisk = [&](int n) {
+            if (n == 2)
+                limit.set(4096);
+        };
+        w.setVolume(volume.path(), [] { return qint64(20000); });
+        w.setArchiveName(QStringLiteral("W.ZIP"));
+        w.setFiles(sources());
+        w.setObserver(&rec);
+        const int result = w.zip();
+        limit.clear();
+        QCOMPARE(result, int(ZipWriter::WriteFailed));
+        QCOMPARE(rec.disks, QList<int>{2});
+        QVERIFY2(w.lastError().contains(QLatin1String("W.z02.tmp' could not be written")), qPrintable(w.lastError()));
+        QCOMPARE(QDir(volume.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A piece whose bytes change on the volume between writing and reading back.
+    void pieceThatReadsBackWrongFailsTheRun()
+    {
+        QTemporaryDir volume;
+        QTemporaryDir sources;
+        QByteArray noise(300000, Qt::Uninitialized);
+        QRandomGenerator rng(7);
+        for (char &c : noise)
+            c = char(rng.bounded(256));
+        writeFile(sources.filePath("Noise.MDB"), noise);
+        ZipWriter w;
+        Recorder rec;
+        rec.writer = &w;
+        // The first member's header is read back: alter a byte the reading has not reached.
+        rec.onTesting = [&](const QString &) {
+            QFile f(volume.filePath("V.ZIP.tmp"));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(250000));
+            char c = 0;
+            QVERIFY(f.getChar(&c));
+            QVERIFY(f.seek(250000));
+            QVERIFY(f.putChar(char(c ^ 0x5a)));
+        };
+        w.setVolume(volume.path(), [] { return qint64(100) << 20; });
+        w.setArchiveName(QStringLiteral("V.ZIP"));
+        w.setFiles({ZipWriter::Source{sources.filePath("Noise.MDB"), QStringLiteral("Noise.MDB"), {}}});
+        w.setObserver(&rec);
+        QCOMPARE(w.zip(), int(ZipWriter::VerifyFailed));
+        QCOMPARE(rec.events.filter(QStringLiteral("test ")), QStringList{"test Noise.MDB"});
+        QVERIFY2(w.lastError().endsWith(QLatin1String("V.ZIP.tmp does not check out")), qPrintable(w.lastError()));
+        QCOMPARE(QDir(volume.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A member must stay under 4 GiB: the run stops before the volume changes.
+    void fileOf4GiBIsRefused()
+    {
+        QTemporaryDir volume;
+        QTemporaryDir staging;
+        QTemporaryDir sources;
+        writeFile(volume.filePath("L.ZIP"), "old archive");
+        QFile huge(sources.filePath("Huge.MDB"));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(1) << 32)); // sparse
+        huge.close();
+        setFreeDiskSpaceProbe([](const QString &) { return qint64(1) << 50; });
+        struct Restore
+        {
+            ~Restore() { setFreeDiskSpaceProbe({}); }
+        } restore;
+        ZipWriter w;
+        Recorder rec;
+        rec.writer = &w;
+        w.setVolume(volume.path(), [] { return qint64(100) << 20; });
+        w.setStagingFolder(staging.path());
+        w.setArchiveName(QStringLiteral("L.ZIP"));
+        w.setFiles({ZipWriter::Source{huge.fileName(), QStringLiteral("Huge.MDB"), {}}});
+        w.setObserver(&rec);
+        QCOMPARE(w.zip(), int(ZipWriter::FileTooLarge));
+        QCOMPARE(w.lastError(), QStringLiteral("Huge.MDB is too large for the archive"));
+        QCOMPARE(QDir(volume.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"L.ZIP"});
+        QCOMPARE(readFile(volume.filePath("L.ZIP")), QByteArray("old archive"));
+        QCOMPARE(QDir(staging.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // The check of a stream read back, fed in small uneven chunks as pieces come: an
+    // archive of the writer's checks out whole; altered or cut short, it does not.
+    void streamVerifierChecksEveryMember_data()
+    {
+        QTest::addColumn<int>("alterAt"); // -1: nothing altered
+        QTest::addColumn<int>("keepBytes"); // -1: all of it
+        QTest::addColumn<bool>("feedOk");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("intact") << -1 << -1 << true << true;
+        QTest::newRow("CRC field altered") << 14 << -1 << false << false;
+        QTest::newRow("method altered") << 8 << -1 << false << false;
+        QTest::newRow("data altered") << 60 << -1 << false << false;
+        QTest::newRow("cut short") << -1 << 20000 << true << false;
+    }
+    void streamVerifierChecksEveryMember()
+    {
+        QFETCH(int, alterAt);
+        QFETCH(int, keepBytes);
+        QFETCH(bool, feedOk);
+        QFETCH(bool, whole);
+        QTemporaryDir volume;
+        ZipWriter w;
+        w.setVolume(volume.path(), [] { return qint64(100) << 20; });
+        w.setArchiveName(QStringLiteral("Z.ZIP"));
+        w.setFiles(sources());
+        QCOMPARE(w.zip(), int(ZipWriter::Ok));
+        QByteArray bytes = readFile(volume.filePath("Z.ZIP"));
+        if (alterAt >= 0)
+            bytes[alterAt] = char(bytes[alterAt] ^ 0x21);
+        if (keepBytes >= 0)
+            bytes.truncate(keepBytes);
+        QStringList tested;
+        ZipFormat::StreamVerifier verifier([&](const QString &name, qint64) { tested << name; });
+        bool ok = true;
+        for (qsizetype at = 0; ok && at < bytes.size(); at += 997)
+            ok = verifier.feed(bytes.constData() + at, qMin<qsizetype>(997, bytes.size() - at));
+        QCOMPARE(ok, feedOk);
+        QCOMPARE(verifier.reachedDirectory(), whole);
+        QCOMPARE(verifier.verified() == int(m_data.size()), whole);
+        if (whole)
+            QCOMPARE(tested, m_data.keys());
     }
 };
 

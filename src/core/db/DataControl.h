@@ -14,15 +14,12 @@ public:
     explicit DataControl(Workspace &workspace) : m_workspace(workspace) {}
 
     void setDatabaseName(const QString &path) { m_path = path; }
-    QString DatabaseName() const { return m_path; }
     void setRecordSource(const QString &table, const QString &where = {}, const Params &params = {},
                          const QString &orderBy = {});
-    QString RecordSource() const { return m_table; }
 
     // Opens (again) the database and the recordset; the first row is current.
     void Refresh();
     Recordset &recordset();
-    bool hasRecordset() const { return m_rs != nullptr; }
 
     // The current row's value of a column; empty without a current row.
     Value value(const QString &column) const;

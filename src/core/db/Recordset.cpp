@@ -59,15 +59,6 @@ void Recordset::MoveNext()
     ++m_pos;
 }
 
-void Recordset::MovePrevious()
-{
-    if (m_kind == RecordsetKind::ForwardOnly)
-        raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("Operation is not supported for this type of object."));
-    leaveDeleted();
-    if (m_pos >= 0)
-        --m_pos;
-}
-
 void Recordset::MoveLast()
 {
     leaveDeleted();

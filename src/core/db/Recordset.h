@@ -49,10 +49,8 @@ public:
     bool atBOF() const { return m_pos < 0 || m_rows.empty(); }
     void MoveFirst();
     void MoveNext();
-    void MovePrevious();
     void MoveLast();
     int RecordCount() const { return int(m_rows.size()); }
-    int AbsolutePosition() const { return m_pos; }
 
     // Field access by name, without regard to case. A missing value reads as an empty
     // Value; an unknown name or no current row raises an error.

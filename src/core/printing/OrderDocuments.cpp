@@ -7,6 +7,9 @@
 #include "core/printing/PrinterModule.h"
 #include "core/printing/modPrinter.h"
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 const QString kUnderscores24(24, QLatin1Char('_'));
@@ -60,6 +63,64 @@ qint16 headingBar(PrintSurface &surface, qint16 left, qint16 right)
     return y;
 }
 
+// A section's shaded heading bar with its title centred in bold; the text size is the
+// base one again after it.
+void sectionHeading(PrintSurface &surface, const QString &title, qint16 left, qint16 right)
+{
+    surface.setFontSize(10.0f * gZoom);
+    headingBar(surface, left, right);
+    surface.setFontBold(true);
+    PrintCentered(surface, title);
+    surface.setFontBold(false);
+    surface.setFontSize(double(gBaseFontSize) * double(gZoom));
+    surface.LineEnd();
+}
+
+// A ruled table from the current line: the column starts (the last one is the right
+// edge), bold headings over all but the last, and rows of ruled lines, each filled by
+// printRow. Each row's rule lies ruleRise above the line the row ends on.
+struct RuledTable
+{
+    std::vector<qint16> x;
+    QStringList headings;
+    int rows = 0;
+    bool wideRows = false;
+    double ruleRise = 0;
+    std::function<void(int row)> printRow;
+};
+
+void printRuledTable(PrintSurface &surface, const RuledTable &t, qint16 p, qint16 q)
+{
+    const qint16 top = RoundToInt16(surface.CurrentY());
+    surface.Line(t.x.front() - p, top, t.x.back() - p, top);
+    surface.setCurrentY(top + q);
+    surface.setFontBold(true);
+    for (qsizetype k = 0; k < t.headings.size(); ++k)
+        at(surface, t.x[size_t(k)], t.headings[k]);
+    surface.setFontBold(false);
+    surface.setCurrentY(top + 2 * q);
+    for (int i = 0; i < t.rows; ++i) {
+        if (t.wideRows)
+            LineFeedWide(surface);
+        else
+            LineFeed(surface);
+        if (t.printRow)
+            t.printRow(i);
+        const qint16 y = RoundToInt16(surface.CurrentY() - t.ruleRise);
+        surface.Line(t.x.front() - p, y, t.x.back() - p, y);
+        surface.setCurrentY(y + q);
+    }
+    const qint16 bottom = RoundToInt16(surface.CurrentY() - q);
+    for (qint16 xk : t.x)
+        surface.Line(xk - p, top, xk - p, bottom);
+}
+
+// The program's exercise in a slot, when the slot holds one.
+const ExerciseRecord *exerciseInSlot(int i)
+{
+    return i < gNumExercises && i < kMaxExercises ? &gProgram.Exercises[size_t(i)] : nullptr;
+}
+
 } // namespace
 
 void PrintShippingOptions(PrintSurface &surface, qint16 &x)
@@ -72,14 +133,78 @@ void PrintShippingOptions(PrintSurface &surface, qint16 &x)
     }
 }
 
+namespace {
+
+// The patient record's measures: the right edge and the table's paddings.
+struct RecordLayout
+{
+    float rightEdge = 0;
+    qint16 p = 0;
+    qint16 q = 0;
+};
+
+// The exercise program: a numbered row for each slot.
+void printExerciseProgram(PrintSurface &surface, const RecordLayout &l)
+{
+    const qint16 p = l.p;
+    const qint16 q = l.q;
+    sectionHeading(surface, QStringLiteral("EXERCISE PROGRAM"), add16(gMargin, -p), RoundToInt16(l.rightEdge - p));
+    surface.setCurrentX(gMargin);
+    surface.setCurrentY(surface.CurrentY() + 2 * q);
+    RuledTable t;
+    t.x = {gMargin,
+           RoundToInt16(gInch * 0.5 + gMargin),
+           add16(gMargin, gInch),
+           RoundToInt16(gInch * 5.0 + gMargin),
+           RoundToInt16(gInch * 5.5 + gMargin),
+           RoundToInt16(gInch * 6.0 + gMargin),
+           RoundToInt16(l.rightEdge)};
+    t.headings = {QStringLiteral("Nbr"), QStringLiteral("Code"), QStringLiteral("Description"),
+                  QStringLiteral("Reps"), QStringLiteral("Hold"), QStringLiteral("Sets")};
+    t.rows = 21;
+    t.ruleRise = q / 2.0;
+    const std::vector<qint16> &x = t.x;
+    t.printRow = [&](int i) {
+        const ExerciseRecord *e = exerciseInSlot(i);
+        if (!e)
+            return;
+        numberAt(surface, x[0], i + 1);
+        at(surface, x[1], e->code);
+        at(surface, x[2], FitToWidth(surface, e->Desc, x[3] - x[2] - 2 * p));
+        numberAt(surface, x[3], e->Reps);
+        at(surface, x[4], QString::number(e->Hold) + QLatin1Char('s'));
+        numberAt(surface, x[5], e->Sets);
+    };
+    printRuledTable(surface, t, p, q);
+}
+
+// The exercise log, ruled and empty.
+void printExerciseLog(PrintSurface &surface, const RecordLayout &l)
+{
+    LineFeed(surface);
+    sectionHeading(surface, QStringLiteral("EXERCISE LOG"), add16(gMargin, -l.p), RoundToInt16(l.rightEdge - l.p));
+    surface.setCurrentX(gMargin);
+    surface.setCurrentY(surface.CurrentY() + 2 * l.q);
+    RuledTable t;
+    t.x = {gMargin, add16(gMargin, gInch), RoundToInt16(l.rightEdge)};
+    t.headings = {QStringLiteral("Date"), QStringLiteral("Notes")};
+    t.rows = 16;
+    t.wideRows = true;
+    t.ruleRise = l.q / 2.0;
+    printRuledTable(surface, t, l.p, l.q);
+}
+
+} // namespace
+
 void PrintPatientRecord(PrintSurface &surface)
 {
     gBaseFontSize = 10.0f;
     gInch = RoundToInt16(gZoom * 1440.0f);
     gMargin = gInch;
-    const float rightEdge = float(gInch) * 7.5f;
-    const qint16 p = RoundToInt16(gInch * 0.0625);
-    const qint16 q = RoundToInt16(gInch * 0.0625 / 2);
+    RecordLayout l;
+    l.rightEdge = float(gInch) * 7.5f;
+    l.p = RoundToInt16(gInch * 0.0625);
+    l.q = RoundToInt16(gInch * 0.0625 / 2);
 
     const BusyGuard busy;
     if (gPreviewMode)
@@ -87,110 +212,26 @@ void PrintPatientRecord(PrintSurface &surface)
     PrintPageTitle(surface, titleText());
     PrintHeaderBlock(surface);
     LineFeed(surface);
-
-    // The exercise program.
-    surface.setFontSize(10.0f * gZoom);
-    headingBar(surface, add16(gMargin, -p), RoundToInt16(rightEdge - p));
-    surface.setFontBold(true);
-    PrintCentered(surface, QStringLiteral("EXERCISE PROGRAM"));
-    surface.setFontBold(false);
-    surface.setFontSize(double(gBaseFontSize) * double(gZoom));
-    surface.LineEnd();
-    surface.setCurrentX(gMargin);
-    surface.setCurrentY(surface.CurrentY() + 2 * q);
-
-    const qint16 x[7] = {gMargin,
-                         RoundToInt16(gInch * 0.5 + gMargin),
-                         add16(gMargin, gInch),
-                         RoundToInt16(gInch * 5.0 + gMargin),
-                         RoundToInt16(gInch * 5.5 + gMargin),
-                         RoundToInt16(gInch * 6.0 + gMargin),
-                         RoundToInt16(rightEdge)};
-    qint16 top = RoundToInt16(surface.CurrentY());
-    surface.Line(x[0] - p, top, x[6] - p, top);
-    surface.setCurrentY(top + q);
-    surface.setFontBold(true);
-    at(surface, x[0], QStringLiteral("Nbr"));
-    at(surface, x[1], QStringLiteral("Code"));
-    at(surface, x[2], QStringLiteral("Description"));
-    at(surface, x[3], QStringLiteral("Reps"));
-    at(surface, x[4], QStringLiteral("Hold"));
-    at(surface, x[5], QStringLiteral("Sets"));
-    surface.setFontBold(false);
-    surface.setCurrentY(top + 2 * q);
-
-    for (int i = 0; i <= 20; ++i) {
-        LineFeed(surface);
-        if (i < gNumExercises && i < kMaxExercises) {
-            const ExerciseRecord &e = gProgram.Exercises[size_t(i)];
-            numberAt(surface, x[0], i + 1);
-            at(surface, x[1], e.code);
-            at(surface, x[2], FitToWidth(surface, e.Desc, x[3] - x[2] - 2 * p));
-            numberAt(surface, x[3], e.Reps);
-            at(surface, x[4], QString::number(e.Hold) + QLatin1Char('s'));
-            numberAt(surface, x[5], e.Sets);
-        }
-        const qint16 y = RoundToInt16(surface.CurrentY() - q / 2.0);
-        surface.Line(x[0] - p, y, x[6] - p, y);
-        surface.setCurrentY(y + q);
-    }
-    qint16 bottom = RoundToInt16(surface.CurrentY() - q);
-    for (qint16 xk : x)
-        surface.Line(xk - p, top, xk - p, bottom);
-
-    // The exercise log, ruled and empty.
-    LineFeed(surface);
-    surface.setFontSize(10.0f * gZoom);
-    headingBar(surface, add16(gMargin, -p), RoundToInt16(rightEdge - p));
-    surface.setFontBold(true);
-    PrintCentered(surface, QStringLiteral("EXERCISE LOG"));
-    surface.setFontBold(false);
-    surface.setFontSize(double(gBaseFontSize) * double(gZoom));
-    surface.LineEnd();
-    surface.setCurrentX(gMargin);
-    surface.setCurrentY(surface.CurrentY() + 2 * q);
-    const qint16 logX[3] = {gMargin, add16(gMargin, gInch), RoundToInt16(rightEdge)};
-    top = RoundToInt16(surface.CurrentY());
-    surface.Line(logX[0] - p, top, logX[2] - p, top);
-    surface.setCurrentY(top + q);
-    surface.setFontBold(true);
-    at(surface, logX[0], QStringLiteral("Date"));
-    at(surface, logX[1], QStringLiteral("Notes"));
-    surface.setFontBold(false);
-    surface.setCurrentY(top + 2 * q);
-    for (int i = 0; i <= 15; ++i) {
-        LineFeedWide(surface);
-        const qint16 y = RoundToInt16(surface.CurrentY() - q / 2.0);
-        surface.Line(logX[0] - p, y, logX[2] - p, y);
-        surface.setCurrentY(y + q);
-    }
-    bottom = RoundToInt16(surface.CurrentY() - q);
-    for (qint16 xk : logX)
-        surface.Line(xk - p, top, xk - p, bottom);
-
+    printExerciseProgram(surface, l);
+    printExerciseLog(surface, l);
     LineFeedN(surface, 3);
     at(surface, gMargin, kSignature);
     PrintNoticeFooter(surface);
 }
 
-void PrintOrderForm(PrintSurface &surface)
+namespace {
+
+// The order form's paddings.
+struct FormLayout
 {
-    // The CHECKSUM first: a code that overflows it stops the form before anything is drawn.
-    const qint32 checksum = OrderChecksum();
+    qint16 p = 0;
+    qint16 q = 0;
+    qint16 r = 0;
+};
 
-    QString blankAddress;
-    for (int i = 0; i < 6; ++i)
-        blankAddress += kUnderscores24 + QStringLiteral("\r\n");
-    blankAddress += kPhoneBlank;
-    const BusyGuard busy;
-    gBaseFontSize = 10.0f;
-    gInch = RoundToInt16(gZoom * 1440.0f);
-    gMargin = gInch;
-    const qint16 p = RoundToInt16(gInch * 0.0625);
-    const qint16 q = RoundToInt16(p / 2.0);
-    const qint16 r = RoundToInt16(q / 2.0);
-
-    // A. Title and site.
+// A. Title and site.
+void printFormTitle(PrintSurface &surface, const FormLayout &l)
+{
     if (gPreviewMode)
         surface.Cls();
     PrintPageTitle(surface, titleText());
@@ -200,9 +241,16 @@ void PrintOrderForm(PrintSurface &surface)
     surface.PrintNumber(gSiteNumber, true);
     LineFeed(surface);
     surface.setFontSize(double(gBaseFontSize) * double(gZoom));
-    surface.setCurrentY(surface.CurrentY() + q);
+    surface.setCurrentY(surface.CurrentY() + l.q);
+}
 
-    // B. Blocks 1 and 2: the addresses and the order date.
+// B. Blocks 1 and 2: the addresses and the order date.
+void printFormAddresses(PrintSurface &surface)
+{
+    QString blankAddress;
+    for (int i = 0; i < 6; ++i)
+        blankAddress += kUnderscores24 + QStringLiteral("\r\n");
+    blankAddress += kPhoneBlank;
     const qint16 x2 = RoundToInt16(gInch * 3.75);
     const qint16 x3 = RoundToInt16(gInch * 6.25);
     at(surface, gMargin, QStringLiteral("1. "));
@@ -214,7 +262,7 @@ void PrintOrderForm(PrintSurface &surface)
     at(surface, x3, QStringLiteral("DATE:"));
     LineFeedWide(surface);
     surface.setCurrentX(gMargin);
-    qint16 y = RoundToInt16(surface.CurrentY());
+    const qint16 y = RoundToInt16(surface.CurrentY());
     PrintLinesSpaced(surface, gMargin, gProgram.BillAddr.isEmpty() ? blankAddress : gProgram.BillAddr);
     surface.setCurrentY(y);
     if (!gProgram.ShipAddr.isEmpty()) {
@@ -226,17 +274,11 @@ void PrintOrderForm(PrintSurface &surface)
     surface.setCurrentY(y);
     at(surface, x3, printedDate(gProgram.Date, QString(9, QLatin1Char('_'))), true);
     LineFeedN(surface, 6.5f);
+}
 
-    // C. Block 3: the tape content.
-    const qint16 barRight = RoundToInt16(gInch * 7.5 - p);
-    surface.setFontSize(10.0f * gZoom);
-    headingBar(surface, add16(gMargin, -p), barRight);
-    surface.setFontBold(true);
-    PrintCentered(surface, QStringLiteral("3. TAPE CONTENT"));
-    surface.setFontBold(false);
-    surface.setFontSize(double(gBaseFontSize) * double(gZoom));
-    surface.LineEnd();
-    surface.setCurrentY(surface.CurrentY() + q);
+// The tape's patient, usage, provider and phone, or blanks to fill in.
+void printTapePatientLines(PrintSurface &surface)
+{
     const double blankColumn = gInch * 2.25;
     at(surface, gMargin, QStringLiteral("Patient: "));
     if (!gProgram.PatientName.isEmpty())
@@ -251,58 +293,59 @@ void PrintOrderForm(PrintSurface &surface)
         at(surface, blankColumn, kUnderscores24, true);
     at(surface, gMargin, QStringLiteral("Phone: "));
     at(surface, blankColumn, kPhoneBlank, true);
+}
+
+// C. Block 3: the tape content, its patient lines, its exercises and the CHECKSUM.
+void printFormTapeContent(PrintSurface &surface, const FormLayout &l, qint32 checksum)
+{
+    const qint16 p = l.p;
+    const qint16 q = l.q;
+    sectionHeading(surface, QStringLiteral("3. TAPE CONTENT"), add16(gMargin, -p), RoundToInt16(gInch * 7.5 - p));
+    surface.setCurrentY(surface.CurrentY() + q);
+    printTapePatientLines(surface);
     surface.setCurrentY(surface.CurrentY() + q);
 
-    const qint16 c[6] = {gMargin,
-                         RoundToInt16(gInch * 2.0),
-                         RoundToInt16(gInch * 6.0),
-                         RoundToInt16(gInch * 6.5),
-                         RoundToInt16(gInch * 7.0),
-                         RoundToInt16(gInch * 7.5)};
-    const qint16 top = RoundToInt16(surface.CurrentY());
-    surface.Line(c[0] - p, top, c[5] - p, top);
-    surface.setCurrentY(top + q);
-    surface.setFontBold(true);
-    at(surface, c[0], QStringLiteral("Code"));
-    at(surface, c[1], QStringLiteral("Description"));
-    at(surface, c[2], QStringLiteral("Reps"));
-    at(surface, c[3], QStringLiteral("Hold"));
-    at(surface, c[4], QStringLiteral("Sets"));
-    surface.setFontBold(false);
-    surface.setCurrentY(top + 2 * q);
+    RuledTable t;
+    t.x = {gMargin,
+           RoundToInt16(gInch * 2.0),
+           RoundToInt16(gInch * 6.0),
+           RoundToInt16(gInch * 6.5),
+           RoundToInt16(gInch * 7.0),
+           RoundToInt16(gInch * 7.5)};
+    t.headings = {QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Reps"),
+                  QStringLiteral("Hold"), QStringLiteral("Sets")};
+    t.rows = 21;
+    t.ruleRise = l.r;
+    const std::vector<qint16> &c = t.x;
     // Rows go by slot: a slot without a video leaves its row empty.
-    for (int i = 0; i <= 20; ++i) {
-        LineFeed(surface);
-        if (i < gNumExercises && i < kMaxExercises && gProgram.Exercises[size_t(i)].HasVideo) {
-            const ExerciseRecord &e = gProgram.Exercises[size_t(i)];
-            at(surface, c[0], e.code);
-            at(surface, c[1], FitToWidth(surface, e.Desc, c[2] - c[1] - 2 * p));
-            numberAt(surface, c[2], e.VideoReps);
-            at(surface, c[3], QString::number(e.VideoHold) + QLatin1Char('s'));
-            numberAt(surface, c[4], e.VideoSets);
-        }
-        y = RoundToInt16(surface.CurrentY() - r);
-        surface.Line(c[0] - p, y, c[5] - p, y);
-        surface.setCurrentY(y + q);
-    }
-    const qint16 tableBottom = RoundToInt16(surface.CurrentY() - q);
-    for (qint16 ck : c)
-        surface.Line(ck - p, top, ck - p, tableBottom);
+    t.printRow = [&](int i) {
+        const ExerciseRecord *e = exerciseInSlot(i);
+        if (!e || !e->HasVideo)
+            return;
+        at(surface, c[0], e->code);
+        at(surface, c[1], FitToWidth(surface, e->Desc, c[2] - c[1] - 2 * p));
+        numberAt(surface, c[2], e->VideoReps);
+        at(surface, c[3], QString::number(e->VideoHold) + QLatin1Char('s'));
+        numberAt(surface, c[4], e->VideoSets);
+    };
+    printRuledTable(surface, t, p, q);
     surface.setCurrentY(surface.CurrentY() + q);
     surface.setFontSize(10.0f * gZoom);
     at(surface, gMargin, ChecksumLine(checksum));
     LineFeed(surface);
     surface.setCurrentY(surface.CurrentY() + q);
+}
 
-    // D. Blocks 4 and 5: the heading and the payment choice.
-    headingBar(surface, add16(gMargin, -p), barRight);
+// D. Blocks 4 and 5: the heading and the payment choice; the x of the payment column.
+qint16 printFormPaymentHeading(PrintSurface &surface, const FormLayout &l)
+{
+    headingBar(surface, add16(gMargin, -l.p), RoundToInt16(gInch * 7.5 - l.p));
     surface.setFontBold(true);
     at(surface, gMargin, QStringLiteral(" 4. PAYMENT METHOD"));
     at(surface, gInch * 4.25, QStringLiteral(" 5. ORDER QUANTITY & PRICE"), true);
     surface.setFontBold(false);
-    surface.setCurrentY(surface.CurrentY() + p + q);
+    surface.setCurrentY(surface.CurrentY() + l.p + l.q);
     const QString &method = gProgram.PayMethod;
-    const bool purchaseOrder = method == QLatin1String("Purchase Order");
     surface.setCurrentX(gMargin);
     PrintCheckBox(surface, method == QLatin1String("VISA"));
     surface.setCurrentX(add16(gMargin, gInch));
@@ -313,14 +356,18 @@ void PrintOrderForm(PrintSurface &surface)
     at(surface, gInch * 6.0, QStringLiteral("Qty"));
     at(surface, gInch * 7.0, QStringLiteral("Total"));
     LineFeedN240(surface, 1.75f);
-    const qint16 columnsTop = RoundToInt16(surface.CurrentY());
+    return x1;
+}
 
-    // E. Block 4: the payment column.
+// E. Block 4: the payment column; the line it ends on.
+qint16 printFormPaymentColumn(PrintSurface &surface, const FormLayout &l, qint16 x1)
+{
+    const bool purchaseOrder = gProgram.PayMethod == QLatin1String("Purchase Order");
     if (purchaseOrder) {
         at(surface, x1, QStringLiteral("Card #: "));
         LineFeedN240(surface, 1.75f);
         at(surface, x1, QStringLiteral("Exp Date: "), true);
-        surface.setCurrentY(surface.CurrentY() + p);
+        surface.setCurrentY(surface.CurrentY() + l.p);
         at(surface, x1, QStringLiteral("Name: "), true);
     } else {
         at(surface, x1, QStringLiteral("Card #: ")
@@ -340,10 +387,13 @@ void PrintOrderForm(PrintSurface &surface)
     at(surface, x1, QStringLiteral("Purchase Order #: ")
                         + (purchaseOrder && !gProgram.CardNum.isEmpty() ? gProgram.CardNum : orderBlank),
        true);
-    const qint16 leftBottom = RoundToInt16(surface.CurrentY());
+    return RoundToInt16(surface.CurrentY());
+}
 
-    // F. Block 5: the order column.
-    qint16 x = RoundToInt16(gInch * 4.25);
+// F. Block 5: the order column from columnsTop at x: items, shipping and the amounts.
+void printFormOrderColumn(PrintSurface &surface, const FormLayout &l, qint16 x, qint16 columnsTop)
+{
+    const qint16 p = l.p;
     const qint16 xt = RoundToInt16(gInch * 1.85 + x);
     const double amounts = gInch * 0.7 + xt;
     surface.setCurrentY(columnsTop);
@@ -352,9 +402,9 @@ void PrintOrderForm(PrintSurface &surface)
     PrintLinesSpaced(surface, RoundToInt16(gInch * 1.75 + x), OrderItemQuantities());
     surface.setCurrentY(surface.CurrentY() + p);
     const qint16 yq = RoundToInt16(surface.CurrentY());
-    surface.Box(x, yq - q, gInch * 1.45 + x, gInch * 0.5 + yq);
+    surface.Box(x, yq - l.q, gInch * 1.45 + x, gInch * 0.5 + yq);
     surface.setCurrentY(yq);
-    qint16 optionsX = add16(x, q);
+    qint16 optionsX = add16(x, l.q);
     PrintShippingOptions(surface, optionsX);
     surface.setCurrentY(yq);
     Currency subTotal, shipping, tax, total;
@@ -380,10 +430,11 @@ void PrintOrderForm(PrintSurface &surface)
     at(surface, xt, QStringLiteral("Total"));
     at(surface, amounts, amount(total));
     LineFeed(surface);
+}
 
-    // G. The column divider, the fax and phone lines, the footer.
-    const qint16 bottom = MaxInt(RoundToInt16(surface.CurrentY()), leftBottom);
-    surface.Line(x - p, columnsTop - gInch * 0.18, x - p, bottom);
+// G. The fax and phone lines and the footer.
+void printFormFooter(PrintSurface &surface)
+{
     surface.LineEnd();
     surface.setFontSize(12.0f * gZoom);
     PrintCentered(surface, QStringLiteral("Please FAX completed order form to Corvane, Inc. at ") + gOrderInfo.OrderFax);
@@ -391,4 +442,34 @@ void PrintOrderForm(PrintSurface &surface)
     PrintCentered(surface, QStringLiteral("For questions, call Corvane, Inc. at ") + gOrderInfo.OrderPhone);
     LineFeedWide(surface);
     PrintNoticeFooter(surface);
+}
+
+} // namespace
+
+void PrintOrderForm(PrintSurface &surface)
+{
+    // The CHECKSUM first: a code that overflows it stops the form before anything is drawn.
+    const qint32 checksum = OrderChecksum();
+
+    const BusyGuard busy;
+    gBaseFontSize = 10.0f;
+    gInch = RoundToInt16(gZoom * 1440.0f);
+    gMargin = gInch;
+    FormLayout l;
+    l.p = RoundToInt16(gInch * 0.0625);
+    l.q = RoundToInt16(l.p / 2.0);
+    l.r = RoundToInt16(l.q / 2.0);
+
+    printFormTitle(surface, l);
+    printFormAddresses(surface);
+    printFormTapeContent(surface, l, checksum);
+    const qint16 x1 = printFormPaymentHeading(surface, l);
+    const qint16 columnsTop = RoundToInt16(surface.CurrentY());
+    const qint16 leftBottom = printFormPaymentColumn(surface, l, x1);
+    const qint16 x = RoundToInt16(gInch * 4.25);
+    printFormOrderColumn(surface, l, x, columnsTop);
+    // The divider between the two columns.
+    const qint16 bottom = MaxInt(RoundToInt16(surface.CurrentY()), leftBottom);
+    surface.Line(x - l.p, columnsTop - gInch * 0.18, x - l.p, bottom);
+    printFormFooter(surface);
 }

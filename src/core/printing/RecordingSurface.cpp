@@ -88,8 +88,6 @@ void RecordingSurface::NewPage()
 void RecordingSurface::EndDoc()
 {
     m_pageOpen = false;
-    if (m_jobOpen)
-        ++m_jobsEnded;
     m_jobOpen = false;
     PrintSurface::EndDoc();
 }

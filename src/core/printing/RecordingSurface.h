@@ -27,7 +27,6 @@ public:
     // The operations of the page being drawn (or of the last one).
     const std::vector<DrawOp> &ops() const;
     bool jobOpen() const { return m_jobOpen; }
-    int jobsEnded() const { return m_jobsEnded; }
     void clearPages();
 
     // One readable row per operation: "T x,y Arial 12b text", "L x1,y1 x2,y2",
@@ -46,5 +45,4 @@ private:
     std::vector<Page> m_pages;
     bool m_pageOpen = false;
     bool m_jobOpen = false;
-    int m_jobsEnded = 0;
 };

@@ -261,45 +261,43 @@ struct TableCopy
     bool uncounted = false; // rows were lost, and how many is not known
 };
 
-// Copies one table's readable rows from a damaged file into the fresh one, in rowid
-// order, going on past a stretch that cannot be read: a forward read stops at the first
-// damaged page; reads that start further on (at growing distances) and one backwards
-// from the end pick up what lies behind it.
-TableCopy copyReadableRows(sqlite3 *from, sqlite3 *to, const QString &table, const QStringList &columns)
+QString quotedList(const QStringList &columns)
 {
-    const QString cols = [&] {
-        QStringList q;
-        for (const QString &c : columns)
-            q << quoted(c);
-        return q.join(QStringLiteral(", "));
-    }();
+    QStringList q;
+    for (const QString &c : columns)
+        q << quoted(c);
+    return q.join(QStringLiteral(", "));
+}
+
+QString insertRowSql(const QString &table, const QStringList &columns)
+{
     QStringList marks;
     for (int i = 0; i <= columns.size(); ++i)
         marks << QStringLiteral("?%1").arg(i + 1);
-    Stmt insert(to, QStringLiteral("INSERT OR IGNORE INTO %1 (rowid, %2) VALUES (%3)")
-                        .arg(quoted(table), cols, marks.join(QStringLiteral(", "))));
-    if (insert.rc != SQLITE_OK)
-        raiseSqlite(to, insert.rc, QStringLiteral("Rebuilding %1").arg(table));
+    return QStringLiteral("INSERT OR IGNORE INTO %1 (rowid, %2) VALUES (%3)")
+        .arg(quoted(table), quotedList(columns), marks.join(QStringLiteral(", ")));
+}
 
-    QSet<qint64> copied;
-    auto copyRow = [&](sqlite3_stmt *row) {
-        const qint64 rowid = sqlite3_column_int64(row, 0);
-        if (copied.contains(rowid))
-            return;
-        sqlite3_reset(insert.s);
-        for (int c = 0; c <= columns.size(); ++c)
-            sqlite3_bind_value(insert.s, c + 1, sqlite3_column_value(row, c));
-        const int rc = sqlite3_step(insert.s);
-        if (rc != SQLITE_DONE)
-            raiseSqlite(to, rc, QStringLiteral("Rebuilding %1").arg(table));
-        copied.insert(rowid);
-    };
+// Copies the rows of one table that reads reach from a damaged file into the fresh one,
+// each rowid once.
+class RowSalvage
+{
+public:
+    RowSalvage(sqlite3 *from, sqlite3 *to, const QString &table, const QStringList &columns)
+        : m_from(from), m_to(to), m_table(table), m_cols(quotedList(columns)), m_columnCount(int(columns.size())),
+          m_insert(to, insertRowSql(table, columns))
+    {
+        if (m_insert.rc != SQLITE_OK)
+            raiseSqlite(to, m_insert.rc, QStringLiteral("Rebuilding %1").arg(table));
+    }
+
     // Reads rows after a rowid (ascending) or before one (descending) until the end or
-    // the first failure; returns the last rowid read, and whether it ended cleanly.
-    auto scan = [&](bool ascending, qint64 bound, qint64 *last) {
-        Stmt q(from, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid %3 ?1 ORDER BY rowid %4")
-                         .arg(cols, quoted(table), ascending ? QStringLiteral(">") : QStringLiteral("<"),
-                              ascending ? QStringLiteral("ASC") : QStringLiteral("DESC")));
+    // the first failure; sets the last rowid read, and says whether it ended cleanly.
+    bool scan(bool ascending, qint64 bound, qint64 *last)
+    {
+        Stmt q(m_from, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid %3 ?1 ORDER BY rowid %4")
+                           .arg(m_cols, quoted(m_table), ascending ? QStringLiteral(">") : QStringLiteral("<"),
+                                ascending ? QStringLiteral("ASC") : QStringLiteral("DESC")));
         if (q.rc != SQLITE_OK)
             return false;
         sqlite3_bind_int64(q.s, 1, bound);
@@ -309,37 +307,77 @@ TableCopy copyReadableRows(sqlite3 *from, sqlite3 *to, const QString &table, con
             *last = sqlite3_column_int64(q.s, 0);
         }
         return rc == SQLITE_DONE;
-    };
+    }
+    int copiedCount() const { return int(m_copied.size()); }
+    bool wasCopied(qint64 rowid) const { return m_copied.contains(rowid); }
 
+private:
+    void copyRow(sqlite3_stmt *row)
+    {
+        const qint64 rowid = sqlite3_column_int64(row, 0);
+        if (m_copied.contains(rowid))
+            return;
+        sqlite3_reset(m_insert.s);
+        for (int c = 0; c <= m_columnCount; ++c)
+            sqlite3_bind_value(m_insert.s, c + 1, sqlite3_column_value(row, c));
+        const int rc = sqlite3_step(m_insert.s);
+        if (rc != SQLITE_DONE)
+            raiseSqlite(m_to, rc, QStringLiteral("Rebuilding %1").arg(m_table));
+        m_copied.insert(rowid);
+    }
+
+    sqlite3 *m_from;
+    sqlite3 *m_to;
+    QString m_table;
+    QString m_cols;
+    int m_columnCount;
+    Stmt m_insert;
+    QSet<qint64> m_copied;
+};
+
+// What was lost of a table read around a damaged stretch between two rowids: the rowids
+// in the gap that nothing could read, or fewer rows than the table's count (read from an
+// index when one is intact), whichever is more; -1 when it is not known.
+qint64 lostRows(sqlite3 *from, const QString &table, const RowSalvage &salvage, qint64 gapStart, qint64 gapEnd)
+{
+    qint64 lost = -1;
+    if (gapEnd != std::numeric_limits<qint64>::max()) {
+        lost = 0;
+        for (qint64 r = gapStart + 1; r < gapEnd && lost < 1000000; ++r)
+            if (!salvage.wasCopied(r))
+                ++lost;
+    }
+    Stmt total(from, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table)));
+    if (total.rc == SQLITE_OK && sqlite3_step(total.s) == SQLITE_ROW)
+        lost = qMax(lost, sqlite3_column_int64(total.s, 0) - salvage.copiedCount());
+    return lost;
+}
+
+// Copies one table's readable rows from a damaged file into the fresh one, in rowid
+// order, going on past a stretch that cannot be read: a forward read stops at the first
+// damaged page; reads that start further on (at growing distances) and one backwards
+// from the end pick up what lies behind it.
+TableCopy copyReadableRows(sqlite3 *from, sqlite3 *to, const QString &table, const QStringList &columns)
+{
+    RowSalvage salvage(from, to, table, columns);
     TableCopy result;
     qint64 forwardEnd = std::numeric_limits<qint64>::min();
-    if (scan(true, forwardEnd, &forwardEnd)) {
-        result.copied = int(copied.size());
+    if (salvage.scan(true, forwardEnd, &forwardEnd)) {
+        result.copied = salvage.copiedCount();
         return result;
     }
     // Damaged somewhere after forwardEnd: read backwards from the end up to the damage.
     qint64 backwardEnd = std::numeric_limits<qint64>::max();
-    scan(false, backwardEnd, &backwardEnd);
+    salvage.scan(false, backwardEnd, &backwardEnd);
     // Then reads that start at growing distances past the damage.
     const qint64 from0 = forwardEnd == std::numeric_limits<qint64>::min() ? 0 : forwardEnd;
     const qint64 to0 = backwardEnd;
     for (qint64 step = 1; from0 + step < to0 && step > 0; step *= 2) {
         qint64 last = from0 + step;
-        scan(true, from0 + step, &last);
+        salvage.scan(true, from0 + step, &last);
     }
-    result.copied = int(copied.size());
-    // What was lost: the rowids in the gap that nothing could read, or fewer rows than
-    // the table's count (read from an index when one is intact), whichever is more.
-    qint64 lost = -1;
-    if (to0 != std::numeric_limits<qint64>::max()) {
-        lost = 0;
-        for (qint64 r = from0 + 1; r < to0 && lost < 1000000; ++r)
-            if (!copied.contains(r))
-                ++lost;
-    }
-    Stmt total(from, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table)));
-    if (total.rc == SQLITE_OK && sqlite3_step(total.s) == SQLITE_ROW)
-        lost = qMax(lost, sqlite3_column_int64(total.s, 0) - result.copied);
+    result.copied = salvage.copiedCount();
+    const qint64 lost = lostRows(from, table, salvage, from0, to0);
     result.uncounted = lost < 0;
     result.lost = int(qMax<qint64>(lost, 0));
     return result;
@@ -483,6 +521,47 @@ TableCopy copyOtherTable(sqlite3 *from, sqlite3 *to, const QString &name, const 
     return copy;
 }
 
+void addCopy(RepairReport &report, const TableCopy &copy)
+{
+    report.rowsRecovered += copy.copied;
+    report.rowsLost += copy.lost;
+    report.lossUncounted = report.lossUncounted || copy.uncounted;
+}
+
+// The sample rows of a fresh file give way to what the damaged one held.
+void clearSampleRows(sqlite3 *to, Schema::File kind)
+{
+    for (const db::TableDef &t : Schema::tables(kind))
+        if (t.name() != QLatin1String("Version"))
+            sqlite3_exec(to, QStringLiteral("DELETE FROM %1").arg(quoted(t.name())).toUtf8().constData(), nullptr,
+                         nullptr, nullptr);
+}
+
+// The readable rows of our own tables; how many of the tables could be read at all.
+int copyOurTables(sqlite3 *from, sqlite3 *to, Schema::File kind, RepairReport &report)
+{
+    int readableTables = 0;
+    for (const db::TableDef &t : Schema::tables(kind)) {
+        if (t.name() == QLatin1String("Version"))
+            continue;
+        const QStringList columns = presentColumns(from, t);
+        if (columns.isEmpty())
+            continue;
+        ++readableTables;
+        addCopy(report, copyReadableRows(from, to, t.name(), columns));
+    }
+    return readableTables;
+}
+
+// Tables of the file beyond ours go along, as they were.
+void copyOtherTables(sqlite3 *from, sqlite3 *to, Schema::File kind, RepairReport &report)
+{
+    bool listIncomplete = false;
+    for (const auto &other : otherTables(from, kind, &listIncomplete))
+        addCopy(report, copyOtherTable(from, to, other.first, other.second));
+    report.lossUncounted = report.lossUncounted || listIncomplete;
+}
+
 // Fills a fresh file of our schema with every row of the damaged copy that can be read.
 void rebuildFrom(const QString &damaged, const QString &rebuilt, const QString &path, Schema::File kind,
                  RepairReport &report)
@@ -495,35 +574,10 @@ void rebuildFrom(const QString &damaged, const QString &rebuilt, const QString &
     if (to.rc != SQLITE_OK)
         raiseSqlite(to.h, to.rc, QStringLiteral("Rebuilding '%1'").arg(path));
     sqlite3_exec(to.h, "PRAGMA foreign_keys = OFF; BEGIN;", nullptr, nullptr, nullptr);
-    // The sample rows of a fresh file give way to what the damaged one held.
-    for (const db::TableDef &t : Schema::tables(kind))
-        if (t.name() != QLatin1String("Version"))
-            sqlite3_exec(to.h, QStringLiteral("DELETE FROM %1").arg(quoted(t.name())).toUtf8().constData(), nullptr,
-                         nullptr, nullptr);
-    int readableTables = 0;
-    for (const db::TableDef &t : Schema::tables(kind)) {
-        if (t.name() == QLatin1String("Version"))
-            continue;
-        const QStringList columns = presentColumns(from.h, t);
-        if (columns.isEmpty())
-            continue;
-        ++readableTables;
-        const TableCopy copy = copyReadableRows(from.h, to.h, t.name(), columns);
-        report.rowsRecovered += copy.copied;
-        report.rowsLost += copy.lost;
-        report.lossUncounted = report.lossUncounted || copy.uncounted;
-    }
-    if (readableTables == 0)
+    clearSampleRows(to.h, kind);
+    if (copyOurTables(from.h, to.h, kind, report) == 0)
         throw AppError(SQLITE_CORRUPT, QStringLiteral("No table of '%1' can be read any more; the file is kept as it is.").arg(path));
-    // Tables of the file beyond ours go along, as they were.
-    bool listIncomplete = false;
-    for (const auto &other : otherTables(from.h, kind, &listIncomplete)) {
-        const TableCopy copy = copyOtherTable(from.h, to.h, other.first, other.second);
-        report.rowsRecovered += copy.copied;
-        report.rowsLost += copy.lost;
-        report.lossUncounted = report.lossUncounted || copy.uncounted;
-    }
-    report.lossUncounted = report.lossUncounted || listIncomplete;
+    copyOtherTables(from.h, to.h, kind, report);
     carryKeySequences(from.h, to.h, kind);
     const int orphans = dropOrphans(to.h);
     report.rowsRecovered -= orphans;
@@ -593,18 +647,46 @@ QString damagedCopyName(const QString &path)
     return name;
 }
 
+namespace {
+
+// A sound file is only reindexed and compacted where it lies.
+void repairInPlace(HeldFile &held, const QString &path)
+{
+    held.release();
+    char *err = nullptr;
+    const int rc = sqlite3_exec(held.handle(), "REINDEX; VACUUM;", nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        raiseSqlite(held.handle(), rc, QStringLiteral("Repairing '%1'").arg(path));
+}
+
+// A damaged file: a consistent copy of it is kept aside, and every row of it that can be
+// read goes into a fresh file of our schema, which must check out.
+void rebuildReadableRows(const QString &path, Schema::File kind, const QString &rebuilt, RepairReport &report)
+{
+    copyConsistently(path, report.damagedCopy);
+    rebuildFrom(report.damagedCopy, rebuilt, path, kind, report);
+    QString check;
+    if (!integrityOk(rebuilt, &check))
+        throw AppError(SQLITE_CORRUPT, QStringLiteral("The rebuilt copy of '%1' does not check out: %2").arg(path, check));
+}
+
+// The rebuilt file takes the damaged one's place.
+void swapInRebuilt(const QString &rebuilt, const QString &path)
+{
+    QFile::setPermissions(rebuilt, QFile::ReadOwner | QFile::WriteOwner);
+    replaceFile(rebuilt, path);
+}
+
+} // namespace
+
 RepairReport repairDatabase(const QString &path, Schema::File kind)
 {
     RepairReport report;
     HeldFile held(path, QStringLiteral("could not be checked"));
     QString damage;
     if (runIntegrityCheck(held.handle(), path, &damage)) {
-        held.release();
-        char *err = nullptr;
-        const int rc = sqlite3_exec(held.handle(), "REINDEX; VACUUM;", nullptr, nullptr, &err);
-        sqlite3_free(err);
-        if (rc != SQLITE_OK)
-            raiseSqlite(held.handle(), rc, QStringLiteral("Repairing '%1'").arg(path));
+        repairInPlace(held, path);
         return report;
     }
     report.wasDamaged = true;
@@ -612,13 +694,8 @@ RepairReport repairDatabase(const QString &path, Schema::File kind)
     const QString rebuilt = path + QStringLiteral(".rebuild");
     removeWithJournal(rebuilt);
     try {
-        copyConsistently(path, report.damagedCopy);
-        rebuildFrom(report.damagedCopy, rebuilt, path, kind, report);
-        QString check;
-        if (!integrityOk(rebuilt, &check))
-            throw AppError(SQLITE_CORRUPT, QStringLiteral("The rebuilt copy of '%1' does not check out: %2").arg(path, check));
-        QFile::setPermissions(rebuilt, QFile::ReadOwner | QFile::WriteOwner);
-        replaceFile(rebuilt, path);
+        rebuildReadableRows(path, kind, rebuilt, report);
+        swapInRebuilt(rebuilt, path);
     } catch (...) {
         // The main file is as it was; the copies of it are not needed.
         removeQuietly(rebuilt);
