@@ -10,7 +10,7 @@
 #include "core/model/modGlobals.h"
 #include "core/printing/PrinterModule.h"
 #include "core/printing/modPrinter.h"
-#include "printing/PrintDocument.h"
+#include "printing/PrintDispatcher.h"
 #include "printing/frmPrintPreview.h"
 
 #include <QAction>

@@ -20,7 +20,7 @@
 #include "platform/RegistryFile.h"
 #include "platform/DesktopShell.h"
 #include "platform/ZipWriter.h"
-#include "printing/PrintDocument.h"
+#include "printing/PrintDispatcher.h"
 
 #include <QSocketNotifier>
 

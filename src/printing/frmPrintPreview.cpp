@@ -6,7 +6,7 @@
 #include "core/printing/PainterSurface.h"
 #include "gui/Twips.h"
 #include "gui/WindowRegistry.h"
-#include "printing/PrintDocument.h"
+#include "printing/PrintDispatcher.h"
 #include "printing/PrinterSurface.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
 #include "core/model/modProgram.h"
-#include "programs/ExerciseTileGrid.h"
+#include "programs/ExerciseTileFrame.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -12,7 +12,7 @@
 #include "core/model/modProgram.h"
 #include "gui/WindowRegistry.h"
 #include "gui/frmProgress.h"
-#include "programs/ExerciseTileGrid.h"
+#include "programs/ExerciseTileFrame.h"
 
 #include <QApplication>
 #include <QCoreApplication>

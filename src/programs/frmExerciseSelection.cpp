@@ -17,7 +17,7 @@
 #include "gui/frmProgress.h"
 #include "programs/Captions.h"
 #include "programs/DragController.h"
-#include "programs/ExerciseTileGrid.h"
+#include "programs/ExerciseTileFrame.h"
 #include "programs/FilterPanel.h"
 #include "programs/frmExerciseParams.h"
 

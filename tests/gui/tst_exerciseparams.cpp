@@ -6,7 +6,7 @@
 #include "core/modHelpers.h"
 #include "gui/Application.h"
 #include "gui/WindowRegistry.h"
-#include "programs/ExerciseTileGrid.h"
+#include "programs/ExerciseTileFrame.h"
 #include "programs/frmExerciseParams.h"
 #include "programs/frmExerciseSelection.h"
 #include "support/ExternalTools.h"

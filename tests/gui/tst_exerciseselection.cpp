@@ -5,7 +5,7 @@
 #include "gui/Application.h"
 #include "support/ScriptedDialogs.h"
 #include "core/services/Dialogs.h"
-#include "programs/ExerciseTileGrid.h"
+#include "programs/ExerciseTileFrame.h"
 #include "support/FakeMainWindow.h"
 #include "support/GuiHarness.h"
 #include "support/SelectionDrags.h"

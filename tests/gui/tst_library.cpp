@@ -17,7 +17,7 @@
 #include "library/frmLibrary.h"
 #include "platform/WorkingCopyEditor.h"
 #include "platform/DesktopShell.h"
-#include "programs/ExerciseTileGrid.h"
+#include "programs/ExerciseTileFrame.h"
 #include "programs/frmExerciseSelection.h"
 
 #include <QComboBox>

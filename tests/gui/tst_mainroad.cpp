@@ -12,7 +12,7 @@
 #include "mainwindow/mdiCRN.h"
 #include "core/schema/modDatabases.h"
 #include "core/model/modGlobals.h"
-#include "programs/ExerciseTileGrid.h"
+#include "programs/ExerciseTileFrame.h"
 #include "programs/frmEditPatient.h"
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmListPrograms.h"

@@ -22,7 +22,7 @@
 #include "core/model/modGlobals.h"
 #include "orders/frmClinic.h"
 #include "orders/frmItems.h"
-#include "printing/PrintDocument.h"
+#include "printing/PrintDispatcher.h"
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmEditPatient.h"
 #include "programs/frmListPrograms.h"

@@ -13,7 +13,7 @@
 #include "gui/QtDialogs.h"
 #include "gui/WindowRegistry.h"
 #include "mainwindow/mdiCRN.h"
-#include "printing/PrintDocument.h"
+#include "printing/PrintDispatcher.h"
 #include "printing/frmPrintPreview.h"
 #include "support/ExternalTools.h"
 #include "support/PrintJobFixture.h"

@@ -13,7 +13,7 @@
 #include "gui/WindowRegistry.h"
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/mdiCRN.h"
-#include "printing/PrintDocument.h"
+#include "printing/PrintDispatcher.h"
 #include "printing/PrinterSurface.h"
 #include "printing/frmPrintPreview.h"
 #include "platform/DesktopShell.h"

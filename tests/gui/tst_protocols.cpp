@@ -9,7 +9,7 @@
 #include "core/modHelpers.h"
 #include "core/model/modProgram.h"
 #include "gui/WindowRegistry.h"
-#include "programs/ExerciseTileGrid.h"
+#include "programs/ExerciseTileFrame.h"
 #include "programs/frmExerciseSelection.h"
 #include "core/model/ProtocolStore.h"
 #include "core/model/ProtocolWork.h"

@@ -7,7 +7,7 @@
 #include "platform/QtVideoPlayback.h"
 #include "core/services/VideoPlayback.h"
 #include "core/services/Services.h"
-#include "programs/ExerciseTileGrid.h"
+#include "programs/ExerciseTileFrame.h"
 #include "programs/frmExerciseParams.h"
 #include "programs/frmExerciseSelection.h"
 #include "support/GuiHarness.h"

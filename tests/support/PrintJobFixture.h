@@ -7,7 +7,7 @@
 
 #include "mainwindow/mdiCRN.h"
 #include "core/services/Services.h"
-#include "printing/PrintDocument.h"
+#include "printing/PrintDispatcher.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "printing/PrintDocument.h"
+#include "printing/PrintDispatcher.h"
 
 #include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"

@@ -1,4 +1,4 @@
-#include "programs/ExerciseTileGrid.h"
+#include "programs/ExerciseTileFrame.h"
 
 #include "programs/Captions.h"
 
