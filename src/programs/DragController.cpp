@@ -1,9 +1,5 @@
 #include "programs/DragController.h"
 
-#include "core/services/MainServices.h"
-#include "core/model/modGlobals.h"
-#include "core/modHelpers.h"
-#include "core/model/modProgram.h"
 #include "programs/ExerciseTileFrame.h"
 
 #include <QApplication>

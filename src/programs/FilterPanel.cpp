@@ -5,14 +5,6 @@
 #include "core/ErrorGuard.h"
 #include "core/model/modClinic.h"
 #include "core/modHelpers.h"
-#include "core/services/Dialogs.h"
-#include "core/files/FileResolver.h"
-#include "core/services/MainServices.h"
-#include "core/model/modGlobals.h"
-#include "core/model/modProgram.h"
-#include "gui/WindowRegistry.h"
-#include "gui/frmProgress.h"
-#include "programs/ExerciseTileFrame.h"
 
 #include <QApplication>
 #include <QCoreApplication>

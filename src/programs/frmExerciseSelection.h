@@ -8,7 +8,6 @@
 
 #include "gui/Form.h"
 #include "core/model/ProgramSlots.h"
-#include "core/model/LibraryFilter.h"
 
 #include <QDateTime>
 #include <QHash>

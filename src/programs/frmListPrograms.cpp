@@ -12,8 +12,6 @@
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmSelectPatient.h"
 #include "core/model/modGlobals.h"
-#include "protocols/frmProtocolEditor.h"
-#include "protocols/frmSelectProtocol.h"
 #include "core/modHelpers.h"
 #include "core/model/modProgram.h"
 

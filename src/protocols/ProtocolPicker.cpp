@@ -4,10 +4,6 @@
 #include "core/ErrorGuard.h"
 #include "core/model/ProtocolStore.h"
 #include "gui/Twips.h"
-#include "gui/WindowRegistry.h"
-#include "programs/frmExerciseParams.h"
-#include "programs/frmExerciseSelection.h"
-#include "core/model/ProgramSlots.h"
 #include "core/model/ProtocolStore.h"
 
 #include <QComboBox>

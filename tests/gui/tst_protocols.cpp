@@ -4,7 +4,6 @@
 // touched by the protocol work.
 
 #include "core/model/modGlobals.h"
-#include "core/AppError.h"
 #include "gui/Application.h"
 #include "core/modHelpers.h"
 #include "core/model/modProgram.h"
