@@ -6,6 +6,7 @@
 #include "core/model/Changes.h"
 #include "core/model/ProtocolStore.h"
 #include "core/model/modGlobals.h"
+#include "support/StoreFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -36,25 +37,6 @@ qint32 storeProtocol(const QString &name, const QList<int> &tiles)
     return ProtocolStore::saveProtocol(name, rows);
 }
 
-QList<qint32> storedIds(qint32 protocolId)
-{
-    QList<qint32> ids;
-    auto rs = gMainDb->OpenRecordset(
-        QStringLiteral("SELECT ExerciseID, RankOnTape FROM ProtocolExercise WHERE ProtocolID = ?1 ORDER BY RankOnTape"),
-        {protocolId});
-    for (int rank = 0; !rs->atEOF(); rs->MoveNext(), ++rank) {
-        if (rs->field(QStringLiteral("RankOnTape")).toLong() != rank)
-            return {-1}; // ranks run 0, 1, 2 without gaps
-        ids << rs->field(QStringLiteral("ExerciseID")).toLong();
-    }
-    return ids;
-}
-
-qint64 count(const QString &sql)
-{
-    return gMainDb->scalar(sql).toLong();
-}
-
 } // namespace
 
 class tst_ProtocolStore : public QObject
@@ -80,11 +62,11 @@ private slots:
         }
         const std::vector<ExerciseRecord> tooMany(21, exercise(0));
         QVERIFY_THROWS_EXCEPTION(AppError, ProtocolStore::replaceProtocol(kept, QStringLiteral("Kept"), tooMany));
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Protocol")), 1);
-        QCOMPARE(storedIds(kept).size(), 2);
+        QCOMPARE(count(QStringLiteral("Protocol")), 1);
+        QCOMPARE(storedProtocolExercises(kept).size(), 2);
         // Twenty is a whole protocol.
         tiles.removeLast();
-        QCOMPARE(storedIds(storeProtocol(QStringLiteral("Full"), tiles)).size(), 20);
+        QCOMPARE(storedProtocolExercises(storeProtocol(QStringLiteral("Full"), tiles)).size(), 20);
     }
 
     void loadingIntoTheProgramReplacesItsExercisesInOneStep()

@@ -16,6 +16,7 @@
 #include "protocols/frmSelectProtocol.h"
 #include "support/GuiActions.h"
 #include "support/GuiHarness.h"
+#include "support/StoreFixtures.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -50,7 +51,6 @@ private:
     frmProtocolEditor *openEditor();
     void choose(QComboBox *combo, const QString &text);
     QStringList comboTexts(QComboBox *combo) const;
-    QList<qint32> storedIds(qint32 protocolId) const;
     qint64 count(const QString &sql) const { return gMainDb->scalar(sql).toLong(); }
     // With CORVANE_SCREENSHOT_DIR set, the window as the user sees it goes there.
     static void shoot(Form *form, const QString &name)
@@ -136,19 +136,6 @@ QStringList tst_Protocols::comboTexts(QComboBox *combo) const
     return texts;
 }
 
-QList<qint32> tst_Protocols::storedIds(qint32 protocolId) const
-{
-    QList<qint32> ids;
-    auto rs = gMainDb->OpenRecordset(
-        QStringLiteral("SELECT ExerciseID, RankOnTape FROM ProtocolExercise WHERE ProtocolID = ?1 ORDER BY RankOnTape"),
-        {protocolId});
-    for (int rank = 0; !rs->atEOF(); rs->MoveNext(), ++rank) {
-        if (rs->field(QStringLiteral("RankOnTape")).toLong() != rank)
-            return {-1}; // ranks run 0, 1, 2 without gaps
-        ids << rs->field(QStringLiteral("ExerciseID")).toLong();
-    }
-    return ids;
-}
 
 // ---------------------------------------------------------------- editor
 
@@ -199,7 +186,7 @@ void tst_Protocols::newProtocolIsStoredAndThePatientsProgramComesBack()
     QVERIFY(!w->isShown());
     QCOMPARE(main.menuStates.last(), MenuState::AllEnabled);
     const qint32 key = qint32(gMainDb->scalar(QStringLiteral("SELECT ProtocolID FROM Protocol WHERE Name = 'Knee <b>A</b>'")).toLong());
-    QCOMPARE(storedIds(key), QList<qint32>({gLibrary[3].ExerciseID, gLibrary[4].ExerciseID}));
+    QCOMPARE(storedProtocolExercises(key), QList<qint32>({gLibrary[3].ExerciseID, gLibrary[4].ExerciseID}));
     QCOMPARE(comboTexts(editor->cboProtocol), QStringList({QStringLiteral("(None Selected)"), QStringLiteral("Knee <b>A</b>")}));
     QCOMPARE(editor->cboProtocol->currentIndex(), 0);
     QVERIFY(editor->cboProtocol->isEnabled() && button(editor, 2)->isEnabled());
@@ -277,8 +264,8 @@ void tst_Protocols::editReplacesTheProtocolThatEditLoaded()
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ProtocolExercise WHERE ProtocolID = %1").arg(hip)), 0);
     const qint32 newHip = qint32(gMainDb->scalar(QStringLiteral("SELECT ProtocolID FROM Protocol WHERE Name = 'Hip'")).toLong());
     QVERIFY(newHip > knee);
-    QCOMPARE(storedIds(newHip), QList<qint32>({gLibrary[2].ExerciseID, gLibrary[7].ExerciseID}));
-    QCOMPARE(storedIds(knee), QList<qint32>({gLibrary[1].ExerciseID}));
+    QCOMPARE(storedProtocolExercises(newHip), QList<qint32>({gLibrary[2].ExerciseID, gLibrary[7].ExerciseID}));
+    QCOMPARE(storedProtocolExercises(knee), QList<qint32>({gLibrary[1].ExerciseID}));
     QCOMPARE(editor->cboProtocol->currentText(), QStringLiteral("(None Selected)"));
 }
 
@@ -336,7 +323,7 @@ void tst_Protocols::endingTheCompositionStoresNothing()
     QCOMPARE(gProgram, m_patientProgram);
     QCOMPARE(gNumExercises, m_patientCount);
     QCOMPARE(m_harness->main.programStates.last(), QStringLiteral(" %1").arg(*gProgram.InvoiceID));
-    QCOMPARE(storedIds(qint32(gMainDb->scalar(QStringLiteral("SELECT ProtocolID FROM Protocol")).toLong())),
+    QCOMPARE(storedProtocolExercises(qint32(gMainDb->scalar(QStringLiteral("SELECT ProtocolID FROM Protocol")).toLong())),
              QList<qint32>({gLibrary[5].ExerciseID, gLibrary[2].ExerciseID}));
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Protocol")), 1);
 }

@@ -41,3 +41,17 @@ int count(const QString &table, const QString &where, const db::Params &params)
 {
     return gMainDb->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where), params).toLong();
 }
+
+QList<qint32> storedProtocolExercises(qint32 protocolId)
+{
+    QList<qint32> ids;
+    auto rs = gMainDb->OpenRecordset(
+        QStringLiteral("SELECT ExerciseID, RankOnTape FROM ProtocolExercise WHERE ProtocolID = ?1 ORDER BY RankOnTape"),
+        {protocolId});
+    for (int rank = 0; !rs->atEOF(); rs->MoveNext(), ++rank) {
+        if (rs->field(QStringLiteral("RankOnTape")).toLong() != rank)
+            return {-1};
+        ids << rs->field(QStringLiteral("ExerciseID")).toLong();
+    }
+    return ids;
+}

@@ -14,4 +14,7 @@ void addExerciseRow(qint32 invoiceId, int rank, qint32 exerciseId, const QString
 void addItemRow(qint32 invoiceId);
 // A stored program with that many exercises ("Ex <rank> of <key>") and one order line.
 qint32 addProgram(qint32 patientId, const QDateTime &date, int exercises);
+// The exercises of a stored protocol in their order; {-1} when its ranks do not run
+// 0, 1, 2 without gaps.
+QList<qint32> storedProtocolExercises(qint32 protocolId);
 int count(const QString &table, const QString &where = QStringLiteral("1"), const db::Params &params = {});
