@@ -17,7 +17,6 @@
 #include "gui/UiHelpers.h"
 #include "gui/WindowRegistry.h"
 #include "library/frmEditExercise.h"
-#include "maintenance/DatabaseTasks.h"
 #include "programs/frmExerciseSelection.h"
 
 #include <QCoreApplication>

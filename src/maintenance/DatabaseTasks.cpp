@@ -4,8 +4,6 @@
 #include "core/BusyGuard.h"
 #include "core/schema/DatabaseMaintenance.h"
 #include "core/services/Dialogs.h"
-#include "core/ErrorGuard.h"
-#include "core/services/MainServices.h"
 #include "core/files/ProgramFolder.h"
 #include "core/schema/Schema.h"
 #include "core/schema/modDatabases.h"
@@ -15,22 +13,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QWidget>
-
-bool ReopenDatabases()
-{
-    try {
-        OpenDatabases();
-        return true;
-    } catch (const std::exception &e) {
-        MsgBox(ErrorBoxText(e) + QStringLiteral("\r\n\r\nThe databases are closed. Use E&xit to end the program."),
-               MsgButtons::OK, MsgIcon::Critical);
-    }
-    ClearCurrentPatient();
-    // Nothing may use the closed databases; only "E&xit" stays.
-    mainWindow().UpdateToolbar(ToolbarState::HelpOnly);
-    mainWindow().UpdateMenu(MenuState::CommandsLocked);
-    return false;
-}
 
 namespace {
 

@@ -1,18 +1,13 @@
 #pragma once
 
-// The main window's database commands and what they share: opening the databases again
-// after maintenance, and keeping every window but one from taking input while the
-// databases are closed.
+// The main window's database commands, and what the backup shares with them: keeping
+// every window but one from taking input while the databases are closed. Opening them
+// again afterwards is the core's ReopenDatabases (core/schema/modDatabases.h).
 
 #include <QObject>
 #include <QPointer>
 
 class QWidget;
-
-// Opens the databases again and clears the current patient (caption and toolbar agree).
-// When a file cannot be opened: a message naming it, no current patient, and every
-// command of the main window disabled but "E&xit". False then.
-bool ReopenDatabases();
 
 // The "Database" menu's "&Compress" and "&Rebuild".
 void CompressMainDatabase();

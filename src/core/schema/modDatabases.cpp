@@ -1,10 +1,14 @@
 #include "core/schema/modDatabases.h"
 
+#include "core/ErrorGuard.h"
 #include "core/files/FileSync.h"
 #include "core/files/ProgramFolder.h"
 #include "core/schema/Schema.h"
 #include "core/schema/modUpgradeDB.h"
 #include "core/model/modGlobals.h"
+#include "core/model/modProgram.h"
+#include "core/services/Dialogs.h"
+#include "core/services/MainServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,6 +70,22 @@ void CloseDatabasesForMaintenance()
         gLibraryDb->Close();
     if (gWorkspace)
         gWorkspace->Close();
+}
+
+bool ReopenDatabases()
+{
+    try {
+        OpenDatabases();
+        return true;
+    } catch (const std::exception &e) {
+        MsgBox(ErrorBoxText(e) + QStringLiteral("\r\n\r\nThe databases are closed. Use E&xit to end the program."),
+               MsgButtons::OK, MsgIcon::Critical);
+    }
+    ClearCurrentPatient();
+    // Nothing may use the closed databases; only "E&xit" stays.
+    mainWindow().UpdateToolbar(ToolbarState::HelpOnly);
+    mainWindow().UpdateMenu(MenuState::CommandsLocked);
+    return false;
 }
 
 namespace {
