@@ -2,7 +2,7 @@
 
 #include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "core/model/modGlobals.h"
 #include "core/printing/Documents.h"
 #include "core/printing/PrinterModule.h"

@@ -3,7 +3,7 @@
 #include "core/model/Changes.h"
 #include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "core/model/ProtocolStore.h"
 #include "core/model/ProtocolWork.h"
 #include "core/model/modGlobals.h"

@@ -1,7 +1,7 @@
 #include "protocols/frmSelectProtocol.h"
 
 #include "core/ErrorGuard.h"
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "core/model/ProtocolStore.h"
 #include "gui/ButtonArray.h"
 #include "gui/UiHelpers.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "core/services/Services.h"
 
 #include <QStringList>

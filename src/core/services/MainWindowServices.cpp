@@ -1,4 +1,4 @@
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 
 #include "core/services/Services.h"
 #include "core/model/modGlobals.h"
