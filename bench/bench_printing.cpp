@@ -36,6 +36,7 @@ class PrintingMainWindow : public MainWindowServices
 {
 public:
     void UpdateCaption() override {}
+    bool MaybeShowPrintDlg() override { return true; }
     bool shuttingDown() const override { return false; }
     void showProtocolSelection() override {}
     void SetStatusBar(const QString &) override {}

@@ -36,6 +36,7 @@ public:
     // Public operations, in their order.
     void UpdateCaption() override;
     QString AppPathAndFName(const QString &FName) const;
+    bool MaybeShowPrintDlg() override;
     void SetStatusBar(const QString &StatusStr) override;
     void SetStatusBarReady() override;
     void UpdateToolbar(ToolbarState ProgramStatus) override;

@@ -10,6 +10,11 @@ class SilentMainWindow : public MainWindowServices
 {
 public:
     void UpdateCaption() override {}
+    bool MaybeShowPrintDlg() override
+    {
+        gSkipPrintDialog = false;
+        return false;
+    }
     bool shuttingDown() const override { return false; }
     void showProtocolSelection() override {}
     void SetStatusBar(const QString &) override {}

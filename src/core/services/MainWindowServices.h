@@ -2,7 +2,7 @@
 
 // The main window's public operations that the core and the other windows call. The
 // main window implements them and installs itself; tests install a recording fake (see
-// core/Services.h).
+// core/services/Services.h).
 
 #include "core/model/States.h"
 
@@ -13,6 +13,11 @@ class MainWindowServices
 public:
     virtual ~MainWindowServices() = default;
     virtual void UpdateCaption() = 0;
+    // The gate in front of every print job: false when the printer dialog was cancelled or
+    // could not be shown, and nothing is printed then. A job that goes to the print target
+    // file needs no dialog, nor does the one right after the toolbar's Print set
+    // gSkipPrintDialog (the flag is cleared).
+    virtual bool MaybeShowPrintDlg() = 0;
     // True while the program ends: closing windows then show no other window.
     virtual bool shuttingDown() const = 0;
     // Opens the protocol selection for the patient's program (the selection window's
