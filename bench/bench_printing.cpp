@@ -5,7 +5,7 @@
 // With "--shots DIR" it also leaves DIR/preview.png (the preview window at zoom 1.0) and
 // DIR/printed.pdf (the same document printed) for a look side by side.
 
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "core/services/Services.h"
 #include "core/model/modGlobals.h"
 #include "core/printing/PrinterModule.h"
@@ -36,6 +36,7 @@ class PrintingMainWindow : public MainWindowServices
 {
 public:
     void UpdateCaption() override {}
+    bool MaybeShowPrintDlg() override { return true; }
     bool shuttingDown() const override { return false; }
     void showProtocolSelection() override {}
     void SetStatusBar(const QString &) override {}

@@ -3,7 +3,7 @@
 #include "core/BusyGuard.h"
 #include "core/schema/DatabaseMaintenance.h"
 #include "core/services/Dialogs.h"
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "core/files/ProgramFolder.h"
 #include "core/schema/Schema.h"
 #include "core/schema/modDatabases.h"

@@ -259,6 +259,23 @@ QString mdiCRN::AppPathAndFName(const QString &FName) const
     return ::AppPathAndFName(FName);
 }
 
+bool mdiCRN::MaybeShowPrintDlg()
+{
+    if (gSkipPrintDialog) {
+        gSkipPrintDialog = false;
+        return true;
+    }
+    gSkipPrintDialog = false;
+    // A job that goes to a named PDF file needs no printer and no dialog.
+    if (!printTarget().isEmpty())
+        return true;
+    try {
+        return dialogs().printerDialog();
+    } catch (...) {
+        return false;
+    }
+}
+
 void mdiCRN::SetStatusBar(const QString &StatusStr)
 {
     const QString ready = QStringLiteral("Status: Ready");

@@ -3,7 +3,7 @@
 // The main window: the multiple-document frame with its menus, toolbar and status bar.
 // Its start-up runs the whole start of the program; closing it ends the program.
 
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "core/services/Services.h"
 
 #include <QHash>
@@ -36,6 +36,7 @@ public:
     // Public operations, in their order.
     void UpdateCaption() override;
     QString AppPathAndFName(const QString &FName) const;
+    bool MaybeShowPrintDlg() override;
     void SetStatusBar(const QString &StatusStr) override;
     void SetStatusBarReady() override;
     void UpdateToolbar(ToolbarState ProgramStatus) override;

@@ -1,7 +1,7 @@
 #include "orders/frmClinic.h"
 
 #include "core/ErrorGuard.h"
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "core/model/modClinic.h"
 #include "core/model/modGlobals.h"
 #include "core/modHelpers.h"

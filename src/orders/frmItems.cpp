@@ -1,7 +1,7 @@
 #include "orders/frmItems.h"
 
 #include "core/ErrorGuard.h"
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "core/modHelpers.h"
 #include "core/model/modProgram.h"
 #include "core/printing/OrderTotals.h"

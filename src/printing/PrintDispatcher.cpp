@@ -1,8 +1,7 @@
 #include "printing/PrintDispatcher.h"
 
-#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "core/model/modGlobals.h"
 #include "core/printing/Documents.h"
 #include "core/printing/PrinterModule.h"
@@ -50,21 +49,6 @@ void PrintDispatcher::fail(const std::exception &error)
     mainWindow().SetStatusBar(QStringLiteral("Printing failed"));
 }
 
-bool PrintDispatcher::MaybeShowPrintDlg()
-{
-    if (gSkipPrintDialog) {
-        gSkipPrintDialog = false;
-        return true;
-    }
-    if (!printTarget().isEmpty())
-        return true;
-    try {
-        return dialogs().printerDialog();
-    } catch (...) {
-        return false;
-    }
-}
-
 bool PrintDispatcher::PrintDocument(DocumentKind kind)
 {
     const ZoomKeeper keep;
@@ -77,7 +61,7 @@ bool PrintDispatcher::PrintDocument(DocumentKind kind)
     // The sheets that follow a cover sheet go into its job without a dialog of their own;
     // sheets with nothing before them ask as any other job does.
     const bool afterCover = isExerciseSheets(kind) && gPrintPatientCover && m_printer->jobOpen();
-    if (!afterCover && !MaybeShowPrintDlg())
+    if (!afterCover && !mainWindow().MaybeShowPrintDlg())
         return false;
     try {
         SetOrientation(*m_printer, pageOrientation(kind));

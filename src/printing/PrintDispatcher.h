@@ -33,11 +33,6 @@ public:
     // Ends the open job (the cover sheet printed by itself); false after a failure.
     bool endJob();
 
-    // The gate in front of every job: false when the printer dialog was cancelled or could
-    // not be shown. A job that goes to the print target file needs no dialog, nor does the
-    // one right after the toolbar's Print set gSkipPrintDialog (the flag is cleared).
-    static bool MaybeShowPrintDlg();
-
     // The one box of a failure, with the normal pointer while it shows.
     static void reportFailure(const QString &operation, const std::exception &error);
 

@@ -2,7 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/ErrorGuard.h"
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "gui/ButtonArray.h"
 #include "gui/Twips.h"
 #include "core/model/modGlobals.h"

@@ -3,7 +3,7 @@
 #include "core/AppError.h"
 #include "core/services/Dialogs.h"
 #include "core/files/FileResolver.h"
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "core/model/ProgramSlots.h"
 #include "core/modHelpers.h"
 #include "gui/ButtonArray.h"

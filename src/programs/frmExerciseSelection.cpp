@@ -6,7 +6,7 @@
 #include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "core/files/FileResolver.h"
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "core/model/modClinic.h"
 #include "core/model/modGlobals.h"
 #include "core/model/ProtocolWork.h"

@@ -4,7 +4,6 @@
 #include "core/ErrorGuard.h"
 #include "core/model/ProtocolStore.h"
 #include "gui/Twips.h"
-#include "core/model/ProtocolStore.h"
 
 #include <QComboBox>
 #include <QLabel>

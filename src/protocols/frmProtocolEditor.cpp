@@ -3,7 +3,7 @@
 #include "core/model/Changes.h"
 #include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "core/model/ProtocolStore.h"
 #include "core/model/ProtocolWork.h"
 #include "core/model/modGlobals.h"
@@ -125,6 +125,21 @@ void frmProtocolEditor::cmdOKCancel_Click(int index)
     }
 }
 
+void frmProtocolEditor::InitSelExsFromProtocol(qint32 ProtocolID)
+{
+    ProtocolStore::loadIntoProgram(ProtocolID);
+}
+
+bool frmProtocolEditor::SaveEditedProtocol()
+{
+    return ProtocolWork::SaveEditedProtocol();
+}
+
+bool frmProtocolEditor::AddNewProtocol()
+{
+    return ProtocolWork::AddNewProtocol();
+}
+
 void frmProtocolEditor::startComposing(SelectionMode mode)
 {
     frmExerciseSelection *selection = WindowRegistry::get<frmExerciseSelection>();
@@ -132,7 +147,7 @@ void frmProtocolEditor::startComposing(SelectionMode mode)
         const ProtocolStore::Entry editing{CurProtocolID(), m_picker->chosenName()};
         ProtocolWork::begin(editing);
         // The slots change only once the whole protocol is read.
-        if (!guarded(QStringLiteral("InitSelExsFromProtocol"), [&] { ProtocolStore::loadIntoProgram(editing.id); })) {
+        if (!guarded(QStringLiteral("InitSelExsFromProtocol"), [&] { InitSelExsFromProtocol(editing.id); })) {
             ProtocolWork::end();
             return;
         }

@@ -24,7 +24,13 @@ public:
     ~frmProtocolEditor() override;
 
     // ---- Public operations, in their order
+    // The program's exercise list becomes the protocol's; the slots redraw.
+    void InitSelExsFromProtocol(qint32 ProtocolID);
     void FillcboProtocol();
+    // The composition stored over the protocol that "Edit" loaded, or under a name asked
+    // for (see core/model/ProtocolWork.h).
+    bool SaveEditedProtocol();
+    bool AddNewProtocol();
 
     // ---- Controls
     QLabel *lblProtocolName = nullptr;

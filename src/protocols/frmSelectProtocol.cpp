@@ -1,7 +1,7 @@
 #include "protocols/frmSelectProtocol.h"
 
 #include "core/ErrorGuard.h"
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "core/model/ProtocolStore.h"
 #include "gui/ButtonArray.h"
 #include "gui/UiHelpers.h"
@@ -51,6 +51,11 @@ void frmSelectProtocol::FillcboProtocol()
     m_picker->FillcboProtocol();
 }
 
+void frmSelectProtocol::InitSelExsFromProtocol(qint32 ProtocolID)
+{
+    ProtocolStore::loadIntoProgram(ProtocolID);
+}
+
 void frmSelectProtocol::showSelection()
 {
     if (auto *selection = WindowRegistry::find<frmExerciseSelection>())
@@ -64,7 +69,7 @@ void frmSelectProtocol::cmdOKCancel_Click(int index)
     m_answered = true;
     showSelection();
     if (index == kOK)
-        guarded(QStringLiteral("InitSelExsFromProtocol"), [this] { ProtocolStore::loadIntoProgram(CurProtocolID()); });
+        guarded(QStringLiteral("InitSelExsFromProtocol"), [this] { InitSelExsFromProtocol(CurProtocolID()); });
     unloadForm();
 }
 

@@ -21,6 +21,8 @@ public:
     explicit frmSelectProtocol(QWidget *parent = nullptr);
     ~frmSelectProtocol() override;
 
+    // The program's exercise list becomes the protocol's; the slots redraw.
+    void InitSelExsFromProtocol(qint32 ProtocolID);
     void FillcboProtocol();
 
     QLabel *lblProtocolName = nullptr;

@@ -161,19 +161,19 @@ private slots:
     void orientation_data()
     {
         QTest::addColumn<int>("argument");
-        QTest::addColumn<int>("orientation");
+        QTest::addColumn<Orientation>("orientation");
         QTest::addColumn<float>("width");
         QTest::addColumn<float>("height");
-        QTest::newRow("1 portrait") << 1 << 1 << 8.5f << 11.0f;
-        QTest::newRow("2 landscape") << 2 << 2 << 11.0f << 8.5f;
-        QTest::newRow("0 landscape") << 0 << 2 << 11.0f << 8.5f;
-        QTest::newRow("3 landscape") << 3 << 2 << 11.0f << 8.5f;
-        QTest::newRow("-1 landscape") << -1 << 2 << 11.0f << 8.5f;
+        QTest::newRow("1 portrait") << 1 << Orientation::Portrait << 8.5f << 11.0f;
+        QTest::newRow("2 landscape") << 2 << Orientation::Landscape << 11.0f << 8.5f;
+        QTest::newRow("0 landscape") << 0 << Orientation::Landscape << 11.0f << 8.5f;
+        QTest::newRow("3 landscape") << 3 << Orientation::Landscape << 11.0f << 8.5f;
+        QTest::newRow("-1 landscape") << -1 << Orientation::Landscape << 11.0f << 8.5f;
     }
     void orientation()
     {
         QFETCH(int, argument);
-        QFETCH(int, orientation);
+        QFETCH(Orientation, orientation);
         QFETCH(float, width);
         QFETCH(float, height);
         RecordingSurface s;
@@ -350,11 +350,11 @@ private slots:
             QPdfWriter pdf(path);
             PainterSurface s(pdf, QMarginsF(0.25, 0.25, 0.25, 0.25));
             QVERIFY(!s.jobOpen());
-            s.setOrientation(1);
+            s.setOrientation(Orientation::Portrait);
             s.Print(QStringLiteral("cover"));
             QVERIFY(s.jobOpen());
             s.NewPage();
-            s.setOrientation(2); // after the break: turns the page that follows it
+            s.setOrientation(Orientation::Landscape); // after the break: turns the page that follows it
             s.Print(QStringLiteral("sheet 1"));
             s.NewPage();
             s.Print(QStringLiteral("sheet 2"));

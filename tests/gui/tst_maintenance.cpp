@@ -31,7 +31,6 @@
 
 #include <functional>
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>

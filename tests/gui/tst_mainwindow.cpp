@@ -22,7 +22,6 @@
 #include "core/model/modGlobals.h"
 #include "orders/frmClinic.h"
 #include "orders/frmItems.h"
-#include "printing/PrintDispatcher.h"
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmEditPatient.h"
 #include "programs/frmListPrograms.h"
@@ -64,7 +63,7 @@ public:
     bool PrintDocument(DocumentKind kind) override
     {
         const bool afterCover = !jobs.isEmpty() && jobs.last().startsWith(QLatin1Char('3'));
-        const bool go = afterCover || PrintDispatcher::MaybeShowPrintDlg();
+        const bool go = afterCover || mainWindow().MaybeShowPrintDlg();
         jobs << QString::number(qToUnderlying(kind)) + (go ? QString() : QStringLiteral("x"));
         if (throwOnPrint)
             throw AppError(482, QStringLiteral("Printer error"));
@@ -260,13 +259,13 @@ private slots:
     {
         ScriptedDialogs dialogs;
         dialogs.answerPrinter(false);
-        QVERIFY(!PrintDispatcher::MaybeShowPrintDlg());
+        QVERIFY(!m_main->MaybeShowPrintDlg());
         QVERIFY(!gSkipPrintDialog);
         gSkipPrintDialog = true;
-        QVERIFY(PrintDispatcher::MaybeShowPrintDlg());
+        QVERIFY(m_main->MaybeShowPrintDlg());
         QVERIFY(!gSkipPrintDialog);
         QCOMPARE(dialogs.count(QStringLiteral("printer")), 1);
-        QVERIFY(PrintDispatcher::MaybeShowPrintDlg());
+        QVERIFY(m_main->MaybeShowPrintDlg());
         QCOMPARE(dialogs.count(QStringLiteral("printer")), 2);
     }
 

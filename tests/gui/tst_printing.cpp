@@ -510,12 +510,13 @@ private slots:
         printToSharedPrinter();
         ScriptedDialogs seam;
         gPrintPatientCover = true;
-        gDocumentKind = DocumentKind::Sheets2PerPage;
+        // The preview prints its own kind with its cover sheet and leaves the global alone.
+        gDocumentKind = DocumentKind::PatientRecord;
         frmPrintPreview preview(m_job->printing(), DocumentKind::Sheets2PerPage);
         preview.button(QStringLiteral("Print"))->trigger();
         QCOMPARE(seam.count(QStringLiteral("printer")), 1);
         QCOMPARE(pdfPages(m_job->pdf()), QStringLiteral("PLLL"));
-        QCOMPARE(gDocumentKind, DocumentKind::Sheets2PerPage);
+        QCOMPARE(gDocumentKind, DocumentKind::PatientRecord);
         QCOMPARE(gZoom, 0.75f);
         QCOMPARE(preview.statusPanel->text(), QStringLiteral("Page: 1 of 3"));
 

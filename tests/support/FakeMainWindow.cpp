@@ -5,6 +5,15 @@
 
 #include <QCoreApplication>
 
+bool FakeMainWindow::MaybeShowPrintDlg()
+{
+    if (gSkipPrintDialog) {
+        gSkipPrintDialog = false;
+        return true;
+    }
+    return printDialogAnswer;
+}
+
 void FakeMainWindow::UpdateToolbar(ToolbarState state)
 {
     gToolbarState = state;

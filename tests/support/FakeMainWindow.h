@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "core/services/Services.h"
 
 #include <QStringList>
@@ -14,6 +14,7 @@ public:
     FakeMainWindow() { m_installed.install<MainWindowServices>(*this); }
 
     void UpdateCaption() override { ++captionUpdates; }
+    bool MaybeShowPrintDlg() override;
     bool shuttingDown() const override { return false; }
     void showProtocolSelection() override
     {
@@ -30,6 +31,7 @@ public:
     QStringList programStates; // panel 2 at each status text: "Add", "Update" or "", a blank, the key
     QList<ToolbarState> toolbarStates;
     QList<MenuState> menuStates;
+    bool printDialogAnswer = true;
     std::function<void()> openProtocolSelection; // the window test opens the real one
 
 private:

@@ -3,7 +3,7 @@
 #include "core/model/Changes.h"
 #include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "core/model/ProgramSlots.h"
 
 namespace ProtocolWork {
@@ -50,18 +50,22 @@ void end()
     g_kept.reset();
 }
 
+bool SaveProtocol(const QString &Name)
+{
+    const bool stored = guarded(QStringLiteral("SaveProtocol"),
+                                [&Name] { ProtocolStore::saveProtocol(Name, ProtocolStore::programExercises()); });
+    if (stored)
+        emit changes().protocolStored();
+    return stored;
+}
+
 bool AddNewProtocol()
 {
     const std::optional<QString> answer
         = dialogs().inputBox(QStringLiteral("Enter the new protocol name"), QStringLiteral("Add Protocol"), QString());
     if (!answer || answer->trimmed().isEmpty())
         return false;
-    const QString &name = *answer;
-    const bool stored = guarded(QStringLiteral("SaveProtocol"),
-                                [&name] { ProtocolStore::saveProtocol(name, ProtocolStore::programExercises()); });
-    if (stored)
-        emit changes().protocolStored();
-    return stored;
+    return SaveProtocol(*answer);
 }
 
 bool SaveEditedProtocol()

@@ -21,9 +21,11 @@ std::optional<ProtocolStore::Entry> editing();
 // Gives the patient's program back; nothing happens when no protocol is being composed.
 void end();
 
-// The composed list stored under a name asked for; false when the name prompt was
-// cancelled or left empty, or the store failed (reported). The windows are told of a
-// stored protocol.
+// The composed list stored as a new protocol under the name; false when the store failed
+// (reported). The windows are told of a stored protocol.
+bool SaveProtocol(const QString &Name);
+// The composed list stored under a name asked for (SaveProtocol); false when the name
+// prompt was cancelled or left empty, or the store failed (reported).
 bool AddNewProtocol();
 // The composed list stored over the protocol that "Edit" loaded, whatever the editor
 // shows now; false (reported) when nothing was stored and the composition goes on.

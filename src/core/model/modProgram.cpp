@@ -2,7 +2,7 @@
 
 #include "core/services/Dialogs.h"
 #include "core/model/ExerciseRows.h"
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "core/model/modClinic.h"
 #include "core/modHelpers.h"
 

@@ -57,7 +57,7 @@ private:
     DrawOp m_run;
     bool m_hasRun = false;
     bool m_pending = false;
-    int m_pageOrientation = 0;
+    ::Orientation m_pageOrientation = ::Orientation::Portrait;
     int m_pages = 0;
     double m_scale = 1.0;
 };

@@ -129,17 +129,17 @@ void PrintSurface::EndDoc()
     resetPosition();
 }
 
-void PrintSurface::setOrientation(int orientation)
+void PrintSurface::setOrientation(::Orientation orientation)
 {
-    m_orientation = orientation == 1 ? 1 : 2;
+    m_orientation = orientation == ::Orientation::Portrait ? ::Orientation::Portrait : ::Orientation::Landscape;
 }
 
 double PrintSurface::Width() const
 {
-    return m_orientation == 1 ? 12240.0 : 15840.0;
+    return m_orientation == ::Orientation::Portrait ? 12240.0 : 15840.0;
 }
 
 double PrintSurface::Height() const
 {
-    return m_orientation == 1 ? 15840.0 : 12240.0;
+    return m_orientation == ::Orientation::Portrait ? 15840.0 : 12240.0;
 }

@@ -6,6 +6,8 @@
 // surface of the tests all keep their position and font here and differ only in where
 // the drawing goes.
 
+#include "core/model/States.h"
+
 #include <QColor>
 #include <QString>
 
@@ -89,9 +91,9 @@ public:
     virtual void NewPage();
     // Printer only: ends the job.
     virtual void EndDoc();
-    // Printer only: 1 portrait, 2 landscape, for the page that is started next.
-    virtual void setOrientation(int orientation);
-    int Orientation() const { return m_orientation; }
+    // Printer only: the orientation of the page that is started next.
+    virtual void setOrientation(::Orientation orientation);
+    ::Orientation Orientation() const { return m_orientation; }
     // The paper in the current orientation, in twips (letter paper).
     double Width() const;
     double Height() const;
@@ -99,7 +101,7 @@ public:
 protected:
     virtual void draw(const DrawOp &op) = 0;
     void resetPosition() { m_x = m_y = 0; }
-    int m_orientation = 1;
+    ::Orientation m_orientation = ::Orientation::Portrait;
 
 private:
     DrawOp textOp(const QString &text) const;

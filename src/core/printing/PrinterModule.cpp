@@ -229,7 +229,7 @@ void SetOrientation(PrintSurface &surface, Orientation orientation)
 {
     const bool portrait = orientation == Orientation::Portrait;
     try {
-        surface.setOrientation(qToUnderlying(portrait ? Orientation::Portrait : Orientation::Landscape));
+        surface.setOrientation(portrait ? Orientation::Portrait : Orientation::Landscape);
     } catch (const AppError &) {
         // A printer that cannot turn the page prints it as it is.
     }

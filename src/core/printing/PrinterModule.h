@@ -3,7 +3,7 @@
 // The page-output kit that every printed document uses: centred and right-aligned text,
 // the symbol glyphs, the page title, the two footers, the line splitter, pictures, the
 // shaded bar behind headings, the fixed line steps and the page size by orientation.
-// The print state is in core/modGlobals.h (gZoom, gInch, gMargin, ...).
+// The print state is in core/model/modGlobals.h (gZoom, gInch, gMargin, ...).
 
 #include "core/model/States.h"
 #include "core/printing/PrintSurface.h"

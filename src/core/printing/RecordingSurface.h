@@ -17,7 +17,7 @@ class RecordingSurface : public PrintSurface
 public:
     struct Page
     {
-        int orientation = 1;
+        ::Orientation orientation = ::Orientation::Portrait;
         std::vector<DrawOp> ops;
     };
 

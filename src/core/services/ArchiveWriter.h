@@ -2,7 +2,7 @@
 
 // What the backup asks of an archive writer: the files to store, the volume to write
 // to, the events it answers while the archive is written, and the result code.
-// src/app/main.cpp installs a factory of the platform's zip writer (see core/Services.h);
+// src/app/main.cpp installs a factory of the platform's zip writer (see core/services/Services.h);
 // without one, no archive is made.
 
 #include <QString>

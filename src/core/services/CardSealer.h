@@ -1,7 +1,7 @@
 #pragma once
 
 // Keeping card numbers sealed at rest. The core seals and unseals through this interface;
-// src/app/main.cpp installs the system's sealer, tests install a fake (see core/Services.h).
+// src/app/main.cpp installs the system's sealer, tests install a fake (see core/services/Services.h).
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 // The one seam through which the program asks the user anything: message boxes, input
 // boxes, the printer dialog, file dialogs and folder choosers. src/app/main.cpp installs
-// the Qt implementation, tests install scripted answers (see core/Services.h).
+// the Qt implementation, tests install scripted answers (see core/services/Services.h).
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 // program to start and opens a link per window; a double-click on a picture hands the
 // link the picture's source and target, and the link says when the editor has saved the
 // picture to its target. src/app/main.cpp installs the system's image editor, tests the
-// same or a fake (see core/Services.h).
+// same or a fake (see core/services/Services.h).
 
 #include <QObject>
 #include <QString>

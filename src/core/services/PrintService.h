@@ -1,7 +1,7 @@
 #pragma once
 
 // The print dispatcher and the print preview, as the main window's commands use them.
-// src/app/main.cpp installs the printing subsystem's dispatcher (see core/Services.h).
+// src/app/main.cpp installs the printing subsystem's dispatcher (see core/services/Services.h).
 
 #include "core/model/States.h"
 

@@ -2,7 +2,7 @@
 
 // Read-only system registry values (the about box's system-information tool).
 // src/app/main.cpp installs the system's registry file; tests install their own (see
-// core/Services.h).
+// core/services/Services.h).
 
 #include <QString>
 

@@ -22,13 +22,10 @@
 
 namespace ServiceSlots {
 
-// The installed services of one kind, the current one last.
+// The installed services of one kind, the current one last. The lists are defined in
+// Services.cpp, one for each of the services above, so that each exists once in the program.
 template <class Service>
-std::vector<Service *> &installed()
-{
-    static std::vector<Service *> services;
-    return services;
-}
+std::vector<Service *> &installed();
 
 // The current service of its kind; nullptr while none is installed (for the accessors).
 template <class Service>

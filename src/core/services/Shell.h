@@ -3,7 +3,7 @@
 // What the program asks of the desktop: open a document with its associated program,
 // start a program with an argument list (never a command string), and print a
 // word-processor document. src/app/main.cpp installs the system's shell, tests a fake
-// (see core/Services.h).
+// (see core/services/Services.h).
 
 #include <QString>
 #include <QStringList>

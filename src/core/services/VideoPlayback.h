@@ -4,7 +4,7 @@
 // video window inside a parent window, read its size, place and show it, play, pause,
 // stop, rewind and close it. Clips are known by a handle; 0 means none, and every call
 // with handle 0 does nothing. src/app/main.cpp installs the QtMultimedia player, tests a
-// fake (see core/Services.h).
+// fake (see core/services/Services.h).
 
 #include <QSize>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 
 #include "core/services/Services.h"
 #include "core/model/modGlobals.h"
@@ -10,6 +10,11 @@ class SilentMainWindow : public MainWindowServices
 {
 public:
     void UpdateCaption() override {}
+    bool MaybeShowPrintDlg() override
+    {
+        gSkipPrintDialog = false;
+        return false;
+    }
     bool shuttingDown() const override { return false; }
     void showProtocolSelection() override {}
     void SetStatusBar(const QString &) override {}
