@@ -5,7 +5,7 @@
 #include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "core/services/ImageEditor.h"
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 #include "core/services/Shell.h"
 #include "core/schema/modDatabases.h"
 #include "core/model/modGlobals.h"

@@ -8,7 +8,7 @@
 #include "core/model/modGlobals.h"
 #include "core/model/modProgram.h"
 #include "core/services/Dialogs.h"
-#include "core/services/MainServices.h"
+#include "core/services/MainWindowServices.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,0 @@
-#pragma once
-
-// The main window's services are declared in MainWindowServices.h.
-#include "core/services/MainWindowServices.h"
