@@ -170,11 +170,12 @@ int main(int argc, char **argv)
     // The sample library's pictures, and pictures larger than they print.
     for (const QSize size : {QSize(320, 240), QSize(640, 480), QSize(1600, 1200)}) {
         makeProgram(dir.path(), size);
+        gDocumentKind = DocumentKind::Sheets4PerPage;
         gZoom = 1.0f;
         std::vector<double> oursMs, bareMs;
         for (int run = 0; run < kRuns; ++run) {
             oursMs.push_back(timeMs([&] {
-                if (!printing.PrintDocument(DocumentKind::Sheets4PerPage))
+                if (!printing.PrintDocument())
                     std::fprintf(stderr, "printing failed\n");
             }));
             bareMs.push_back(timeMs([&] { bareJob(bare); }));
@@ -187,7 +188,7 @@ int main(int argc, char **argv)
         std::printf("  ratio: %.2f\n", o / b);
     }
 
-    frmPrintPreview preview(printing, DocumentKind::Sheets4PerPage);
+    frmPrintPreview preview(printing);
     preview.resize(900, 1000);
     preview.button(QStringLiteral("ZoomIn"))->trigger(); // 0.75 -> 1.0
     std::vector<double> pageMs;
@@ -208,8 +209,11 @@ int main(int argc, char **argv)
         qputenv("CORVANE_PRINT_TO", (shotDir + QStringLiteral("/printed-2.pdf")).toLocal8Bit());
         gPrintPatientCover = true;
         gOrderInfo.CoverText = QStringLiteral("Do these exercises every day.\r\nStop when it hurts and call us.\r\n");
-        if (printing.PrintDocument(DocumentKind::CoverSheet))
-            printing.PrintDocument(DocumentKind::Sheets2PerPage);
+        gDocumentKind = DocumentKind::CoverSheet;
+        if (printing.PrintDocument()) {
+            gDocumentKind = DocumentKind::Sheets2PerPage;
+            printing.PrintDocument();
+        }
     }
     return 0;
 }

@@ -510,12 +510,12 @@ void mdiCRN::printExercises(DocumentKind kind, const QString &statusText)
         // A cover sheet that was cancelled or failed stops the whole job.
         if (gPrintPatientCover) {
             gDocumentKind = DocumentKind::CoverSheet;
-            printed = printing.PrintDocument(DocumentKind::CoverSheet);
+            printed = printing.PrintDocument();
             failed = !printed && printing.lastFailed();
         }
         if (printed) {
             gDocumentKind = kind;
-            failed = !printing.PrintDocument(kind) && printing.lastFailed();
+            failed = !printing.PrintDocument() && printing.lastFailed();
         }
     }
     // After a failure its status stays until the next status text.
@@ -529,7 +529,7 @@ void mdiCRN::printKind(DocumentKind kind)
     if (!documentRoutine(kind))
         return;
     gDocumentKind = kind;
-    printing.PrintDocument(kind);
+    printing.PrintDocument();
 }
 
 void mdiCRN::preview(DocumentKind kind)
@@ -538,7 +538,7 @@ void mdiCRN::preview(DocumentKind kind)
     if (!documentRoutine(kind))
         return;
     gDocumentKind = kind;
-    printing.ShowPreview(kind);
+    printing.ShowPreview();
 }
 
 void mdiCRN::mnuPrintEx4_Click()

@@ -49,12 +49,13 @@ void PrintDispatcher::fail(const std::exception &error)
     mainWindow().SetStatusBar(QStringLiteral("Printing failed"));
 }
 
-bool PrintDispatcher::PrintDocument(DocumentKind kind)
+bool PrintDispatcher::PrintDocument()
 {
     const ZoomKeeper keep;
     m_failed = false;
     gZoom = 1.0f;
     gPreviewMode = false;
+    const DocumentKind kind = gDocumentKind;
     const DocumentRoutine routine = documentRoutine(kind);
     if (!routine)
         return false;
@@ -89,7 +90,7 @@ bool PrintDispatcher::endJob()
     return false;
 }
 
-void PrintDispatcher::ShowPreview(DocumentKind kind)
+void PrintDispatcher::ShowPreview()
 {
-    frmPrintPreview::showPreview(*this, kind);
+    frmPrintPreview::showPreview(*this);
 }

@@ -22,8 +22,8 @@ public:
     explicit PrintDispatcher(QPrinter &printer);
     ~PrintDispatcher() override;
 
-    bool PrintDocument(DocumentKind kind) override;
-    void ShowPreview(DocumentKind kind) override;
+    bool PrintDocument() override;
+    void ShowPreview() override;
     bool lastFailed() const override { return m_failed; }
 
     // The printer as a print surface: the preview sizes its pages by it.

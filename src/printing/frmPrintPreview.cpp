@@ -99,8 +99,7 @@ void PreviewPage::paintEvent(QPaintEvent *)
 
 // ---------------------------------------------------------------- window
 
-frmPrintPreview::frmPrintPreview(PrintDispatcher &printing, DocumentKind kind, QWidget *parent)
-    : QDialog(parent), m_printing(printing), m_kind(kind)
+frmPrintPreview::frmPrintPreview(PrintDispatcher &printing, QWidget *parent) : QDialog(parent), m_printing(printing)
 {
     setObjectName(QStringLiteral("frmPrintPreview"));
     setWindowTitle(QStringLiteral("Print Preview"));
@@ -205,9 +204,9 @@ frmPrintPreview::~frmPrintPreview()
         setPreviewPages(m_previousPages);
 }
 
-void frmPrintPreview::showPreview(PrintDispatcher &printing, DocumentKind kind)
+void frmPrintPreview::showPreview(PrintDispatcher &printing)
 {
-    frmPrintPreview preview(printing, kind, WindowRegistry::mainWindow());
+    frmPrintPreview preview(printing, WindowRegistry::mainWindow());
     // The preview waits for the user: a session end closes it as its close box would.
     const UserWait waiting([&preview] { preview.close(); });
     preview.exec();
@@ -228,11 +227,11 @@ void frmPrintPreview::sizePage(PreviewPage *page)
 void frmPrintPreview::DoPrintPreview()
 {
     try {
-        SetOrientation(m_printing.printer(), pageOrientation(m_kind));
+        SetOrientation(m_printing.printer(), pageOrientation(gDocumentKind));
         LastPage = 0;
         sizePage(PagePrev[0]);
         gPreviewMode = true;
-        if (const DocumentRoutine routine = documentRoutine(m_kind)) {
+        if (const DocumentRoutine routine = documentRoutine(gDocumentKind)) {
             PrintSurface *surface = &PagePrev[0]->surface();
             routine(surface);
         }
@@ -390,11 +389,17 @@ void frmPrintPreview::Zoom(int direction)
 void frmPrintPreview::PrintFromPreview()
 {
     const BusyGuard busy;
-    // A cancelled or failed cover sheet stops the whole job.
-    if (gPrintPatientCover && isExerciseSheets(m_kind) && !m_printing.PrintDocument(DocumentKind::CoverSheet))
-        return;
-    m_printing.PrintDocument(m_kind);
-    if (m_kind == DocumentKind::CoverSheet && m_printing.jobOpen())
+    if (gPrintPatientCover && isExerciseSheets(gDocumentKind)) {
+        const DocumentKind kind = gDocumentKind;
+        gDocumentKind = DocumentKind::CoverSheet;
+        const bool printed = m_printing.PrintDocument();
+        gDocumentKind = kind;
+        // A cancelled or failed cover sheet stops the whole job.
+        if (!printed)
+            return;
+    }
+    m_printing.PrintDocument();
+    if (gDocumentKind == DocumentKind::CoverSheet && m_printing.jobOpen())
         m_printing.endJob();
 }
 

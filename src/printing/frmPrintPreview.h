@@ -1,6 +1,6 @@
 #pragma once
 
-// The print preview: one document page by page at an adjustable zoom, drawn
+// The print preview: document gDocumentKind page by page at an adjustable zoom, drawn
 // by the same routines as on paper, with printing from the window. Modal; created when
 // shown and discarded when closed.
 
@@ -48,11 +48,11 @@ class frmPrintPreview : public QDialog, public PreviewPages
 {
     Q_OBJECT
 public:
-    frmPrintPreview(PrintDispatcher &printing, DocumentKind kind, QWidget *parent = nullptr);
+    explicit frmPrintPreview(PrintDispatcher &printing, QWidget *parent = nullptr);
     ~frmPrintPreview() override;
 
-    // Shows the preview of the document modally.
-    static void showPreview(PrintDispatcher &printing, DocumentKind kind);
+    // Shows the preview of gDocumentKind modally.
+    static void showPreview(PrintDispatcher &printing);
 
     // Public operations, in their order.
     void DoPrintPreview();
@@ -90,7 +90,6 @@ private:
     PreviewPage *current() const { return PagePrev[size_t(CurPage)]; }
 
     PrintDispatcher &m_printing;
-    const DocumentKind m_kind;
     PreviewPages *m_previousPages = nullptr;
     bool Loading = true;
     bool InRecalc = false;

@@ -2,6 +2,7 @@
 // the one before, and with none installed each accessor answers with its null object.
 
 #include "core/AppError.h"
+#include "core/model/modGlobals.h"
 #include "core/services/ArchiveWriter.h"
 #include "core/services/CardSealer.h"
 #include "core/services/Dialogs.h"
@@ -87,7 +88,8 @@ private slots:
         QVERIFY(!registry().read(QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("Software"), QStringLiteral("Path"), value));
         QCOMPARE(dialogs().messageBox({QStringLiteral("Sure?"), {}, MsgButtons::YesNo}), MsgResult::OK);
         QCOMPARE(dialogs().inputBox(QStringLiteral("Name"), {}, QStringLiteral("x")), std::nullopt);
-        QVERIFY(!printService().PrintDocument(DocumentKind::Sheets2PerPage));
+        gDocumentKind = DocumentKind::Sheets2PerPage;
+        QVERIFY(!printService().PrintDocument());
         QVERIFY(!printService().lastFailed());
         QVERIFY(!archiveWriterFactory().make());
     }

@@ -60,16 +60,16 @@ class FakePrinting : public PrintService
 {
 public:
     FakePrinting() { m_installed.install<PrintService>(*this); }
-    bool PrintDocument(DocumentKind kind) override
+    bool PrintDocument() override
     {
         const bool afterCover = !jobs.isEmpty() && jobs.last().startsWith(QLatin1Char('3'));
         const bool go = afterCover || mainWindow().MaybeShowPrintDlg();
-        jobs << QString::number(qToUnderlying(kind)) + (go ? QString() : QStringLiteral("x"));
+        jobs << QString::number(qToUnderlying(gDocumentKind)) + (go ? QString() : QStringLiteral("x"));
         if (throwOnPrint)
             throw AppError(482, QStringLiteral("Printer error"));
         return go;
     }
-    void ShowPreview(DocumentKind kind) override { previews << kind; }
+    void ShowPreview() override { previews << gDocumentKind; }
     QStringList jobs;
     QList<DocumentKind> previews;
     bool throwOnPrint = false;

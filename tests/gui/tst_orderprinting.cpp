@@ -191,7 +191,8 @@ private slots:
         gProgram.PatientName = QStringLiteral("Doe, Jane");
         gProgram.ShipMethod = QStringLiteral("UPS 2-Day");
         gProgram.Items[0] = {QStringLiteral("P002"), QStringLiteral("Band Kit"), 1, Currency::fromTenThousandths(100000)};
-        frmPrintPreview preview(m_job->printing(), kind);
+        gDocumentKind = kind;
+        frmPrintPreview preview(m_job->printing());
         QCOMPARE(preview.statusPanel->text(), QStringLiteral("Page: 1 of 1"));
         preview.button(QStringLiteral("ZoomIn"))->trigger();
         QCOMPARE(gZoom, 1.0f);

@@ -389,8 +389,9 @@ private slots:
         printToSharedPrinter();
         ScriptedDialogs seam;
         for (int kind : {-1, 5}) {
+            gDocumentKind = DocumentKind(kind);
             gZoom = 0.75f;
-            QVERIFY(!m_job->printing().PrintDocument(DocumentKind(kind)));
+            QVERIFY(!m_job->printing().PrintDocument());
             QCOMPARE(gZoom, 0.75f);
         }
         QCOMPARE(seam.count(QStringLiteral("printer")), 0);
@@ -399,7 +400,8 @@ private slots:
 
     void previewPagesAndButtons()
     {
-        frmPrintPreview preview(m_job->printing(), DocumentKind::Sheets2PerPage); // 5 exercises, 2 a page
+        gDocumentKind = DocumentKind::Sheets2PerPage; // 5 exercises, 2 a page
+        frmPrintPreview preview(m_job->printing());
         preview.show();
         QCOMPARE(preview.windowTitle(), QStringLiteral("Print Preview"));
         QCOMPARE(gZoom, 0.75f);
@@ -439,7 +441,8 @@ private slots:
         QCOMPARE(preview.statusPanel->text(), QStringLiteral("Page: 2 of 3"));
 
         // Kind 3 alone: one page; the sheets' preview shows no cover sheet.
-        frmPrintPreview cover(m_job->printing(), DocumentKind::CoverSheet);
+        gDocumentKind = DocumentKind::CoverSheet;
+        frmPrintPreview cover(m_job->printing());
         QCOMPARE(cover.statusPanel->text(), QStringLiteral("Page: 1 of 1"));
         QVERIFY(!cover.button(QStringLiteral("Prev"))->isEnabled() && !cover.button(QStringLiteral("Next"))->isEnabled());
         preview.button(QStringLiteral("OK"))->trigger();
@@ -450,7 +453,8 @@ private slots:
 
     void previewScrollBarsFollowThePage()
     {
-        frmPrintPreview preview(m_job->printing(), DocumentKind::Sheets4PerPage);
+        gDocumentKind = DocumentKind::Sheets4PerPage;
+        frmPrintPreview preview(m_job->printing());
         preview.resize(660, 770);
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
@@ -510,13 +514,12 @@ private slots:
         printToSharedPrinter();
         ScriptedDialogs seam;
         gPrintPatientCover = true;
-        // The preview prints its own kind with its cover sheet and leaves the global alone.
-        gDocumentKind = DocumentKind::PatientRecord;
-        frmPrintPreview preview(m_job->printing(), DocumentKind::Sheets2PerPage);
+        gDocumentKind = DocumentKind::Sheets2PerPage;
+        frmPrintPreview preview(m_job->printing());
         preview.button(QStringLiteral("Print"))->trigger();
         QCOMPARE(seam.count(QStringLiteral("printer")), 1);
         QCOMPARE(pdfPages(m_job->pdf()), QStringLiteral("PLLL"));
-        QCOMPARE(gDocumentKind, DocumentKind::PatientRecord);
+        QCOMPARE(gDocumentKind, DocumentKind::Sheets2PerPage);
         QCOMPARE(gZoom, 0.75f);
         QCOMPARE(preview.statusPanel->text(), QStringLiteral("Page: 1 of 3"));
 
@@ -528,7 +531,8 @@ private slots:
         QVERIFY(!QFile::exists(m_job->pdf()));
 
         // The cover sheet by itself is one job, ended at once.
-        frmPrintPreview cover(m_job->printing(), DocumentKind::CoverSheet);
+        gDocumentKind = DocumentKind::CoverSheet;
+        frmPrintPreview cover(m_job->printing());
         cover.button(QStringLiteral("Print"))->trigger();
         QVERIFY(!m_job->printing().jobOpen());
         QCOMPARE(pdfPages(m_job->pdf()), QStringLiteral("P"));
@@ -539,7 +543,8 @@ private slots:
     {
         ScriptedDialogs seam;
         setDocumentRoutine(DocumentKind::Sheets4PerPage, [](PrintSurface *&) { throw AppError(482, QStringLiteral("Printer error")); });
-        frmPrintPreview preview(m_job->printing(), DocumentKind::Sheets4PerPage);
+        gDocumentKind = DocumentKind::Sheets4PerPage;
+        frmPrintPreview preview(m_job->printing());
         preview.show();
         QCOMPARE(seam.messages(), QStringList{"Error: 482 Printer error"});
         preview.button(QStringLiteral("ZoomIn"))->trigger();

@@ -7,8 +7,8 @@ namespace {
 class NoPrinting final : public PrintService
 {
 public:
-    bool PrintDocument(DocumentKind) override { return false; }
-    void ShowPreview(DocumentKind) override {}
+    bool PrintDocument() override { return false; }
+    void ShowPreview() override {}
 };
 
 NoPrinting g_none;

@@ -3,18 +3,16 @@
 // The print dispatcher and the print preview, as the main window's commands use them.
 // src/app/main.cpp installs the printing subsystem's dispatcher (see core/services/Services.h).
 
-#include "core/model/States.h"
-
 #include <QString>
 
 class PrintService
 {
 public:
     virtual ~PrintService() = default;
-    // Prints the document; true when it printed.
-    virtual bool PrintDocument(DocumentKind kind) = 0;
-    // Shows the preview of the document modally.
-    virtual void ShowPreview(DocumentKind kind) = 0;
+    // Prints document gDocumentKind; true when it printed.
+    virtual bool PrintDocument() = 0;
+    // Shows the preview of document gDocumentKind modally.
+    virtual void ShowPreview() = 0;
     // True when the last PrintDocument failed (it has said so); false after a cancel.
     virtual bool lastFailed() const { return false; }
 };
