@@ -1,33 +1,33 @@
 // Times the exercise-selection window against a generated library of 5,000 exercises,
 // beside a bare QListView icon grid of the same icons as the yardstick.
 
-#include "support/ScriptedDialogs.h"
+#include "core/model/modClinic.h"
+#include "core/model/modGlobals.h"
+#include "core/schema/modDatabases.h"
 #include "core/services/Dialogs.h"
 #include "gui/WindowRegistry.h"
-#include "core/model/modClinic.h"
-#include "core/schema/modDatabases.h"
-#include "core/model/modGlobals.h"
 #include "programs/frmExerciseSelection.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
-#include <QHash>
-#include <QImageReader>
-#include <QListView>
-#include <QSortFilterProxyModel>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
+#include <QImageReader>
+#include <QListView>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -45,11 +45,13 @@ void makeLibrary(const QString &home)
     gLibraryDb->Execute(QStringLiteral("DELETE FROM ExerciseLibrary"));
     for (int id = 1; id <= kExercises; ++id) {
         const QString joint = joints[id % 9] + (id % 4 == 0 ? QStringLiteral(", ") + joints[(id / 9) % 9] : QString());
-        const QString motion = motions[id % 7] + (id % 3 == 0 ? QStringLiteral(", ") + motions[(id + 3) % 7] : QString());
+        const QString motion = motions[id % 7]
+                               + (id % 3 == 0 ? QStringLiteral(", ") + motions[(id + 3) % 7] : QString());
         gLibraryDb->Execute(
-            QStringLiteral("INSERT INTO ExerciseLibrary (ExerciseID, code, \"Desc\", AbbrevDesc, Joint, Motion, \"Type\", "
-                           "Reps, Hold, Sets, Movie, Icon, Picture0, Instruct0, HasVideo) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, 10, 5, 2, ?, ?, ?, ?, 0)"),
+            QStringLiteral(
+                "INSERT INTO ExerciseLibrary (ExerciseID, code, \"Desc\", AbbrevDesc, Joint, Motion, \"Type\", "
+                "Reps, Hold, Sets, Movie, Icon, Picture0, Instruct0, HasVideo) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, 10, 5, 2, ?, ?, ?, ?, 0)"),
             {id, QString::number(id), QStringLiteral("Generated exercise number %1").arg(id),
              QStringLiteral("Exercise %1").arg(id, 4, 10, QLatin1Char('0')), joint, motion, types[id % 5],
              id % 5 == 0 ? QStringLiteral("%1.AVI").arg(id) : QString(), QStringLiteral("%1.JPG").arg(id),
@@ -120,7 +122,10 @@ public:
             m_joints << rs->field(QStringLiteral("Joint")).toText();
         }
     }
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_captions.size()); }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_captions.size());
+    }
     QVariant data(const QModelIndex &index, int role) const override
     {
         const int row = index.row();
@@ -180,7 +185,7 @@ int main(int argc, char **argv)
     std::unique_ptr<BareIconModel> bareModel;
     QSortFilterProxyModel bareFilter;
     std::unique_ptr<QListView> bare;
-    const QStringList bareJoints = {QString(), QStringLiteral("Knee"), QString(), QStringLiteral("Hip"),
+    const QStringList bareJoints = {QString(), QStringLiteral("Knee"),    QString(), QStringLiteral("Hip"),
                                     QString(), QStringLiteral("Shoulder")};
     const Figure bareLoad = measure(1, [&](int) {
         bareModel = std::make_unique<BareIconModel>();

@@ -5,11 +5,11 @@
 // With "--shots DIR" it also leaves DIR/preview.png (the preview window at zoom 1.0) and
 // DIR/printed.pdf (the same document printed) for a look side by side.
 
-#include "core/services/MainWindowServices.h"
-#include "core/services/Services.h"
 #include "core/model/modGlobals.h"
 #include "core/printing/PrinterModule.h"
 #include "core/printing/modPrinter.h"
+#include "core/services/MainWindowServices.h"
+#include "core/services/Services.h"
 #include "printing/PrintDispatcher.h"
 #include "printing/frmPrintPreview.h"
 
@@ -69,8 +69,9 @@ void makeProgram(const QString &pictures, QSize pictureSize)
             picture.fill(QColor::fromHsv((i * 40 + j * 90) % 360, 90, 235));
             QPainter p(&picture);
             p.setPen(QPen(Qt::black, pictureSize.width() / 100));
-            p.drawEllipse(QRect(QPoint(), pictureSize).adjusted(pictureSize.width() / 3 + j * 20, pictureSize.height() / 8,
-                                                                -pictureSize.width() / 3 - j * 20, -pictureSize.height() / 8));
+            p.drawEllipse(QRect(QPoint(), pictureSize)
+                              .adjusted(pictureSize.width() / 3 + j * 20, pictureSize.height() / 8,
+                                        -pictureSize.width() / 3 - j * 20, -pictureSize.height() / 8));
             p.end();
             picture.save(QStringLiteral("%1/%2").arg(pictures, e.Picture[size_t(j)]), "JPG", 85);
         }
@@ -108,9 +109,10 @@ void bareJob(const QString &file)
         if (i % 4 == 0) {
             text(4000, 900, gClinic.Name + QStringLiteral(", ") + gClinic.Phone, 12, false);
             text(720, 1130, QStringLiteral("Site #: 0"), 10, false);
-            const QString labels[] = {QStringLiteral("Patient:"), gProgram.PatientName, QStringLiteral("Usage:"), gProgram.Usage,
-                                      QStringLiteral("Provider:"), gProgram.Provider, QStringLiteral("Date:"),
-                                      gProgram.Date.toString()};
+            const QString labels[] = {QStringLiteral("Patient:"),  gProgram.PatientName,
+                                      QStringLiteral("Usage:"),    gProgram.Usage,
+                                      QStringLiteral("Provider:"), gProgram.Provider,
+                                      QStringLiteral("Date:"),     gProgram.Date.toString()};
             for (int k = 0; k < 8; ++k)
                 text((k / 4) * 4000 + (k % 2) * 1440 + 720, 1400 + ((k / 2) % 2) * 276, labels[k], 12, false);
         }
@@ -147,7 +149,8 @@ double timeMs(F &&f)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int shots = int(args.indexOf(QStringLiteral("--shots")));
@@ -183,8 +186,10 @@ int main(int argc, char **argv)
         const double o = median(oursMs);
         const double b = median(bareMs);
         std::printf("pictures %dx%d\n", size.width(), size.height());
-        std::printf("  20 exercises, 2 pictures each, 4 per page, to PDF: %.1f ms (%lld bytes)\n", o, qint64(QFile(ours).size()));
-        std::printf("  bare QPrinter job, same pictures and texts:       %.1f ms (%lld bytes)\n", b, qint64(QFile(bare).size()));
+        std::printf("  20 exercises, 2 pictures each, 4 per page, to PDF: %.1f ms (%lld bytes)\n", o,
+                    qint64(QFile(ours).size()));
+        std::printf("  bare QPrinter job, same pictures and texts:       %.1f ms (%lld bytes)\n", b,
+                    qint64(QFile(bare).size()));
         std::printf("  ratio: %.2f\n", o / b);
     }
 

@@ -5,8 +5,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$here/build-test"
 "$here/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_WERROR=ON
-# The format check waits for the whole tree to be formatted once; turn it on in that commit.
-# "$here/scripts/check-format.sh"
+"$here/scripts/check-format.sh"
 cmake --build "$build"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"

@@ -1,11 +1,11 @@
 // Corvane: composes and prints home-exercise programs for a physical-therapy clinic.
 
+#include "core/files/ProgramFolder.h"
 #include "core/services/ArchiveWriter.h"
 #include "core/services/CardSealer.h"
 #include "core/services/Dialogs.h"
 #include "core/services/ImageEditor.h"
 #include "core/services/PrintService.h"
-#include "core/files/ProgramFolder.h"
 #include "core/services/Registry.h"
 #include "core/services/Services.h"
 #include "core/services/Shell.h"
@@ -13,12 +13,12 @@
 #include "gui/Application.h"
 #include "gui/QtDialogs.h"
 #include "mainwindow/mdiCRN.h"
-#include "platform/KeyFileSealer.h"
-#include "platform/WorkingCopyEditor.h"
+#include "platform/DesktopShell.h"
 #include "platform/InstanceLock.h"
+#include "platform/KeyFileSealer.h"
 #include "platform/QtVideoPlayback.h"
 #include "platform/RegistryFile.h"
-#include "platform/DesktopShell.h"
+#include "platform/WorkingCopyEditor.h"
 #include "platform/ZipWriter.h"
 #include "printing/PrintDispatcher.h"
 
@@ -40,8 +40,8 @@ void onTerminate(int)
 } // namespace
 
 // No exception leaves main: one that escapes everything else is said and ends with status 1.
-int main(int argc, char **argv) try
-{
+int main(int argc, char **argv)
+try {
     // A second copy ends at once, silently, before anything is shown or read.
     InstanceLock lock(ProgramFolder());
     const InstanceLock::Result locked = lock.acquire();
@@ -78,7 +78,9 @@ int main(int argc, char **argv) try
             [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &c, 1);
             main.endSession();
         });
-        struct sigaction sa{};
+        struct sigaction sa
+        {
+        };
         sa.sa_handler = onTerminate;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;

@@ -17,7 +17,11 @@ public:
         QString description;
     };
 
-    AppError(int number, const QString &description) { m_items.append({number, description}); m_what = text().toStdString(); }
+    AppError(int number, const QString &description)
+    {
+        m_items.append({number, description});
+        m_what = text().toStdString();
+    }
     explicit AppError(QList<Item> items) : m_items(std::move(items)) { m_what = text().toStdString(); }
 
     int number() const { return m_items.isEmpty() ? 0 : m_items.first().number; }

@@ -99,8 +99,7 @@ void BusyGuard::runWhenIdle(int key, std::function<void()> action)
     g_deferred.emplace(key, std::move(action));
 }
 
-UserWait::UserWait(std::function<void()> closeWindow)
-    : m_id(++g_nextWait), m_cursor(g_depth > 0 && hasGuiCursor())
+UserWait::UserWait(std::function<void()> closeWindow) : m_id(++g_nextWait), m_cursor(g_depth > 0 && hasGuiCursor())
 {
     g_waits.emplace(m_id, std::move(closeWindow));
     // The work around the window is not what the user looks at now.

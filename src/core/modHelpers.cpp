@@ -2,8 +2,8 @@
 
 #include "core/AppError.h"
 #include "core/files/ProgramFolder.h"
-#include "core/services/Shell.h"
 #include "core/model/modGlobals.h"
+#include "core/services/Shell.h"
 
 #include <QFileInfo>
 #include <QLocale>

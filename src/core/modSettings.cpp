@@ -6,8 +6,8 @@
 #include "core/files/ProgramFolder.h"
 #include "core/files/TextFile.h"
 #include "core/model/modClinic.h"
-#include "core/schema/modDatabases.h"
 #include "core/model/modGlobals.h"
+#include "core/schema/modDatabases.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -79,7 +79,8 @@ void LoadSettings()
     QSettings s(Settings::kOrganisation, Settings::kApplication);
     // A store that cannot be read must not be overwritten with defaults at the end.
     if (s.status() != QSettings::NoError)
-        throw AppError(ErrorNumber::FileNotFound, QStringLiteral("The settings file '%1' cannot be read.").arg(s.fileName()));
+        throw AppError(ErrorNumber::FileNotFound,
+                       QStringLiteral("The settings file '%1' cannot be read.").arg(s.fileName()));
     s.beginGroup(Settings::kGroup);
     // The medium's mount point, taken whole.
     QString cd = s.value(Settings::kCdRomDrive, Settings::kDefaultCdDrive).toString();

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 std::vector<QToolButton *> CreateButtonArray(QWidget *parent, const QString &name, const std::vector<ButtonSpec> &specs,
-                                            const std::function<void(int)> &onClick)
+                                             const std::function<void(int)> &onClick)
 {
     std::vector<QToolButton *> buttons;
     for (int i = 0; i < int(specs.size()); ++i) {

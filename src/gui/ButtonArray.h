@@ -16,11 +16,11 @@ class QWidget;
 struct ButtonSpec
 {
     QString tag;
-    QRect twips;                  // left, top, width, height in twips
+    QRect twips;                                         // left, top, width, height in twips
     QStyle::StandardPixmap icon = QStyle::SP_CustomBase; // SP_CustomBase: text only
     QString tooltip = QString();
-    QString caption = QString();  // the tag when empty
+    QString caption = QString(); // the tag when empty
 };
 
 std::vector<QToolButton *> CreateButtonArray(QWidget *parent, const QString &name, const std::vector<ButtonSpec> &specs,
-                                            const std::function<void(int)> &onClick);
+                                             const std::function<void(int)> &onClick);

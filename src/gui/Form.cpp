@@ -31,7 +31,7 @@ const QIcon &noIcon()
 bool isCommandButton(const QWidget *w)
 {
     return qobject_cast<const QAbstractButton *>(w) && !qobject_cast<const QCheckBox *>(w)
-        && !qobject_cast<const QRadioButton *>(w);
+           && !qobject_cast<const QRadioButton *>(w);
 }
 
 } // namespace
@@ -200,7 +200,7 @@ void Form::keyPressEvent(QKeyEvent *event)
         return;
     }
     const bool enter = (event->key() == Qt::Key_Return && event->modifiers() == Qt::NoModifier)
-        || (event->key() == Qt::Key_Enter && event->modifiers() == Qt::KeypadModifier);
+                       || (event->key() == Qt::Key_Enter && event->modifiers() == Qt::KeypadModifier);
     if (enter) {
         if (QAbstractButton *button = enterButton()) {
             button->click();

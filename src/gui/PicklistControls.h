@@ -4,12 +4,11 @@
 
 #include "core/model/modPicklists.h"
 
-#include <QSignalBlocker>
 #include <QIcon>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include <functional>
-
 
 // Fills the combo or list with the entries of the pick list named by its "tag" property,
 // choosing none of them (a combo would otherwise select its first entry).

@@ -62,21 +62,41 @@ MsgResult QtDialogs::messageBox(const MessageRequest &r)
     box.setWindowTitle(r.title);
     box.setText(r.text);
     switch (r.icon) {
-    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MsgIcon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MsgIcon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
     }
     QList<QPair<QMessageBox::StandardButton, MsgResult>> buttons;
     switch (r.buttons) {
-    case MsgButtons::OK: buttons = {{QMessageBox::Ok, MsgResult::OK}}; break;
-    case MsgButtons::OKCancel: buttons = {{QMessageBox::Ok, MsgResult::OK}, {QMessageBox::Cancel, MsgResult::Cancel}}; break;
-    case MsgButtons::YesNo: buttons = {{QMessageBox::Yes, MsgResult::Yes}, {QMessageBox::No, MsgResult::No}}; break;
-    case MsgButtons::YesNoCancel:
-        buttons = {{QMessageBox::Yes, MsgResult::Yes}, {QMessageBox::No, MsgResult::No}, {QMessageBox::Cancel, MsgResult::Cancel}};
+    case MsgButtons::OK:
+        buttons = {{QMessageBox::Ok, MsgResult::OK}};
         break;
-    case MsgButtons::RetryCancel: buttons = {{QMessageBox::Retry, MsgResult::Retry}, {QMessageBox::Cancel, MsgResult::Cancel}}; break;
+    case MsgButtons::OKCancel:
+        buttons = {{QMessageBox::Ok, MsgResult::OK}, {QMessageBox::Cancel, MsgResult::Cancel}};
+        break;
+    case MsgButtons::YesNo:
+        buttons = {{QMessageBox::Yes, MsgResult::Yes}, {QMessageBox::No, MsgResult::No}};
+        break;
+    case MsgButtons::YesNoCancel:
+        buttons = {{QMessageBox::Yes, MsgResult::Yes},
+                   {QMessageBox::No, MsgResult::No},
+                   {QMessageBox::Cancel, MsgResult::Cancel}};
+        break;
+    case MsgButtons::RetryCancel:
+        buttons = {{QMessageBox::Retry, MsgResult::Retry}, {QMessageBox::Cancel, MsgResult::Cancel}};
+        break;
     }
     QMessageBox::StandardButtons all;
     for (const auto &b : buttons)

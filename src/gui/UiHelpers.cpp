@@ -1,9 +1,9 @@
 #include "gui/UiHelpers.h"
 
+#include "core/modHelpers.h"
 #include "gui/Form.h"
 #include "gui/Twips.h"
 #include "gui/WindowRegistry.h"
-#include "core/modHelpers.h"
 
 #include <QGuiApplication>
 #include <QMdiSubWindow>

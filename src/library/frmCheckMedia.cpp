@@ -1,11 +1,11 @@
 #include "library/frmCheckMedia.h"
 
 #include "core/BusyGuard.h"
-#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "core/files/FileResolver.h"
 #include "core/files/ProgramFolder.h"
 #include "core/model/modGlobals.h"
+#include "core/services/Dialogs.h"
 #include "gui/ButtonArray.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
@@ -44,7 +44,7 @@ bool isRemovable(const QStorageInfo &v)
     const QString root = v.rootPath();
     const QString device = QString::fromLocal8Bit(v.device());
     return root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/"))
-        || root.startsWith(QLatin1String("/mnt/")) || device.startsWith(QLatin1String("/dev/sr"));
+           || root.startsWith(QLatin1String("/mnt/")) || device.startsWith(QLatin1String("/dev/sr"));
 }
 
 } // namespace
@@ -59,15 +59,18 @@ frmCheckMedia::frmCheckMedia(QWidget *parent) : Form(Kind::MdiChild, parent)
         lblNumber.push_back(makeLabel(this, QStringLiteral("lblNumber_%1").arg(i), QStringLiteral("%1.").arg(i + 1),
                                       QRect(120, 120 + 480 * i, 255, 255)));
     lblInstr.push_back(makeLabel(this, QStringLiteral("lblInstr_0"),
-                                 QStringLiteral("Insert the Corvane CD into your CD-ROM drive."), QRect(480, 120, 4695, 435)));
-    lblInstr.push_back(makeLabel(this, QStringLiteral("lblInstr_1"), QStringLiteral("Press Find CD."), QRect(480, 600, 1455, 315)));
+                                 QStringLiteral("Insert the Corvane CD into your CD-ROM drive."),
+                                 QRect(480, 120, 4695, 435)));
+    lblInstr.push_back(
+        makeLabel(this, QStringLiteral("lblInstr_1"), QStringLiteral("Press Find CD."), QRect(480, 600, 1455, 315)));
     lblInstr.push_back(makeLabel(this, QStringLiteral("lblInstr_2"),
                                  QStringLiteral("Select CD to continue working from the CD-ROM drive."),
                                  QRect(480, 1080, 4695, 375)));
-    lblInstr.push_back(makeLabel(this, QStringLiteral("lblInstr_3"),
-                                 QStringLiteral("Select HARD DRIVE to copy the pictures to the Hard Drive and eliminate the "
-                                                "need for the CD-ROM. (Approximately 200MB required.)"),
-                                 QRect(480, 1440, 4695, 1425)));
+    lblInstr.push_back(
+        makeLabel(this, QStringLiteral("lblInstr_3"),
+                  QStringLiteral("Select HARD DRIVE to copy the pictures to the Hard Drive and eliminate the "
+                                 "need for the CD-ROM. (Approximately 200MB required.)"),
+                  QRect(480, 1440, 4695, 1425)));
 
     cmdFindCD = new QToolButton(this);
     cmdFindCD->setObjectName(QStringLiteral("cmdFindCD"));
@@ -79,10 +82,11 @@ frmCheckMedia::frmCheckMedia(QWidget *parent) : Form(Kind::MdiChild, parent)
     Drive1->setGeometry(Twips::rect(3000, 600, 2055, 315));
     Drive1->addItems(DriveList());
 
-    const std::vector<ButtonSpec> specs{
-        {QStringLiteral("Cancel"), QRect(5280, 120, 975, 855), QStyle::SP_DialogCancelButton},
-        {QStringLiteral("CD"), QRect(5280, 1080, 975, 855), QStyle::SP_DriveCDIcon},
-        {QStringLiteral("HardDrive"), QRect(5280, 2040, 975, 855), QStyle::SP_DriveHDIcon, QString(), QStringLiteral("Hard Drive")}};
+    const std::vector<ButtonSpec> specs{{QStringLiteral("Cancel"), QRect(5280, 120, 975, 855),
+                                         QStyle::SP_DialogCancelButton},
+                                        {QStringLiteral("CD"), QRect(5280, 1080, 975, 855), QStyle::SP_DriveCDIcon},
+                                        {QStringLiteral("HardDrive"), QRect(5280, 2040, 975, 855),
+                                         QStyle::SP_DriveHDIcon, QString(), QStringLiteral("Hard Drive")}};
     cmdPictureLocation = CreateButtonArray(this, QStringLiteral("cmdPictureLocation"), specs, [this](int i) {
         guarded(QStringLiteral("cmdPictureLocation_Click"), [this, i] { cmdPictureLocation_Click(i); });
     });
@@ -173,7 +177,8 @@ frmCheckMedia::CopyResult frmCheckMedia::CopyMediaFromCD(const QString &drive, c
             break;
         }
         // The older bitmap form of the same picture goes once the new one is in place.
-        const QString twin = (file.fileName().chopped(qMin<qsizetype>(3, file.fileName().size())) + QStringLiteral("BMP")).toLower();
+        const QString twin =
+            (file.fileName().chopped(qMin<qsizetype>(3, file.fileName().size())) + QStringLiteral("BMP")).toLower();
         if (twin != file.fileName().toLower() && present.contains(twin))
             QFile::remove(dest.filePath(present.value(twin)));
         progress->UpdateProgress(++count);

@@ -35,9 +35,9 @@ protected:
 private:
     struct CopyResult
     {
-        bool complete = false;  // every file copied
-        QString failedFile;     // the file that failed, when one did
-        QString destination;    // the folder copied into, ending in "/"
+        bool complete = false; // every file copied
+        QString failedFile;    // the file that failed, when one did
+        QString destination;   // the folder copied into, ending in "/"
     };
 
     void cmdFindCD_Click();

@@ -1,13 +1,13 @@
 #include "library/frmEditExercise.h"
 
 #include "core/AppError.h"
-#include "core/model/Changes.h"
-#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "core/files/FileResolver.h"
-#include "core/services/ImageEditor.h"
-#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
+#include "core/model/Changes.h"
+#include "core/model/modGlobals.h"
+#include "core/services/Dialogs.h"
+#include "core/services/ImageEditor.h"
 #include "gui/ButtonArray.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
@@ -156,8 +156,10 @@ void frmEditExercise::buildLayout()
     }
 
     const std::vector<ButtonSpec> specs{{QStringLiteral("OK"), QRect(8040, 120, 975, 735), QStyle::SP_DialogOkButton},
-                                        {QStringLiteral("Cancel"), QRect(8040, 960, 975, 735), QStyle::SP_DialogCancelButton}};
-    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
+                                        {QStringLiteral("Cancel"), QRect(8040, 960, 975, 735),
+                                         QStyle::SP_DialogCancelButton}};
+    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs,
+                                    [this](int i) { cmdOKCancel_Click(i); });
     setEscapeButton(cmdOKCancel[1]);
 }
 
@@ -257,7 +259,8 @@ void frmEditExercise::FillJointList(QListWidget *list, const QString &field, con
 
 void frmEditExercise::cmdNewJoint_Click()
 {
-    const auto answer = dialogs().inputBox(QStringLiteral("Enter new joint"), QStringLiteral("Add new joint"), QString());
+    const auto answer = dialogs().inputBox(QStringLiteral("Enter new joint"), QStringLiteral("Add new joint"),
+                                           QString());
     if (answer && !answer->isEmpty())
         lstJoint->addItem(*answer);
 }
@@ -326,8 +329,9 @@ void frmEditExercise::imgPicture_DblClick(int index)
         MsgBox(QStringLiteral("The picture folder %1 cannot be written, so an edited picture could not be saved there.")
                        .arg(QDir::toNativeSeparators(gPicturePath))
                    + QStringLiteral("\r\n")
-                   + QStringLiteral("Copy the pictures to the hard drive (File, Copy Pictures) or choose another folder "
-                                    "(File, Media Location)."),
+                   + QStringLiteral(
+                       "Copy the pictures to the hard drive (File, Copy Pictures) or choose another folder "
+                       "(File, Media Location)."),
                MsgButtons::OK, MsgIcon::Information, QStringLiteral("Error: Can't Edit Image."));
         return;
     }
@@ -337,15 +341,16 @@ void frmEditExercise::imgPicture_DblClick(int index)
         // Without a source the user chooses one; the picture itself is offered first.
         const QString start = QFileInfo(target).isFile() ? target : gPicturePath;
         source = dialogs().openFileName(QStringLiteral("Choose the source picture"), start,
-                                        QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff);;All files (*)"));
+                                        QStringLiteral(
+                                            "Pictures (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff);;All files (*)"));
         if (source.isEmpty())
             return;
     }
     try {
         m_link->edit(program, index, source, target);
     } catch (const AppError &e) {
-        MsgBox(QStringLiteral("Error") + QString::number(e.number()) + QLatin1Char(' ') + e.description(), MsgButtons::OK,
-               MsgIcon::Exclamation, QStringLiteral("Error Calling Image Editor"));
+        MsgBox(QStringLiteral("Error") + QString::number(e.number()) + QLatin1Char(' ') + e.description(),
+               MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Error Calling Image Editor"));
     }
 }
 
@@ -359,13 +364,16 @@ void frmEditExercise::pictureSaved(int index, const QString &source)
 bool frmEditExercise::storeRow()
 {
     // The counts are checked before anything is written.
-    const std::pair<QLineEdit *, const char *> counts[] = {{txtRepsDef, "Reps"}, {txtHoldDef, "Hold"}, {txtSetsDef, "Sets"}};
+    const std::pair<QLineEdit *, const char *> counts[] = {{txtRepsDef, "Reps"},
+                                                           {txtHoldDef, "Hold"},
+                                                           {txtSetsDef, "Sets"}};
     std::array<qint16, 3> values{};
     for (size_t i = 0; i < 3; ++i) {
         const auto v = ParseCount(counts[i].first->text());
         if (!v) {
-            MsgBox(QStringLiteral("%1 must be a whole number from -32768 to 32767.").arg(QLatin1String(counts[i].second)),
-                   MsgButtons::OK, MsgIcon::Exclamation, caption());
+            MsgBox(
+                QStringLiteral("%1 must be a whole number from -32768 to 32767.").arg(QLatin1String(counts[i].second)),
+                MsgButtons::OK, MsgIcon::Exclamation, caption());
             counts[i].first->setFocus();
             counts[i].first->selectAll();
             return false;

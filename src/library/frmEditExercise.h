@@ -6,8 +6,8 @@
 // are prepared in the image editor, started by a double-click on a picture. One editor
 // at a time; it is a window of its own, owned by the main window.
 
-#include "gui/Form.h"
 #include "core/model/modLibrary.h"
+#include "gui/Form.h"
 
 #include <QStringList>
 

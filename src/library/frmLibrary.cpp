@@ -1,17 +1,17 @@
 #include "library/frmLibrary.h"
 
 #include "core/AppError.h"
-#include "core/model/Changes.h"
-#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
+#include "core/modHelpers.h"
+#include "core/model/Changes.h"
+#include "core/model/modGlobals.h"
+#include "core/model/modLibrary.h"
+#include "core/model/modProgram.h"
+#include "core/schema/modDatabases.h"
+#include "core/services/Dialogs.h"
 #include "core/services/ImageEditor.h"
 #include "core/services/MainWindowServices.h"
 #include "core/services/Shell.h"
-#include "core/schema/modDatabases.h"
-#include "core/model/modGlobals.h"
-#include "core/modHelpers.h"
-#include "core/model/modLibrary.h"
-#include "core/model/modProgram.h"
 #include "gui/RecordList.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
@@ -56,18 +56,20 @@ frmLibrary::frmLibrary(QWidget *parent) : Form(Kind::MdiChild, parent)
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setGeometry(Twips::rect(120, 120, 8055, 4935));
     connect(ListView1, &QTreeWidget::itemSelectionChanged, this, [this] { updateButtons(); });
-    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] {
-        guarded(QStringLiteral("ListView1_DblClick"), [this] { cmdEdit_Click(); });
-    });
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
+            [this] { guarded(QStringLiteral("ListView1_DblClick"), [this] { cmdEdit_Click(); }); });
 
     cmdExit = makeButton(this, "cmdExit", QStringLiteral("Exit"), 120, 855, QStyle::SP_DialogCloseButton);
     cmdAdd = makeButton(this, "cmdAdd", QStringLiteral("Add"), 1200, 855, QStyle::SP_FileIcon);
     cmdEdit = makeButton(this, "cmdEdit", QStringLiteral("Edit"), 2160, 855, QStyle::SP_FileDialogDetailedView);
     cmdDelete = makeButton(this, "cmdDelete", QStringLiteral("Delete"), 3120, 855, QStyle::SP_TrashIcon);
     cmdCleanText = makeButton(this, "cmdCleanText", QStringLiteral("Clean Text"), 4080, 495);
-    connect(cmdExit, &QToolButton::clicked, this, [this] { guarded(QStringLiteral("cmdExit_Click"), [this] { cmdExit_Click(); }); });
-    connect(cmdAdd, &QToolButton::clicked, this, [this] { guarded(QStringLiteral("cmdAdd_Click"), [this] { cmdAdd_Click(); }); });
-    connect(cmdEdit, &QToolButton::clicked, this, [this] { guarded(QStringLiteral("cmdEdit_Click"), [this] { cmdEdit_Click(); }); });
+    connect(cmdExit, &QToolButton::clicked, this,
+            [this] { guarded(QStringLiteral("cmdExit_Click"), [this] { cmdExit_Click(); }); });
+    connect(cmdAdd, &QToolButton::clicked, this,
+            [this] { guarded(QStringLiteral("cmdAdd_Click"), [this] { cmdAdd_Click(); }); });
+    connect(cmdEdit, &QToolButton::clicked, this,
+            [this] { guarded(QStringLiteral("cmdEdit_Click"), [this] { cmdEdit_Click(); }); });
     connect(cmdDelete, &QToolButton::clicked, this,
             [this] { guarded(QStringLiteral("cmdDelete_Click"), [this] { cmdDelete_Click(); }); });
     connect(cmdCleanText, &QToolButton::clicked, this,
@@ -107,12 +109,14 @@ void frmLibrary::cmdFillListBox_Click()
     updateButtons();
     if (!gLibraryDb || !gLibraryDb->isOpen())
         throw AppError(ErrorNumber::InvalidUse, QStringLiteral("The exercise library is closed."));
-    auto rs = gLibraryDb->OpenRecordset(QStringLiteral("SELECT ExerciseID, Code, Joint, Motion, Type, \"Desc\" FROM ExerciseLibrary"),
-                                        {}, db::RecordsetKind::ForwardOnly);
+    auto rs = gLibraryDb->OpenRecordset(
+        QStringLiteral("SELECT ExerciseID, Code, Joint, Motion, Type, \"Desc\" FROM ExerciseLibrary"), {},
+        db::RecordsetKind::ForwardOnly);
     for (; !rs->atEOF(); rs->MoveNext()) {
         const qint32 id = qint32(rs->field(QStringLiteral("ExerciseID")).toInt64());
         ListView1->addRow(id, {ExerciseCodeText(id), NullToStr(rs->field(QStringLiteral("Desc"))),
-                               NullToStr(rs->field(QStringLiteral("Joint"))), NullToStr(rs->field(QStringLiteral("Motion"))),
+                               NullToStr(rs->field(QStringLiteral("Joint"))),
+                               NullToStr(rs->field(QStringLiteral("Motion"))),
                                NullToStr(rs->field(QStringLiteral("Type")))});
     }
     ListView1->endFill();

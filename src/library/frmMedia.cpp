@@ -1,8 +1,8 @@
 #include "library/frmMedia.h"
 
-#include "core/services/Dialogs.h"
 #include "core/files/ProgramFolder.h"
 #include "core/model/modGlobals.h"
+#include "core/services/Dialogs.h"
 #include "gui/ButtonArray.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
@@ -19,7 +19,9 @@ struct MediaKind
     const char *caption;
     const char *probe;
 };
-constexpr MediaKind kKinds[] = {{"Icon", "Icons", "1.JPG"}, {"Picture", "Pictures", "1_1.JPG"}, {"Movie", "Movies", "1.AVI"}};
+constexpr MediaKind kKinds[] = {{"Icon", "Icons", "1.JPG"},
+                                {"Picture", "Pictures", "1_1.JPG"},
+                                {"Movie", "Movies", "1.AVI"}};
 } // namespace
 
 frmMedia::frmMedia(QWidget *parent) : Form(Kind::MdiChild, parent)
@@ -32,8 +34,8 @@ frmMedia::frmMedia(QWidget *parent) : Form(Kind::MdiChild, parent)
     const QString folders[] = {gIconPath, gPicturePath, gMoviePath};
     for (int i = 0; i < 3; ++i) {
         const int top = 120 + 480 * i;
-        kinds.push_back({QString::fromLatin1(kKinds[i].tag), QRect(120, top, 855, 375), QStyle::SP_CustomBase, QString(),
-                         QString::fromLatin1(kKinds[i].caption)});
+        kinds.push_back({QString::fromLatin1(kKinds[i].tag), QRect(120, top, 855, 375), QStyle::SP_CustomBase,
+                         QString(), QString::fromLatin1(kKinds[i].caption)});
         auto *label = new QLabel(folders[i], this);
         label->setObjectName(QStringLiteral("lblMedia_%1").arg(i));
         label->setGeometry(Twips::rect(1080, top, 4095, 375));
@@ -43,11 +45,12 @@ frmMedia::frmMedia(QWidget *parent) : Form(Kind::MdiChild, parent)
         lblMedia.push_back(label);
     }
     cmdMedia = CreateButtonArray(this, QStringLiteral("cmdMedia"), kinds, [this](int i) { cmdMedia_Click(i); });
-    const std::vector<ButtonSpec> okCancel{
-        {QStringLiteral("OK"), QRect(5280, 120, 975, 855), QStyle::SP_DialogOkButton, QStringLiteral("Save changes and exit")},
-        {QStringLiteral("Cancel"), QRect(5280, 1080, 975, 855), QStyle::SP_DialogCancelButton,
-         QStringLiteral("Discard changes and exit")}};
-    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), okCancel, [this](int i) { cmdOKCancel_Click(i); });
+    const std::vector<ButtonSpec> okCancel{{QStringLiteral("OK"), QRect(5280, 120, 975, 855), QStyle::SP_DialogOkButton,
+                                            QStringLiteral("Save changes and exit")},
+                                           {QStringLiteral("Cancel"), QRect(5280, 1080, 975, 855),
+                                            QStyle::SP_DialogCancelButton, QStringLiteral("Discard changes and exit")}};
+    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), okCancel,
+                                    [this](int i) { cmdOKCancel_Click(i); });
     setEscapeButton(cmdOKCancel[1]);
     CenterForm(this);
 }
@@ -81,7 +84,8 @@ QString frmMedia::FindMediaPath(const QString &kind, const QString &probe)
 
 void frmMedia::cmdMedia_Click(int index)
 {
-    const QString folder = FindMediaPath(QString::fromLatin1(kKinds[index].tag), QString::fromLatin1(kKinds[index].probe));
+    const QString folder = FindMediaPath(QString::fromLatin1(kKinds[index].tag),
+                                         QString::fromLatin1(kKinds[index].probe));
     if (!folder.isEmpty())
         lblMedia[size_t(index)]->setText(folder);
 }

@@ -44,12 +44,14 @@ frmPicklistEditor::frmPicklistEditor(QWidget *parent) : Form(Kind::MdiChild, par
 
     const std::vector<ButtonSpec> specs{{QStringLiteral("OK"), QRect(5160, 120, 975, 735)},
                                         {QStringLiteral("Cancel"), QRect(5160, 960, 975, 735)}};
-    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
+    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs,
+                                    [this](int i) { cmdOKCancel_Click(i); });
     cmdAdd = new QToolButton(this);
     cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
     cmdAdd->setText(QStringLiteral("Add"));
     cmdAdd->setGeometry(Twips::rect(5160, 1920, 975, 735));
-    connect(cmdAdd, &QToolButton::clicked, this, [this] { guarded(QStringLiteral("cmdAdd_Click"), [this] { cmdAdd_Click(); }); });
+    connect(cmdAdd, &QToolButton::clicked, this,
+            [this] { guarded(QStringLiteral("cmdAdd_Click"), [this] { cmdAdd_Click(); }); });
     cmdDelete = new QToolButton(this);
     cmdDelete->setObjectName(QStringLiteral("cmdDelete"));
     cmdDelete->setText(QStringLiteral("Delete"));
@@ -113,7 +115,8 @@ void frmPicklistEditor::cmdDelete_Click()
 void frmPicklistEditor::cmdOKCancel_Click(int index)
 {
     const QString tag = cmdOKCancel.at(size_t(index))->property("tag").toString();
-    if (tag == QLatin1String("OK") && !guarded(QStringLiteral("cmdOKCancel_Click"), [this] { SavePicklistTree(tvwDB); }))
+    if (tag == QLatin1String("OK")
+        && !guarded(QStringLiteral("cmdOKCancel_Click"), [this] { SavePicklistTree(tvwDB); }))
         return;
     unloadForm();
 }

@@ -2,12 +2,12 @@
 
 #include "core/AppError.h"
 #include "core/BusyGuard.h"
-#include "core/schema/DatabaseMaintenance.h"
-#include "core/services/Dialogs.h"
 #include "core/files/ProgramFolder.h"
+#include "core/model/modProgram.h"
+#include "core/schema/DatabaseMaintenance.h"
 #include "core/schema/Schema.h"
 #include "core/schema/modDatabases.h"
-#include "core/model/modProgram.h"
+#include "core/services/Dialogs.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -40,8 +40,9 @@ QString repairCompletedText(const Maintenance::RepairReport &report)
         return done;
     QString lost;
     if (report.lossUncounted)
-        lost = report.rowsLost > 0 ? QStringLiteral("At least %1 records could not be read and are").arg(report.rowsLost)
-                                   : QStringLiteral("Some records could not be read and are");
+        lost = report.rowsLost > 0
+                   ? QStringLiteral("At least %1 records could not be read and are").arg(report.rowsLost)
+                   : QStringLiteral("Some records could not be read and are");
     else
         lost = report.rowsLost == 1 ? QStringLiteral("1 record could not be read and is")
                                     : QStringLiteral("%1 records could not be read and are").arg(report.rowsLost);
@@ -72,7 +73,8 @@ void CompressMainDatabase()
         if (!ReopenDatabases())
             return;
     }
-    MsgBox(QStringLiteral("Compression completed!"), MsgButtons::OK, MsgIcon::None, QStringLiteral("Compress Database"));
+    MsgBox(QStringLiteral("Compression completed!"), MsgButtons::OK, MsgIcon::None,
+           QStringLiteral("Compress Database"));
     ClearCurrentPatient();
 }
 

@@ -1,14 +1,14 @@
 #include "maintenance/frmBackup.h"
 
 #include "core/BusyGuard.h"
-#include "core/schema/DatabaseMaintenance.h"
-#include "core/services/Dialogs.h"
-#include "core/services/MainWindowServices.h"
 #include "core/files/ProgramFolder.h"
+#include "core/modSettings.h"
+#include "core/model/modProgram.h"
+#include "core/schema/DatabaseMaintenance.h"
 #include "core/schema/Schema.h"
 #include "core/schema/modDatabases.h"
-#include "core/model/modProgram.h"
-#include "core/modSettings.h"
+#include "core/services/Dialogs.h"
+#include "core/services/MainWindowServices.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
 #include "maintenance/DatabaseTasks.h"
@@ -40,7 +40,8 @@ frmBackup::frmBackup(QWidget *parent) : Form(Kind::MdiChild, parent)
     lstMain->setObjectName(QStringLiteral("lstMain"));
     lstMain->setGeometry(Twips::rect(120, 120, 5700, 2760));
     lstMain->setRootIsDecorated(false);
-    lstMain->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Size")});
+    lstMain->setHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Size")});
     lstMain->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     lstMain->setColumnWidth(0, Twips::px(2100));
     lstMain->setColumnWidth(1, Twips::px(1000));
@@ -195,8 +196,8 @@ void frmBackup::cmdBackup_Click()
         QList<ArchiveWriter::Source> files;
         for (const QString &name : {Schema::kMainFile, Schema::kLibraryFile, Schema::kPicklistFile}) {
             files << ArchiveWriter::Source{AppPathAndFName(name), name, [name](const QString &target, QString *why) {
-                                           return Maintenance::snapshotDatabase(AppPathAndFName(name), target, why);
-                                       }};
+                                               return Maintenance::snapshotDatabase(AppPathAndFName(name), target, why);
+                                           }};
         }
         m_zip->setFiles(files);
         m_zip->setStagingFolder(ProgramFolder());
@@ -212,7 +213,8 @@ void frmBackup::cmdBackup_Click()
     if (reopened)
         ClearCurrentPatient();
     if (result == 0)
-        MsgBox(QStringLiteral("Backup completed"), MsgButtons::OK, MsgIcon::Information, QStringLiteral("Backup Status"));
+        MsgBox(QStringLiteral("Backup completed"), MsgButtons::OK, MsgIcon::Information,
+               QStringLiteral("Backup Status"));
     else
         MsgBox(failureText(m_zip->lastError()), MsgButtons::OK, MsgIcon::None,
                QStringLiteral("Backup Error: ") + QString::number(result));
@@ -243,8 +245,8 @@ void frmBackup::cmdOK_Click()
 
 void frmBackup::addingFile(QString &name, qint64 size, const QString &dateTimeText)
 {
-    setStatus(QStringLiteral(" Adding file: ") + name + QStringLiteral(" (") + CalculateK(qint32(qMin<qint64>(size, INT32_MAX)))
-              + QStringLiteral(",") + QStringLiteral("   0%)"));
+    setStatus(QStringLiteral(" Adding file: ") + name + QStringLiteral(" (")
+              + CalculateK(qint32(qMin<qint64>(size, INT32_MAX))) + QStringLiteral(",") + QStringLiteral("   0%)"));
     const int slash = qMax(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/')));
     if (slash >= 0)
         name = name.mid(slash + 1);
@@ -269,8 +271,8 @@ void frmBackup::fileProgress(int percent)
 
 void frmBackup::testingFile(const QString &name, qint64 size)
 {
-    setStatus(QStringLiteral(" Testing file: ") + name + QStringLiteral(" (") + CalculateK(qint32(qMin<qint64>(size, INT32_MAX)))
-              + QStringLiteral(",   0%)"));
+    setStatus(QStringLiteral(" Testing file: ") + name + QStringLiteral(" (")
+              + CalculateK(qint32(qMin<qint64>(size, INT32_MAX))) + QStringLiteral(",   0%)"));
 }
 
 void frmBackup::globalProgress(int percent)
@@ -291,7 +293,8 @@ void frmBackup::insertDisk(int n)
 
 void frmBackup::replaceFile(const QString &name, int &reply)
 {
-    const MsgResult r = MsgBox(QStringLiteral("The file '") + name + QStringLiteral("' already exists. Do you want to replace this file?"),
+    const MsgResult r = MsgBox(QStringLiteral("The file '") + name
+                                   + QStringLiteral("' already exists. Do you want to replace this file?"),
                                MsgButtons::YesNoCancel, MsgIcon::None, QString(), 0);
     if (r == MsgResult::Yes)
         reply = 1;

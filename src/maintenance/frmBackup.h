@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/Form.h"
 #include "core/services/ArchiveWriter.h"
+#include "gui/Form.h"
 
 #include <memory>
 

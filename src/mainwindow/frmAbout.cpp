@@ -1,13 +1,13 @@
 #include "mainwindow/frmAbout.h"
 
 #include "core/AppInfo.h"
-#include "core/services/Dialogs.h"
 #include "core/files/FileResolver.h"
-#include "mainwindow/ProductPicture.h"
+#include "core/services/Dialogs.h"
 #include "core/services/Registry.h"
 #include "core/services/Shell.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
+#include "mainwindow/ProductPicture.h"
 
 #include <QFrame>
 #include <QKeyEvent>

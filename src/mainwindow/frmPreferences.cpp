@@ -1,11 +1,11 @@
 #include "mainwindow/frmPreferences.h"
 
-#include "gui/ButtonArray.h"
 #include "core/files/ProgramFolder.h"
+#include "core/model/modGlobals.h"
 #include "core/services/Shell.h"
+#include "gui/ButtonArray.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
-#include "core/model/modGlobals.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -36,8 +36,8 @@ frmPreferences::frmPreferences(QWidget *parent) : Form(Kind::MdiChild, parent)
     cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"),
                                     {{QStringLiteral("OK"), QRect(4080, 120, 975, 735), QStyle::SP_DialogOkButton,
                                       QStringLiteral("Save changes and exit")},
-                                     {QStringLiteral("Cancel"), QRect(4080, 960, 975, 735), QStyle::SP_DialogCancelButton,
-                                      QStringLiteral("Discard changes and exit")}},
+                                     {QStringLiteral("Cancel"), QRect(4080, 960, 975, 735),
+                                      QStyle::SP_DialogCancelButton, QStringLiteral("Discard changes and exit")}},
                                     [this](int i) { cmdOKCancel_Click(i); });
     setClientSizeTwips(5160, 1755);
 

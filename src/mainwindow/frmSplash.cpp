@@ -1,14 +1,14 @@
 #include "mainwindow/frmSplash.h"
 
 #include "core/AppInfo.h"
-#include "mainwindow/ProductPicture.h"
 #include "gui/Twips.h"
+#include "mainwindow/ProductPicture.h"
 
 #include <QFrame>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 
 namespace {

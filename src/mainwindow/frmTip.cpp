@@ -3,12 +3,12 @@
 #include "core/BusyGuard.h"
 #include "core/files/FileResolver.h"
 #include "core/files/ProgramFolder.h"
-#include "mainwindow/ProductPicture.h"
-#include "core/services/Shell.h"
 #include "core/files/TextFile.h"
+#include "core/model/modGlobals.h"
+#include "core/services/Shell.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
-#include "core/model/modGlobals.h"
+#include "mainwindow/ProductPicture.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

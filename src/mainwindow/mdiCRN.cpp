@@ -2,37 +2,37 @@
 
 #include "core/AppInfo.h"
 #include "core/BusyGuard.h"
-#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "core/files/FileResolver.h"
-#include "core/services/PrintService.h"
-#include "core/printing/Documents.h"
 #include "core/files/ProgramFolder.h"
+#include "core/modHelpers.h"
+#include "core/modSettings.h"
+#include "core/model/ProtocolWork.h"
+#include "core/model/modGlobals.h"
+#include "core/model/modProgram.h"
+#include "core/printing/Documents.h"
 #include "core/schema/Schema.h"
+#include "core/schema/modDatabases.h"
+#include "core/services/Dialogs.h"
+#include "core/services/PrintService.h"
 #include "core/services/Shell.h"
 #include "gui/Twips.h"
 #include "gui/WindowRegistry.h"
-#include "maintenance/DatabaseTasks.h"
-#include "maintenance/frmBackup.h"
 #include "library/frmCheckMedia.h"
 #include "library/frmLibrary.h"
 #include "library/frmMedia.h"
 #include "library/frmPicklistEditor.h"
+#include "maintenance/DatabaseTasks.h"
+#include "maintenance/frmBackup.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmPreferences.h"
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/frmTip.h"
 #include "orders/frmClinic.h"
 #include "orders/frmItems.h"
-#include "core/schema/modDatabases.h"
-#include "core/model/modGlobals.h"
-#include "core/modHelpers.h"
-#include "core/model/modProgram.h"
-#include "core/modSettings.h"
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmListPrograms.h"
 #include "programs/frmSelectPatient.h"
-#include "core/model/ProtocolWork.h"
 #include "protocols/frmProtocolEditor.h"
 #include "protocols/frmSelectProtocol.h"
 
@@ -62,9 +62,12 @@ struct ButtonDef
     bool separatorBefore;
 };
 constexpr ButtonDef kButtons[] = {
-    {"Patient", "Select patient", false},        {"Exercises", "Select exercises", false},
-    {"Video", "Order video tape", false},        {"Preview", "Preview exercise sheets", true},
-    {"Print", "Print exercise eheets", false},   {"Programs", "Recall stored programs", true},
+    {"Patient", "Select patient", false},
+    {"Exercises", "Select exercises", false},
+    {"Video", "Order video tape", false},
+    {"Preview", "Preview exercise sheets", true},
+    {"Print", "Print exercise eheets", false},
+    {"Programs", "Recall stored programs", true},
     {"Help", "Help", true},
 };
 
@@ -103,8 +106,9 @@ mdiCRN::mdiCRN(QWidget *parent) : QMainWindow(parent)
     createMenus();
     createToolbar();
     createStatusBar();
-    resize(designedClientSize() + QSize(0, menuBar()->sizeHint().height() + Toolbar1->sizeHint().height()
-                                              + StatusBar1->sizeHint().height()));
+    resize(
+        designedClientSize()
+        + QSize(0, menuBar()->sizeHint().height() + Toolbar1->sizeHint().height() + StatusBar1->sizeHint().height()));
     WindowRegistry::setMainWindow(this, m_mdiArea);
     m_installed.install<MainWindowServices>(*this);
 }
@@ -145,7 +149,7 @@ QMenu *mdiCRN::addSubmenu(QMenu *parent, const QString &name, const QString &cap
 }
 
 QAction *mdiCRN::addItem(QMenu *menu, const QString &name, const QString &caption, void (mdiCRN::*handler)(),
-                        Dispatch dispatch)
+                         Dispatch dispatch)
 {
     QAction *a = menu->addAction(caption);
     a->setObjectName(name);
@@ -153,7 +157,8 @@ QAction *mdiCRN::addItem(QMenu *menu, const QString &name, const QString &captio
     if (dispatch == Dispatch::Direct)
         connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     else
-        connect(a, &QAction::triggered, this, [this, name, handler] { command(name, [this, handler] { (this->*handler)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, name, handler] { command(name, [this, handler] { (this->*handler)(); }); });
     return a;
 }
 
@@ -163,13 +168,17 @@ void mdiCRN::createMenus()
     QMenu *print = addSubmenu(file, QStringLiteral("mnuPrint"), QStringLiteral("Print"));
     addItem(print, QStringLiteral("mnuPrintEx4"), QStringLiteral("Exercises &4/page"), &mdiCRN::mnuPrintEx4_Click);
     addItem(print, QStringLiteral("mnuPrintEx2"), QStringLiteral("Exercises &2/page"), &mdiCRN::mnuPrintEx2_Click);
-    addItem(print, QStringLiteral("mnuPrintPatientRecord"), QStringLiteral("Patient &Record"), &mdiCRN::mnuPrintPatientRecord_Click);
+    addItem(print, QStringLiteral("mnuPrintPatientRecord"), QStringLiteral("Patient &Record"),
+            &mdiCRN::mnuPrintPatientRecord_Click);
     addItem(print, QStringLiteral("mnuPrintVideo"), QStringLiteral("&Video Order"), &mdiCRN::mnuPrintVideo_Click);
     addItem(print, QStringLiteral("mnuPrintCover"), QStringLiteral("&Cover Page"), &mdiCRN::mnuPrintCover_Click);
     QMenu *preview = addSubmenu(file, QStringLiteral("mnuPreview"), QStringLiteral("Preview"));
-    addItem(preview, QStringLiteral("mnuPreviewEx4"), QStringLiteral("Exercises &4/page"), &mdiCRN::mnuPreviewEx4_Click);
-    addItem(preview, QStringLiteral("mnuPreviewEx2"), QStringLiteral("Exercises &2/page"), &mdiCRN::mnuPreviewEx2_Click);
-    addItem(preview, QStringLiteral("mnuPreviewPatientRecord"), QStringLiteral("Patient &Record"), &mdiCRN::mnuPreviewPatientRecord_Click);
+    addItem(preview, QStringLiteral("mnuPreviewEx4"), QStringLiteral("Exercises &4/page"),
+            &mdiCRN::mnuPreviewEx4_Click);
+    addItem(preview, QStringLiteral("mnuPreviewEx2"), QStringLiteral("Exercises &2/page"),
+            &mdiCRN::mnuPreviewEx2_Click);
+    addItem(preview, QStringLiteral("mnuPreviewPatientRecord"), QStringLiteral("Patient &Record"),
+            &mdiCRN::mnuPreviewPatientRecord_Click);
     addItem(preview, QStringLiteral("mnuPreviewVideo"), QStringLiteral("&Video Order"), &mdiCRN::mnuPreviewVideo_Click);
     addItem(preview, QStringLiteral("mnuPreviewCover"), QStringLiteral("&Cover Page"), &mdiCRN::mnuPreviewCover_Click);
     file->addSeparator()->setObjectName(QStringLiteral("mnuSep0"));
@@ -186,8 +195,10 @@ void mdiCRN::createMenus()
     addItem(database, QStringLiteral("mnuRebuild"), QStringLiteral("&Rebuild"), &mdiCRN::mnuRebuild_Click);
 
     QMenu *tools = addSubmenu(nullptr, QStringLiteral("mnuTools"), QStringLiteral("&Tools"));
-    addItem(tools, QStringLiteral("mnuEditPicklist"), QStringLiteral("Pick&list Editor"), &mdiCRN::mnuEditPicklist_Click);
-    addItem(tools, QStringLiteral("mnuProtocolEditor"), QStringLiteral("&Protocol Editor"), &mdiCRN::mnuProtocolEditor_Click);
+    addItem(tools, QStringLiteral("mnuEditPicklist"), QStringLiteral("Pick&list Editor"),
+            &mdiCRN::mnuEditPicklist_Click);
+    addItem(tools, QStringLiteral("mnuProtocolEditor"), QStringLiteral("&Protocol Editor"),
+            &mdiCRN::mnuProtocolEditor_Click);
     addItem(tools, QStringLiteral("mnuLibrary"), QStringLiteral("&Exercise Library"), &mdiCRN::mnuLibrary_Click);
 
     QMenu *help = addSubmenu(nullptr, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
@@ -549,26 +560,86 @@ void mdiCRN::mnuPrintEx2_Click()
 {
     printExercises(DocumentKind::Sheets2PerPage, QStringLiteral("Printing 2 Exercises Per Page"));
 }
-void mdiCRN::mnuPrintPatientRecord_Click() { printKind(DocumentKind::PatientRecord); }
-void mdiCRN::mnuPrintVideo_Click() { printKind(DocumentKind::VideoOrderForm); }
-void mdiCRN::mnuPrintCover_Click() { PrintPatientInstructions(); }
-void mdiCRN::mnuPreviewEx4_Click() { preview(DocumentKind::Sheets4PerPage); }
-void mdiCRN::mnuPreviewEx2_Click() { preview(DocumentKind::Sheets2PerPage); }
-void mdiCRN::mnuPreviewPatientRecord_Click() { preview(DocumentKind::PatientRecord); }
-void mdiCRN::mnuPreviewVideo_Click() { preview(DocumentKind::VideoOrderForm); }
-void mdiCRN::mnuPreviewCover_Click() { preview(DocumentKind::CoverSheet); }
-void mdiCRN::mnuClinic_Click() { WindowRegistry::show<frmClinic>(); }
-void mdiCRN::mnuSetMedia_Click() { WindowRegistry::show<frmMedia>(); }
-void mdiCRN::mnuCopyPictures_Click() { WindowRegistry::show<frmCheckMedia>(); }
-void mdiCRN::mnuPreferences_Click() { WindowRegistry::show<frmPreferences>(); }
-void mdiCRN::mnuExit_Click() { close(); }
-void mdiCRN::mnuBackup_Click() { WindowRegistry::show<frmBackup>(); }
-void mdiCRN::mnuCompress_Click() { CompressMainDatabase(); }
-void mdiCRN::mnuRebuild_Click() { RepairMainDatabase(); }
-void mdiCRN::mnuEditPicklist_Click() { WindowRegistry::show<frmPicklistEditor>(); }
-void mdiCRN::mnuProtocolEditor_Click() { WindowRegistry::show<frmProtocolEditor>(); }
-void mdiCRN::showProtocolSelection() { WindowRegistry::show<frmSelectProtocol>(); }
-void mdiCRN::mnuLibrary_Click() { WindowRegistry::show<frmLibrary>(); }
+void mdiCRN::mnuPrintPatientRecord_Click()
+{
+    printKind(DocumentKind::PatientRecord);
+}
+void mdiCRN::mnuPrintVideo_Click()
+{
+    printKind(DocumentKind::VideoOrderForm);
+}
+void mdiCRN::mnuPrintCover_Click()
+{
+    PrintPatientInstructions();
+}
+void mdiCRN::mnuPreviewEx4_Click()
+{
+    preview(DocumentKind::Sheets4PerPage);
+}
+void mdiCRN::mnuPreviewEx2_Click()
+{
+    preview(DocumentKind::Sheets2PerPage);
+}
+void mdiCRN::mnuPreviewPatientRecord_Click()
+{
+    preview(DocumentKind::PatientRecord);
+}
+void mdiCRN::mnuPreviewVideo_Click()
+{
+    preview(DocumentKind::VideoOrderForm);
+}
+void mdiCRN::mnuPreviewCover_Click()
+{
+    preview(DocumentKind::CoverSheet);
+}
+void mdiCRN::mnuClinic_Click()
+{
+    WindowRegistry::show<frmClinic>();
+}
+void mdiCRN::mnuSetMedia_Click()
+{
+    WindowRegistry::show<frmMedia>();
+}
+void mdiCRN::mnuCopyPictures_Click()
+{
+    WindowRegistry::show<frmCheckMedia>();
+}
+void mdiCRN::mnuPreferences_Click()
+{
+    WindowRegistry::show<frmPreferences>();
+}
+void mdiCRN::mnuExit_Click()
+{
+    close();
+}
+void mdiCRN::mnuBackup_Click()
+{
+    WindowRegistry::show<frmBackup>();
+}
+void mdiCRN::mnuCompress_Click()
+{
+    CompressMainDatabase();
+}
+void mdiCRN::mnuRebuild_Click()
+{
+    RepairMainDatabase();
+}
+void mdiCRN::mnuEditPicklist_Click()
+{
+    WindowRegistry::show<frmPicklistEditor>();
+}
+void mdiCRN::mnuProtocolEditor_Click()
+{
+    WindowRegistry::show<frmProtocolEditor>();
+}
+void mdiCRN::showProtocolSelection()
+{
+    WindowRegistry::show<frmSelectProtocol>();
+}
+void mdiCRN::mnuLibrary_Click()
+{
+    WindowRegistry::show<frmLibrary>();
+}
 
 void mdiCRN::mnuContents_Click()
 {

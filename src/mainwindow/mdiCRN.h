@@ -127,5 +127,5 @@ private:
     bool m_closed = false;
     bool m_inCommand = false;
     QPointer<QWindow> m_placedWindow; // shown, waiting to be on the screen
-    ServiceInstaller m_installed; // this window as the main window, while it lives
+    ServiceInstaller m_installed;     // this window as the main window, while it lives
 };

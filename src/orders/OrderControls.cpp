@@ -1,8 +1,8 @@
 #include "orders/OrderControls.h"
 
+#include "core/modHelpers.h"
 #include "core/services/CardSealer.h"
 #include "core/services/Dialogs.h"
-#include "core/modHelpers.h"
 #include "gui/Twips.h"
 
 #include <QComboBox>

@@ -1,14 +1,14 @@
 #include "orders/frmClinic.h"
 
 #include "core/ErrorGuard.h"
-#include "core/services/MainWindowServices.h"
+#include "core/modHelpers.h"
 #include "core/model/modClinic.h"
 #include "core/model/modGlobals.h"
-#include "core/modHelpers.h"
+#include "core/services/MainWindowServices.h"
 #include "gui/ButtonArray.h"
-#include "orders/OrderControls.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
+#include "orders/OrderControls.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -97,7 +97,8 @@ void frmClinic::buildControls()
     cmdCopyBillToShip->setGeometry(Twips::rect(3810, 1215, 900, 345));
     address(fraShipTo, txtShipAddr, "fraShipTo", "txtShipAddr", QStringLiteral("Ship To"), 4800);
     connect(cmdCopyBillToShip, &QPushButton::clicked, this, [this] {
-        guarded(QStringLiteral("cmdCopyBillToShip_Click"), [this] { txtShipAddr->setPlainText(txtBillAddr->toPlainText()); });
+        guarded(QStringLiteral("cmdCopyBillToShip_Click"),
+                [this] { txtShipAddr->setPlainText(txtBillAddr->toPlainText()); });
     });
 
     const PaymentControls pay = CreatePaymentFrame(this, 2355);
@@ -121,12 +122,12 @@ void frmClinic::buildControls()
     cboShipMethod->setObjectName(QStringLiteral("cboShipMethod"));
     cboShipMethod->setGeometry(Twips::rect(120, 270, 3360, 315));
 
-    const std::vector<ButtonSpec> specs{
-        {QStringLiteral("OK"), QRect(5925, 3435, 1095, 735), QStyle::SP_DialogOkButton,
-         QStringLiteral("Save changes and exit")},
-        {QStringLiteral("Cancel"), QRect(7185, 3435, 1095, 735), QStyle::SP_DialogCancelButton,
-         QStringLiteral("Discard changes and exit")}};
-    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
+    const std::vector<ButtonSpec> specs{{QStringLiteral("OK"), QRect(5925, 3435, 1095, 735), QStyle::SP_DialogOkButton,
+                                         QStringLiteral("Save changes and exit")},
+                                        {QStringLiteral("Cancel"), QRect(7185, 3435, 1095, 735),
+                                         QStyle::SP_DialogCancelButton, QStringLiteral("Discard changes and exit")}};
+    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs,
+                                    [this](int i) { cmdOKCancel_Click(i); });
     setEscapeButton(cmdOKCancel[1]);
 
     setTabOrder(txtName, txtPhone);
@@ -162,7 +163,8 @@ void frmClinic::InitClinicFields()
     chooseEntry(cboPayMethod, gClinic.PayMethod);
     cboPayMethod_Click();
     txtCardNum->setNumber(gClinic.CardNum);
-    txtCardDate->setText(IsNoDate(gClinic.CardDate) ? QString() : GeneralDate(QDateTime(gClinic.CardDate.date(), QTime(0, 0))));
+    txtCardDate->setText(IsNoDate(gClinic.CardDate) ? QString()
+                                                    : GeneralDate(QDateTime(gClinic.CardDate.date(), QTime(0, 0))));
     txtNameOnCard->setText(gClinic.NameOnCard);
     chooseEntry(cboShipMethod, gClinic.ShipMethod);
 }

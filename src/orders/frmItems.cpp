@@ -1,14 +1,14 @@
 #include "orders/frmItems.h"
 
 #include "core/ErrorGuard.h"
-#include "core/services/MainWindowServices.h"
 #include "core/modHelpers.h"
 #include "core/model/modProgram.h"
 #include "core/printing/OrderTotals.h"
+#include "core/services/MainWindowServices.h"
 #include "gui/ButtonArray.h"
-#include "orders/OrderControls.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
+#include "orders/OrderControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,7 +102,8 @@ void frmItems::buildAddresses()
     txtShiptoBill->setObjectName(QStringLiteral("txtShiptoBill"));
     txtShiptoBill->setGeometry(Twips::rect(3810, 780, 900, 345));
     connect(txtShiptoBill, &QPushButton::clicked, this, [this] {
-        guarded(QStringLiteral("txtShiptoBill_Click"), [this] { txtShipAddr->setPlainText(txtBillAddr->toPlainText()); });
+        guarded(QStringLiteral("txtShiptoBill_Click"),
+                [this] { txtShipAddr->setPlainText(txtBillAddr->toPlainText()); });
     });
 
     fraShipTo = new QGroupBox(QStringLiteral("Ship To"), this);
@@ -164,7 +165,8 @@ int frmItems::buildItems()
         box->setObjectName(QLatin1String(boxNames[i]));
         box->setProperty("tag", QString::fromLatin1(d.tag));
         box->setGeometry(Twips::rect(4800, top, 2040, 285));
-        connect(box, &QCheckBox::clicked, this, [this] { guarded(QStringLiteral("chkItem_Click"), [this] { RecalcTotals(); }); });
+        connect(box, &QCheckBox::clicked, this,
+                [this] { guarded(QStringLiteral("chkItem_Click"), [this] { RecalcTotals(); }); });
         *boxes[i] = box;
         *labels[i] = amountLabel(this, QLatin1String(labelNames[i]), top);
         top += 315;
@@ -195,7 +197,8 @@ void frmItems::buildTotals(int top)
     chkTax = new QCheckBox(QStringLiteral("Mass Tax (5%)"), this);
     chkTax->setObjectName(QStringLiteral("chkTax"));
     chkTax->setGeometry(Twips::rect(4800, top, 2040, 285));
-    connect(chkTax, &QCheckBox::clicked, this, [this] { guarded(QStringLiteral("chkTax_Click"), [this] { RecalcTotals(); }); });
+    connect(chkTax, &QCheckBox::clicked, this,
+            [this] { guarded(QStringLiteral("chkTax_Click"), [this] { RecalcTotals(); }); });
     lblTax = amountLabel(this, QStringLiteral("lblTax"), top);
     top += 345;
     cboShipMethod = new QComboBox(this);
@@ -225,18 +228,19 @@ void frmItems::buildTotals(int top)
 
 void frmItems::buildButtons()
 {
-    const std::vector<ButtonSpec> specs{
-        {QStringLiteral("OK"), QRect(120, 3960, 1095, 735), QStyle::SP_DialogOkButton},
-        {QStringLiteral("Cancel"), QRect(1335, 3960, 1095, 735), QStyle::SP_DialogCancelButton}};
-    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
+    const std::vector<ButtonSpec> specs{{QStringLiteral("OK"), QRect(120, 3960, 1095, 735), QStyle::SP_DialogOkButton},
+                                        {QStringLiteral("Cancel"), QRect(1335, 3960, 1095, 735),
+                                         QStyle::SP_DialogCancelButton}};
+    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs,
+                                    [this](int i) { cmdOKCancel_Click(i); });
     setEscapeButton(cmdOKCancel[1]);
 }
 
 void frmItems::setTabOrders()
 {
-    const std::vector<QWidget *> order{txtBillAddr, txtShiptoBill, txtShipAddr, txtShipPhone, cboPayMethod,
-                                       txtCardNum, txtCardDate, txtNameOnCard, chkVideo, chkBand,
-                                       chkBall, chkTax, cboShipMethod, cmdOKCancel[0], cmdOKCancel[1]};
+    const std::vector<QWidget *> order{txtBillAddr, txtShiptoBill, txtShipAddr,   txtShipPhone,   cboPayMethod,
+                                       txtCardNum,  txtCardDate,   txtNameOnCard, chkVideo,       chkBand,
+                                       chkBall,     chkTax,        cboShipMethod, cmdOKCancel[0], cmdOKCancel[1]};
     for (size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -342,7 +346,8 @@ void frmItems::RecalcTotals()
     const auto labels = itemLabels();
     Currency subTotal;
     for (size_t i = 0; i < boxes.size(); ++i) {
-        labels[i]->setText(boxes[i]->isChecked() ? CurrencyText(Currency::fromTenThousandths(kItems[i].price)) : QString());
+        labels[i]->setText(boxes[i]->isChecked() ? CurrencyText(Currency::fromTenThousandths(kItems[i].price))
+                                                 : QString());
         subTotal = subTotal + VarToCur(labels[i]->text());
     }
     lblSubTotal->setText(CurrencyText(subTotal));
@@ -353,7 +358,8 @@ void frmItems::RecalcTotals()
     // Only a text that is one of the entries has a shipping amount.
     const int entry = cboShipMethod->findText(cboShipMethod->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (entry >= 0)
-        lblShipMethod->setText(CurrencyText(Currency::fromTenThousandths(cboShipMethod->itemData(entry).toLongLong() * 10000)));
+        lblShipMethod->setText(
+            CurrencyText(Currency::fromTenThousandths(cboShipMethod->itemData(entry).toLongLong() * 10000)));
     else
         lblShipMethod->clear();
     lblTotal->setText(

@@ -64,13 +64,15 @@ bool runBounded(const QString &program, const QStringList &arguments, std::chron
 }
 
 // The PDF that the office suite made of the document in the folder, or nothing.
-QString convertToPdf(const QString &office, const QString &document, const QString &folder, std::chrono::milliseconds limit)
+QString convertToPdf(const QString &office, const QString &document, const QString &folder,
+                     std::chrono::milliseconds limit)
 {
     const QString profile = QDir(folder).filePath(QStringLiteral("profile"));
     const QString out = QDir(folder).filePath(QStringLiteral("out"));
     if (!QDir().mkpath(out))
         return {};
-    const QStringList arguments{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
+    const QStringList arguments{QStringLiteral("-env:UserInstallation=")
+                                    + QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
                                 QStringLiteral("--headless"),
                                 QStringLiteral("--convert-to"),
                                 QStringLiteral("pdf"),

@@ -13,7 +13,9 @@ namespace {
 
 bool privateFolder(const QByteArray &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
@@ -25,14 +27,16 @@ InstanceLock::InstanceLock(const QString &programFolder, const QString &configFo
 {
     const QString folder = QDir::cleanPath(QFileInfo(programFolder).absoluteFilePath());
     const QString hashed = QStringLiteral("corvane-")
-                           + QString::fromLatin1(QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16))
+                           + QString::fromLatin1(
+                               QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16))
                            + QStringLiteral(".lock");
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (privateFolder(runtime))
         m_candidates << QString::fromLocal8Bit(runtime) + QLatin1Char('/') + hashed;
     m_candidates << folder + QStringLiteral("/.corvane-") + QString::number(::getuid()) + QStringLiteral(".lock");
     const QString config = configFolder.isEmpty()
-                               ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Corvane")
+                               ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                     + QStringLiteral("/Corvane")
                                : configFolder;
     m_candidates << QDir::cleanPath(config) + QLatin1Char('/') + hashed;
 }

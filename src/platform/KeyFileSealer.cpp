@@ -1,8 +1,8 @@
 #include "platform/KeyFileSealer.h"
 
 #include "core/AppError.h"
-#include "core/services/CardSealer.h"
 #include "core/files/FileSync.h"
+#include "core/services/CardSealer.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,8 +93,9 @@ QByteArray keyForSealing()
     if (auto key = readKey())
         return *key;
     if (QFileInfo::exists(keyFilePath()))
-        throw AppError(ErrorNumber::InvalidUse,
-                       QStringLiteral("The card key file %1 is damaged; card numbers cannot be stored.").arg(keyFilePath()));
+        throw AppError(
+            ErrorNumber::InvalidUse,
+            QStringLiteral("The card key file %1 is damaged; card numbers cannot be stored.").arg(keyFilePath()));
     if (!initSodium())
         throw AppError(ErrorNumber::InvalidUse, QStringLiteral("The sealing library could not start"));
     return newKey(keyFilePath());
@@ -104,7 +105,8 @@ QByteArray keyForSealing()
 
 QString keyFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Corvane/card.key");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/Corvane/card.key");
 }
 
 bool isSealed(const QString &stored)
@@ -123,8 +125,9 @@ QString seal(const QString &cardNumber)
     QByteArray out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), Qt::Uninitialized);
     auto *nonce = reinterpret_cast<unsigned char *>(out.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char *>(plain.constData()),
-                          quint64(plain.size()), nonce, reinterpret_cast<const unsigned char *>(key.constData()));
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char *>(plain.constData()), quint64(plain.size()), nonce,
+                          reinterpret_cast<const unsigned char *>(key.constData()));
     return kMarker + QString::fromLatin1(out.toBase64());
 }
 

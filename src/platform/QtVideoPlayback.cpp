@@ -149,7 +149,8 @@ qint16 QtVideoPlayback::open(QWidget *parent, const QString &path, qint32 begFra
     auto *grabber = new QMediaPlayer(still);
     auto *sink = new QVideoSink(grabber);
     grabber->setVideoOutput(sink);
-    QObject::connect(sink, &QVideoSink::videoFrameChanged, still, [this, handle, still, grabber](const QVideoFrame &frame) {
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, still,
+                     [this, handle, still, grabber](const QVideoFrame &frame) {
         if (still->hasPicture() || !frame.isValid())
             return;
         const QImage image = frame.toImage();

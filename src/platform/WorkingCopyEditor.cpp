@@ -3,8 +3,8 @@
 #include "core/AppError.h"
 #include "core/files/FileResolver.h"
 #include "core/files/ProgramFolder.h"
-#include "core/services/Shell.h"
 #include "core/modSettings.h"
+#include "core/services/Shell.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -71,7 +71,8 @@ QString WorkingCopyEditor::program() const
 {
     const QString configured = Settings::imageEditor();
     if (!configured.isEmpty()) {
-        const QString found = QFileInfo(configured).isAbsolute() ? configured : QStandardPaths::findExecutable(configured);
+        const QString found = QFileInfo(configured).isAbsolute() ? configured
+                                                                 : QStandardPaths::findExecutable(configured);
         return QFileInfo(found).isExecutable() ? found : QString();
     }
     const QString beside = FileResolver::resolve(ProgramFolder(), QStringLiteral("Image Editor"));
@@ -99,13 +100,15 @@ void WorkingCopyLink::edit(const QString &program, int picture, const QString &s
     if (!m_folder.isValid())
         throw AppError(75, QStringLiteral("Path/File access error: no private working folder"));
     // The working file keeps the source's kind, so the editor opens it as such.
-    const QString suffix = QFileInfo(source).suffix().isEmpty() ? QStringLiteral("jpg") : QFileInfo(source).suffix().toLower();
+    const QString suffix = QFileInfo(source).suffix().isEmpty() ? QStringLiteral("jpg")
+                                                                : QFileInfo(source).suffix().toLower();
     const QString working = QDir(m_folder.path()).filePath(QStringLiteral("picture%1.%2").arg(picture).arg(suffix));
     m_sessions.erase(picture);
     // A file watched before is watched afresh once the new copy is in place.
     if (m_watcher.files().contains(working))
         m_watcher.removePath(working);
-    for (const QString &old : QDir(m_folder.path()).entryList({QStringLiteral("picture%1.*").arg(picture)}, QDir::Files))
+    for (const QString &old :
+         QDir(m_folder.path()).entryList({QStringLiteral("picture%1.*").arg(picture)}, QDir::Files))
         QFile::remove(QDir(m_folder.path()).filePath(old));
     if (!QFile::copy(source, working))
         throw AppError(53, QStringLiteral("File not found: %1").arg(source));
@@ -184,8 +187,10 @@ void WorkingCopyLink::takeSave(int picture, bool tellUnreadable)
         else if (info.exists()) {
             s.modified = info.lastModified();
             s.size = info.size();
-            emit saveFailed(picture, QStringLiteral("The picture the image editor saved cannot be read (%1), so %2 was left as it was.")
-                                         .arg(why, s.target));
+            emit saveFailed(picture,
+                            QStringLiteral(
+                                "The picture the image editor saved cannot be read (%1), so %2 was left as it was.")
+                                .arg(why, s.target));
         }
         return;
     }
@@ -203,7 +208,8 @@ void WorkingCopyLink::takeSave(int picture, bool tellUnreadable)
         ok = ok && out.commit();
     }
     if (!ok) {
-        emit saveFailed(picture, QStringLiteral("The picture could not be written to %1: %2").arg(s.target, out.errorString()));
+        emit saveFailed(picture,
+                        QStringLiteral("The picture could not be written to %1: %2").arg(s.target, out.errorString()));
         return;
     }
     FileResolver::invalidate();

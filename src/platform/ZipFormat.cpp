@@ -80,7 +80,7 @@ QByteArray centralHeader(const Member &m)
     put16(b, 0); // extra
     put16(b, 0); // comment
     put16(b, quint16(m.disk));
-    put16(b, 0);                    // internal attributes
+    put16(b, 0);                      // internal attributes
     put32(b, quint32(0100600) << 16); // a regular file, private
     put32(b, m.offset);
     b.append(m.name);

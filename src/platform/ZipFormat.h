@@ -20,7 +20,7 @@ constexpr quint32 kLocalSig = 0x04034b50;
 constexpr quint32 kCentralSig = 0x02014b50;
 constexpr quint32 kEndSig = 0x06054b50;
 constexpr quint32 kSplitSig = 0x08074b50;
-constexpr qint64 kLocalHeaderSize = 30; // without the name
+constexpr qint64 kLocalHeaderSize = 30;   // without the name
 constexpr qint64 kCentralHeaderSize = 46; // without the name
 constexpr qint64 kEndRecordSize = 22;
 
@@ -34,7 +34,7 @@ void dosDateTime(const QDateTime &when, quint16 &date, quint16 &time);
 
 struct Member
 {
-    QByteArray name; // as stored
+    QByteArray name;  // as stored
     QString dataPath; // deflated data in the staging folder
     quint32 crc = 0;
     quint32 size = 0;

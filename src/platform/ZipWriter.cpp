@@ -1,7 +1,7 @@
 #include "platform/ZipWriter.h"
 
-#include "core/services/ArchiveWriter.h"
 #include "core/files/FileSync.h"
+#include "core/services/ArchiveWriter.h"
 #include "platform/ZipFormat.h"
 
 #include <QDir>
@@ -184,7 +184,8 @@ int ZipWriter::Run::stageAll()
         return rc;
     staging = std::make_unique<QTemporaryDir>(QDir(stagingFolder).filePath(kStagingPrefix + QStringLiteral("XXXXXX")));
     if (!staging->isValid())
-        return fail(StagingFailed, QStringLiteral("No staging folder could be made in '%1': %2").arg(stagingFolder, staging->errorString()));
+        return fail(StagingFailed, QStringLiteral("No staging folder could be made in '%1': %2")
+                                       .arg(stagingFolder, staging->errorString()));
     stage = QDir(staging->path());
 
     // Sizes of the sources, for the overall progress: reading them is the first half.
@@ -216,8 +217,8 @@ int ZipWriter::Run::checkStagingRoom(const QString &folder)
     if (free < 0)
         return Ok;
     auto noRoom = [&](const QString &name, qint64 need) {
-        return fail(StagingFailed,
-                    QStringLiteral("There is no room to stage '%1' in '%2': %3").arg(name, folder, roomText(need, free)));
+        return fail(StagingFailed, QStringLiteral("There is no room to stage '%1' in '%2': %3")
+                                       .arg(name, folder, roomText(need, free)));
     };
     qint64 compressed = 0;
     qint64 largest = 0;
@@ -304,7 +305,8 @@ int ZipWriter::Run::deflateMember(QFile &in, const QFileInfo &info, const Source
 
 int ZipWriter::Run::stagingFailed(const Source &src, const QString &why)
 {
-    return fail(StagingFailed, QStringLiteral("'%1' could not be staged in '%2': %3").arg(src.storedName, stage.path(), why));
+    return fail(StagingFailed,
+                QStringLiteral("'%1' could not be staged in '%2': %3").arg(src.storedName, stage.path(), why));
 }
 
 // Deflates the whole of in into out; the member gets the CRC and the deflated size.
@@ -349,7 +351,8 @@ int ZipWriter::Run::deflateInto(QFile &in, QFile &out, const Source &src, Member
 }
 
 // Runs the compressor over its input and writes all it gives out.
-int ZipWriter::Run::drainDeflate(z_stream &z, int flush, QFile &out, const Source &src, qint64 *compressed, bool *finished)
+int ZipWriter::Run::drainDeflate(z_stream &z, int flush, QFile &out, const Source &src, qint64 *compressed,
+                                 bool *finished)
 {
     std::vector<unsigned char> outBuf(kChunk);
     do {
@@ -404,7 +407,8 @@ int ZipWriter::Run::layOut(bool split, qint64 capacity, QStringList *staged)
 {
     PieceWriter pieces(stage.path(), split ? capacity : 0);
     if (!pieces.start(split) || !layOutMembers(pieces, split, capacity) || !layOutDirectory(pieces, split, capacity))
-        return fail(StagingFailed, QStringLiteral("The temporary archive could not be written in '%1'").arg(stage.path()));
+        return fail(StagingFailed,
+                    QStringLiteral("The temporary archive could not be written in '%1'").arg(stage.path()));
     if (pieces.disk() > 0xfffe)
         return fail(VolumeTooSmall, QStringLiteral("The archive needs too many volumes"));
     *staged = pieces.paths();
@@ -557,7 +561,9 @@ int ZipWriter::Run::copyPiece(const QString &from, const QString &target, Stream
     // does not take the piece with it (it may already have replaced the only other copy).
     if (const int err = syncFolder(w.m_folder))
         return fail(WriteFailed, QStringLiteral("'%1' could not be synced: %2").arg(w.m_folder, systemError(err)));
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(target).constData(), &st) == 0)
         written.append({target, st.st_dev, st.st_ino});
     return Ok;
@@ -657,7 +663,9 @@ void ZipWriter::Run::removeStaleTemporaries()
 void ZipWriter::Run::removeWrittenPieces()
 {
     for (const PieceOnVolume &p : std::as_const(written)) {
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (::stat(QFile::encodeName(p.path).constData(), &st) == 0 && st.st_dev == p.device && st.st_ino == p.inode)
             QFile::remove(p.path);
     }

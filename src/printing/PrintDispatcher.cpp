@@ -1,10 +1,10 @@
 #include "printing/PrintDispatcher.h"
 
 #include "core/ErrorGuard.h"
-#include "core/services/MainWindowServices.h"
 #include "core/model/modGlobals.h"
 #include "core/printing/Documents.h"
 #include "core/printing/PrinterModule.h"
+#include "core/services/MainWindowServices.h"
 #include "gui/QtDialogs.h"
 #include "printing/PrinterSurface.h"
 #include "printing/frmPrintPreview.h"

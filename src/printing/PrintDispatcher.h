@@ -1,8 +1,8 @@
 #pragma once
 
 // The print dispatcher: puts a document on paper through the printer dialog gate, at
-// zoom 1, in one job for a cover sheet and the sheets that follow it. A failure aborts the job, shows one "Error: " box and the status
-// "Printing failed"; PrintDocument then returns false, as it does after a cancel.
+// zoom 1, in one job for a cover sheet and the sheets that follow it. A failure aborts the job, shows one "Error: " box
+// and the status "Printing failed"; PrintDocument then returns false, as it does after a cancel.
 
 #include "core/services/PrintService.h"
 

@@ -5,7 +5,8 @@
 
 #include <QPrinter>
 
-PrinterSurface::PrinterSurface(QPrinter &printer) : PainterSurface(printer, QMarginsF(0.25, 0.25, 0.25, 0.25)), m_printer(printer)
+PrinterSurface::PrinterSurface(QPrinter &printer)
+    : PainterSurface(printer, QMarginsF(0.25, 0.25, 0.25, 0.25)), m_printer(printer)
 {
 }
 

@@ -42,11 +42,16 @@ int roundEven(double v)
 int arrowCode(int qtKey)
 {
     switch (qtKey) {
-    case Qt::Key_Left: return kKeyLeft;
-    case Qt::Key_Up: return kKeyUp;
-    case Qt::Key_Right: return kKeyRight;
-    case Qt::Key_Down: return kKeyDown;
-    default: return 0;
+    case Qt::Key_Left:
+        return kKeyLeft;
+    case Qt::Key_Up:
+        return kKeyUp;
+    case Qt::Key_Right:
+        return kKeyRight;
+    case Qt::Key_Down:
+        return kKeyDown;
+    default:
+        return 0;
     }
 }
 
@@ -66,7 +71,8 @@ void PreviewPage::setPageSize(double widthTwips, double heightTwips, QPointF ori
     if (originTwips != m_origin)
         m_image = QImage();
     m_origin = originTwips;
-    resize(std::max(1, roundEven(widthTwips / Twips::kPerPixel)), std::max(1, roundEven(heightTwips / Twips::kPerPixel)));
+    resize(std::max(1, roundEven(widthTwips / Twips::kPerPixel)),
+           std::max(1, roundEven(heightTwips / Twips::kPerPixel)));
 }
 
 QImage PreviewPage::render() const
@@ -118,8 +124,8 @@ frmPrintPreview::frmPrintPreview(PrintDispatcher &printing, QWidget *parent) : Q
         const char *key;
         QStyle::StandardPixmap icon;
     } buttons[] = {{"Print", "Print", QStyle::SP_DialogSaveButton}, {"Zoom In", "ZoomIn", QStyle::SP_ArrowUp},
-                   {"Zoom Out", "ZoomOut", QStyle::SP_ArrowDown}, {"Prev", "Prev", QStyle::SP_ArrowLeft},
-                   {"Next", "Next", QStyle::SP_ArrowRight},      {"OK", "OK", QStyle::SP_DialogOkButton}};
+                   {"Zoom Out", "ZoomOut", QStyle::SP_ArrowDown},   {"Prev", "Prev", QStyle::SP_ArrowLeft},
+                   {"Next", "Next", QStyle::SP_ArrowRight},         {"OK", "OK", QStyle::SP_DialogOkButton}};
     for (const auto &b : buttons) {
         const QString key = QString::fromLatin1(b.key);
         QAction *action = Toolbar1->addAction(style()->standardIcon(b.icon), QString::fromLatin1(b.caption));
@@ -334,11 +340,20 @@ void frmPrintPreview::scrolled(QScrollBar *bar, int value)
 void frmPrintPreview::ScrollByKey(int keyCode)
 {
     switch (keyCode) {
-    case kKeyDown: VScroll1->setValue(std::min(VScroll1->value() + 300, VScroll1->maximum())); break;
-    case kKeyUp: VScroll1->setValue(std::max(VScroll1->value() - 300, VScroll1->minimum())); break;
-    case kKeyRight: HScroll1->setValue(std::min(HScroll1->value() + 300, HScroll1->maximum())); break;
-    case kKeyLeft: HScroll1->setValue(std::max(HScroll1->value() - 300, HScroll1->minimum())); break;
-    default: break;
+    case kKeyDown:
+        VScroll1->setValue(std::min(VScroll1->value() + 300, VScroll1->maximum()));
+        break;
+    case kKeyUp:
+        VScroll1->setValue(std::max(VScroll1->value() - 300, VScroll1->minimum()));
+        break;
+    case kKeyRight:
+        HScroll1->setValue(std::min(HScroll1->value() + 300, HScroll1->maximum()));
+        break;
+    case kKeyLeft:
+        HScroll1->setValue(std::max(HScroll1->value() - 300, HScroll1->minimum()));
+        break;
+    default:
+        break;
     }
 }
 

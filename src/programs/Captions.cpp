@@ -66,7 +66,8 @@ QString wineFont(const char *file, const QString &fallback)
     for (const char *folder : {"/usr/share/wine/fonts/", "/usr/share/fonts/truetype/wine/"}) {
         const QString path = QString::fromLatin1(folder) + QString::fromLatin1(file);
         if (QFile::exists(path)) {
-            const QStringList families = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(path));
+            const QStringList families = QFontDatabase::applicationFontFamilies(
+                QFontDatabase::addApplicationFont(path));
             if (!families.isEmpty())
                 return families.first();
         }
@@ -82,8 +83,8 @@ const std::vector<QFont> &smallerFonts()
         std::vector<QFont> out;
         const QString narrow = QStringLiteral("Liberation Sans Narrow");
         const QString small = wineFont("tahoma.ttf", QStringLiteral("Liberation Sans"));
-        for (const auto &[family, px] : std::initializer_list<std::pair<QString, int>>{
-                 {narrow, 10}, {narrow, 9}, {small, 10}, {small, 9}}) {
+        for (const auto &[family, px] :
+             std::initializer_list<std::pair<QString, int>>{{narrow, 10}, {narrow, 9}, {small, 10}, {small, 9}}) {
             QFont f(family);
             f.setPixelSize(px);
             out.push_back(f);

@@ -24,10 +24,10 @@ public:
     static constexpr int kImageHeight = 53;
     static constexpr int kCaptionLeft = 16;
     static constexpr int kCaptionWidth = 77;
-    static constexpr int kCaptionHeight = 22; // 21.6 designed
-    static constexpr int kColumnPitch = kImageLeft + kImageWidth + 1;   // 89
-    static constexpr int kRowPitch = 76;                                 // 53 + 21.6 + 1
-    static constexpr int kCaptionOffset = kImageTop + kImageHeight;      // 57
+    static constexpr int kCaptionHeight = 22;                         // 21.6 designed
+    static constexpr int kColumnPitch = kImageLeft + kImageWidth + 1; // 89
+    static constexpr int kRowPitch = 76;                              // 53 + 21.6 + 1
+    static constexpr int kCaptionOffset = kImageTop + kImageHeight;   // 57
     // A tile's picture inside its one-pixel border.
     static constexpr QSize pictureSize() { return {kImageWidth - 2, kImageHeight - 2}; }
 

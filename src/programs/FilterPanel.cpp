@@ -3,8 +3,8 @@
 
 #include "core/BusyGuard.h"
 #include "core/ErrorGuard.h"
-#include "core/model/modClinic.h"
 #include "core/modHelpers.h"
+#include "core/model/modClinic.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -43,8 +43,8 @@ public:
                                                                                 : QPalette::Inactive;
         painter->save();
         painter->setFont(opt.font);
-        painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                    : QPalette::Text));
+        painter->setPen(
+            opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         painter->drawText(opt.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         painter->restore();
     }

@@ -2,18 +2,18 @@
 
 #include "core/AppError.h"
 #include "core/ErrorGuard.h"
+#include "core/modHelpers.h"
+#include "core/model/modGlobals.h"
+#include "core/model/modProgram.h"
 #include "core/services/MainWindowServices.h"
 #include "gui/ButtonArray.h"
 #include "gui/Twips.h"
-#include "core/model/modGlobals.h"
-#include "core/modHelpers.h"
-#include "core/model/modProgram.h"
 #include "gui/UiHelpers.h"
 
 #include <QKeyEvent>
-#include <QMdiSubWindow>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QStyle>
 #include <QToolButton>
 
@@ -40,8 +40,10 @@ frmEditPatient::frmEditPatient(QWidget *parent) : Form(Kind::MdiChild, parent)
     txtFirstName->setMaxLength(50);
 
     const std::vector<ButtonSpec> specs{{QStringLiteral("OK"), QRect(3480, 120, 975, 735), QStyle::SP_DialogOkButton},
-                                        {QStringLiteral("Cancel"), QRect(3480, 960, 975, 735), QStyle::SP_DialogCancelButton}};
-    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
+                                        {QStringLiteral("Cancel"), QRect(3480, 960, 975, 735),
+                                         QStyle::SP_DialogCancelButton}};
+    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs,
+                                    [this](int i) { cmdOKCancel_Click(i); });
     setEscapeButton(cmdOKCancel[1]);
     CenterForm(this);
     setTabOrder(txtLastName, txtFirstName);

@@ -1,16 +1,16 @@
 #include "programs/frmExerciseParams.h"
 
 #include "core/AppError.h"
-#include "core/services/Dialogs.h"
 #include "core/files/FileResolver.h"
-#include "core/services/MainWindowServices.h"
-#include "core/model/ProgramSlots.h"
 #include "core/modHelpers.h"
+#include "core/model/ProgramSlots.h"
+#include "core/services/Dialogs.h"
+#include "core/services/MainWindowServices.h"
+#include "core/services/VideoPlayback.h"
 #include "gui/ButtonArray.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
 #include "gui/WindowRegistry.h"
-#include "core/services/VideoPlayback.h"
 #include "programs/frmExerciseSelection.h"
 
 #include <QComboBox>
@@ -82,7 +82,8 @@ void limitLength(QPlainTextEdit *box, int max)
         qsizetype back = 0;
         while (back < common - front && before->at(before->size() - 1 - back) == now.at(now.size() - 1 - back))
             ++back;
-        const QString inserted = now.mid(front, now.size() - front - back).left(std::max<qsizetype>(0, max - front - back));
+        const QString inserted =
+            now.mid(front, now.size() - front - back).left(std::max<qsizetype>(0, max - front - back));
         *before = now.left(front) + inserted + now.right(back);
         const QSignalBlocker block(box);
         box->setPlainText(*before);
@@ -112,7 +113,8 @@ frmExerciseParams::frmExerciseParams(QWidget *parent) : Form(Kind::MdiChild, par
     buildLayout();
     CenterForm(this);
 
-    m_source = gParamsSource == ParamsSource::LibraryExercise ? ParamsSource::LibraryExercise : ParamsSource::ProgramSlot;
+    m_source = gParamsSource == ParamsSource::LibraryExercise ? ParamsSource::LibraryExercise
+                                                              : ParamsSource::ProgramSlot;
     m_index = gParamsIndex;
     if (m_source == ParamsSource::ProgramSlot && m_index >= 0 && m_index < kMaxExercises) {
         m_loaded = gProgram.Exercises[size_t(m_index)];
@@ -175,8 +177,8 @@ void frmExerciseParams::buildLayout()
         int top;
         bool visible;
     };
-    const Design designs[6] = {{"Open", fraMovie, 120, 2460, false}, {"Play", BtnFrame, -12, 0, true},
-                               {"Pause", BtnFrame, 588, 0, true},    {"Stop", BtnFrame, 1188, 0, true},
+    const Design designs[6] = {{"Open", fraMovie, 120, 2460, false},  {"Play", BtnFrame, -12, 0, true},
+                               {"Pause", BtnFrame, 588, 0, true},     {"Stop", BtnFrame, 1188, 0, true},
                                {"Close", fraMovie, 120, 2760, false}, {"Rewind", BtnFrame, 1788, 0, true}};
     for (int i = 0; i < 6; ++i) {
         auto *b = new QPushButton(QString::fromLatin1(designs[i].caption), designs[i].container);
@@ -202,10 +204,11 @@ void frmExerciseParams::buildLayout()
     HoldList = makeList(fraOptions, QStringLiteral("HoldList"), 1200);
     SetsList = makeList(fraOptions, QStringLiteral("SetsList"), 1920);
 
-    const std::vector<ButtonSpec> specs{
-        {QStringLiteral("OK"), QRect(5640, 120, 1095, 675), QStyle::SP_DialogOkButton},
-        {QStringLiteral("Cancel"), QRect(5640, 840, 1095, 675), QStyle::SP_DialogCancelButton}};
-    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
+    const std::vector<ButtonSpec> specs{{QStringLiteral("OK"), QRect(5640, 120, 1095, 675), QStyle::SP_DialogOkButton},
+                                        {QStringLiteral("Cancel"), QRect(5640, 840, 1095, 675),
+                                         QStyle::SP_DialogCancelButton}};
+    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs,
+                                    [this](int i) { cmdOKCancel_Click(i); });
     // No Esc button: Esc does not press Cancel here.
 
     fraExercises = new QGroupBox(QStringLiteral("Exercises"), this);
@@ -250,7 +253,8 @@ void frmExerciseParams::InitListBoxes()
 void frmExerciseParams::OpenMovieFile()
 {
     // Only a plain name inside the movie folder counts; anything else is no clip.
-    MovieFile = CurExercise.Movie.trimmed().isEmpty() ? gMoviePath : FileResolver::mediaFile(gMoviePath, CurExercise.Movie);
+    MovieFile = CurExercise.Movie.trimmed().isEmpty() ? gMoviePath
+                                                      : FileResolver::mediaFile(gMoviePath, CurExercise.Movie);
     cmdControl_Click(kOpen);
 }
 

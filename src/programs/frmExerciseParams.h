@@ -5,9 +5,9 @@
 // library tile (appended to the program); it keeps that target from the moment it opens
 // and writes nowhere else.
 
-#include "gui/Form.h"
 #include "core/model/ProgramSlots.h"
 #include "core/model/modGlobals.h"
+#include "gui/Form.h"
 
 #include <QPointer>
 
@@ -86,5 +86,5 @@ private:
     ParamsSource m_source = ParamsSource::ProgramSlot;
     int m_index = 0;
     ProgramSlots::EntryId m_entry = 0; // the program's exercise it was opened for
-    ExerciseRecord m_loaded; // what the target held when the dialog opened
+    ExerciseRecord m_loaded;           // what the target held when the dialog opened
 };

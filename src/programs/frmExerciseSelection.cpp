@@ -2,16 +2,16 @@
 #include "programs/ExerciseSelectionCommon.h"
 
 #include "core/BusyGuard.h"
-#include "core/model/Changes.h"
-#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "core/files/FileResolver.h"
-#include "core/services/MainWindowServices.h"
+#include "core/modHelpers.h"
+#include "core/model/Changes.h"
+#include "core/model/ProtocolWork.h"
 #include "core/model/modClinic.h"
 #include "core/model/modGlobals.h"
-#include "core/model/ProtocolWork.h"
-#include "core/modHelpers.h"
 #include "core/model/modProgram.h"
+#include "core/services/Dialogs.h"
+#include "core/services/MainWindowServices.h"
 #include "gui/PicklistControls.h"
 #include "gui/WindowRegistry.h"
 #include "gui/frmProgress.h"
@@ -402,10 +402,10 @@ void frmExerciseSelection::buildProgramPanel()
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(256, 424, 177, 29);
     // The caption sits on the border, so the low frame keeps its options inside it.
-    Frame2->setStyleSheet(QStringLiteral(
-        "QGroupBox#Frame2 { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-        "QGroupBox#Frame2::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
-        " padding: 0 2px; background-color: palette(window); }"));
+    Frame2->setStyleSheet(
+        QStringLiteral("QGroupBox#Frame2 { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+                       "QGroupBox#Frame2::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
+                       " padding: 0 2px; background-color: palette(window); }"));
     auto *group = new QButtonGroup(this);
     const QString captions[2] = {QStringLiteral("Insert (def)"), QStringLiteral("Replace")};
     for (int k = 0; k < 2; ++k) {
@@ -582,8 +582,8 @@ void frmExerciseSelection::LoadPictsInSight()
         SrcFrame->setTileCaption(i, e.AbbrevDesc, e.Movie.isEmpty() ? QColor(Qt::black) : kClipBlue);
     }
     if (!firstError.isEmpty())
-        MsgBox(QStringLiteral("Error") + QString::number(kInvalidPicture) + QLatin1Char(' ') + firstError, MsgButtons::OK,
-               MsgIcon::None, QStringLiteral("Error in LoadPictsInSight"));
+        MsgBox(QStringLiteral("Error") + QString::number(kInvalidPicture) + QLatin1Char(' ') + firstError,
+               MsgButtons::OK, MsgIcon::None, QStringLiteral("Error in LoadPictsInSight"));
 }
 
 void frmExerciseSelection::SrcIm_MouseDown(int i, const QPoint &globalPos)
@@ -824,7 +824,8 @@ void frmExerciseSelection::ToggleShowAll(bool state)
     const int panelHeight = SelExOuterFrame->height();
     for (int k = 0; k <= 140; k += 10) {
         SelectedLabel->move(SelectedLabel->x(), labelTop + direction * k);
-        SelExOuterFrame->setGeometry(0, panelTop + direction * k, SelExOuterFrame->width(), panelHeight - direction * k);
+        SelExOuterFrame->setGeometry(0, panelTop + direction * k, SelExOuterFrame->width(),
+                                     panelHeight - direction * k);
         QCoreApplication::processEvents();
     }
     if (!state) {
@@ -896,7 +897,7 @@ bool frmExerciseSelection::eventFilter(QObject *watched, QEvent *event)
                 mainWindow().SetStatusBar(QStringLiteral("Exercise: ") + ExerciseSummaryText(i));
             else
                 mainWindow().SetStatusBarReady(); // a slot number or an empty slot
-            return true; // not passed on to the panel, which would reset the text
+            return true;                          // not passed on to the panel, which would reset the text
         }
     }
     return Form::eventFilter(watched, event);

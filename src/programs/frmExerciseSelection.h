@@ -5,9 +5,8 @@
 // library and slots, the patient fields "Provider" and "Usage", and the commands OK,
 // Cancel, Protocol and Clear. One instance for the whole run; it is shown and hidden.
 
-
-#include "gui/Form.h"
 #include "core/model/ProgramSlots.h"
+#include "gui/Form.h"
 
 #include <QDateTime>
 #include <QHash>

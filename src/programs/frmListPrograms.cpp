@@ -1,23 +1,23 @@
 #include "programs/frmListPrograms.h"
 
-#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
+#include "core/modHelpers.h"
+#include "core/model/modGlobals.h"
+#include "core/model/modProgram.h"
+#include "core/services/Dialogs.h"
 #include "core/services/MainWindowServices.h"
-#include "gui/RecordList.h"
 #include "gui/ButtonArray.h"
+#include "gui/RecordList.h"
 #include "gui/Twips.h"
-#include "gui/WindowRegistry.h"
 #include "gui/UiHelpers.h"
+#include "gui/WindowRegistry.h"
 #include "programs/frmEditPatient.h"
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmSelectPatient.h"
-#include "core/model/modGlobals.h"
-#include "core/modHelpers.h"
-#include "core/model/modProgram.h"
 
 #include <QKeyEvent>
-#include <QMdiSubWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStyle>
 #include <QToolButton>
 
@@ -44,9 +44,11 @@ frmListPrograms::frmListPrograms(QWidget *parent) : Form(Kind::MdiChild, parent)
     connect(lstPatients, &QTreeWidget::itemDoubleClicked, this, [this] { cmdOKCancel_Click(kOK); });
 
     const std::vector<ButtonSpec> specs{{QStringLiteral("OK"), QRect(6360, 120, 1095, 855), QStyle::SP_DialogOkButton},
-                                        {QStringLiteral("Edit"), QRect(6360, 1080, 1095, 855), QStyle::SP_FileDialogDetailedView},
+                                        {QStringLiteral("Edit"), QRect(6360, 1080, 1095, 855),
+                                         QStyle::SP_FileDialogDetailedView},
                                         {QStringLiteral("Delete"), QRect(6360, 2040, 1095, 855), QStyle::SP_TrashIcon}};
-    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
+    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs,
+                                    [this](int i) { cmdOKCancel_Click(i); });
     setEscapeButton(cmdOKCancel[kDelete]);
     CenterForm(this);
     setTabOrder(lstPatients, cmdOKCancel[0]);
@@ -136,7 +138,8 @@ void frmListPrograms::recallProgram(qint32 key)
                             .toLong()
                         > 0;
     if (!stored) {
-        MsgBox(QStringLiteral("This exercise program is no longer stored. The list shows the programs as they are now."),
+        MsgBox(QStringLiteral(
+                   "This exercise program is no longer stored. The list shows the programs as they are now."),
                MsgButtons::OK, MsgIcon::Information);
         refill();
         return;

@@ -1,17 +1,17 @@
 #include "programs/frmSelectPatient.h"
 
-#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
+#include "core/modHelpers.h"
+#include "core/model/modGlobals.h"
+#include "core/model/modProgram.h"
+#include "core/services/Dialogs.h"
 #include "core/services/MainWindowServices.h"
-#include "gui/RecordList.h"
 #include "gui/ButtonArray.h"
+#include "gui/RecordList.h"
 #include "gui/Twips.h"
+#include "gui/UiHelpers.h"
 #include "gui/WindowRegistry.h"
 #include "programs/frmEditPatient.h"
-#include "core/model/modGlobals.h"
-#include "core/modHelpers.h"
-#include "core/model/modProgram.h"
-#include "gui/UiHelpers.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -40,13 +40,15 @@ frmSelectPatient::frmSelectPatient(QWidget *parent) : Form(Kind::MdiChild, paren
     connect(lstPatients, &RecordList::rowChosen, this, &frmSelectPatient::lstPatients_Click);
     connect(lstPatients, &QTreeWidget::itemDoubleClicked, this, [this] { cmdOKCancel_Click(kOK); });
 
-    const std::vector<ButtonSpec> specs{
-        {QStringLiteral("OK"), QRect(4200, 120, 1095, 735), QStyle::SP_DialogOkButton},
-        {QStringLiteral("Cancel"), QRect(4200, 960, 1095, 735), QStyle::SP_DialogCancelButton},
-        {QStringLiteral("New"), QRect(4200, 1920, 1095, 735), QStyle::SP_FileIcon},
-        {QStringLiteral("Edit"), QRect(4200, 2760, 1095, 735), QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("Delete"), QRect(4200, 3600, 1095, 735), QStyle::SP_TrashIcon}};
-    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
+    const std::vector<ButtonSpec> specs{{QStringLiteral("OK"), QRect(4200, 120, 1095, 735), QStyle::SP_DialogOkButton},
+                                        {QStringLiteral("Cancel"), QRect(4200, 960, 1095, 735),
+                                         QStyle::SP_DialogCancelButton},
+                                        {QStringLiteral("New"), QRect(4200, 1920, 1095, 735), QStyle::SP_FileIcon},
+                                        {QStringLiteral("Edit"), QRect(4200, 2760, 1095, 735),
+                                         QStyle::SP_FileDialogDetailedView},
+                                        {QStringLiteral("Delete"), QRect(4200, 3600, 1095, 735), QStyle::SP_TrashIcon}};
+    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs,
+                                    [this](int i) { cmdOKCancel_Click(i); });
     setEscapeButton(cmdOKCancel[kCancel]);
     CenterForm(this);
     Line1 = new QFrame(this);
@@ -172,7 +174,8 @@ bool frmSelectPatient::queryUnload()
     if (!m_buttonClosed)
         dropPatient();
     // The editor opened from here keeps the menus locked until it closes.
-    mainWindow().UpdateMenu(WindowRegistry::isShown<frmEditPatient>() ? MenuState::CommandsLocked : MenuState::AllEnabled);
+    mainWindow().UpdateMenu(WindowRegistry::isShown<frmEditPatient>() ? MenuState::CommandsLocked
+                                                                      : MenuState::AllEnabled);
     if (!m_buttonClosed)
         mainWindow().SetStatusBar(QStringLiteral("Status: Ready"));
     return true;

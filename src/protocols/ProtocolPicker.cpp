@@ -1,8 +1,8 @@
 #include "protocols/ProtocolPicker.h"
 
-#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "core/model/ProtocolStore.h"
+#include "core/services/Dialogs.h"
 #include "gui/Twips.h"
 
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "protocols/frmProtocolEditor.h"
 
-#include "core/model/Changes.h"
-#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
-#include "core/services/MainWindowServices.h"
+#include "core/model/Changes.h"
 #include "core/model/ProtocolStore.h"
 #include "core/model/ProtocolWork.h"
 #include "core/model/modGlobals.h"
+#include "core/services/Dialogs.h"
+#include "core/services/MainWindowServices.h"
 #include "gui/ButtonArray.h"
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
@@ -40,12 +40,13 @@ frmProtocolEditor::frmProtocolEditor(QWidget *parent) : Form(Kind::MdiChild, par
     lstProtocol = m_picker->lstProtocol;
     connect(m_picker, &ProtocolPicker::chosen, this, [this] { updateEnabled(); });
 
-    const std::vector<ButtonSpec> specs{
-        {QStringLiteral("OK"), QRect(4800, 120, 1095, 855), QStyle::SP_DialogOkButton},
-        {QStringLiteral("New"), QRect(4800, 1200, 1095, 855), QStyle::SP_FileIcon},
-        {QStringLiteral("Edit"), QRect(4800, 2160, 1095, 855), QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("Delete"), QRect(4800, 3120, 1095, 855), QStyle::SP_TrashIcon}};
-    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
+    const std::vector<ButtonSpec> specs{{QStringLiteral("OK"), QRect(4800, 120, 1095, 855), QStyle::SP_DialogOkButton},
+                                        {QStringLiteral("New"), QRect(4800, 1200, 1095, 855), QStyle::SP_FileIcon},
+                                        {QStringLiteral("Edit"), QRect(4800, 2160, 1095, 855),
+                                         QStyle::SP_FileDialogDetailedView},
+                                        {QStringLiteral("Delete"), QRect(4800, 3120, 1095, 855), QStyle::SP_TrashIcon}};
+    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs,
+                                    [this](int i) { cmdOKCancel_Click(i); });
     // Named by their designed indices: 0, 2, 3 and 4.
     const int designed[4] = {0, 2, 3, 4};
     for (int i = 0; i < 4; ++i)

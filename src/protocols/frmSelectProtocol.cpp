@@ -1,8 +1,8 @@
 #include "protocols/frmSelectProtocol.h"
 
 #include "core/ErrorGuard.h"
-#include "core/services/MainWindowServices.h"
 #include "core/model/ProtocolStore.h"
+#include "core/services/MainWindowServices.h"
 #include "gui/ButtonArray.h"
 #include "gui/UiHelpers.h"
 #include "gui/WindowRegistry.h"
@@ -29,10 +29,11 @@ frmSelectProtocol::frmSelectProtocol(QWidget *parent) : Form(Kind::MdiChild, par
     lblExercises = m_picker->lblExercises;
     lstProtocol = m_picker->lstProtocol;
 
-    const std::vector<ButtonSpec> specs{
-        {QStringLiteral("OK"), QRect(4920, 120, 1095, 855), QStyle::SP_DialogOkButton},
-        {QStringLiteral("Cancel"), QRect(4920, 1080, 1095, 855), QStyle::SP_DialogCancelButton}};
-    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs, [this](int i) { cmdOKCancel_Click(i); });
+    const std::vector<ButtonSpec> specs{{QStringLiteral("OK"), QRect(4920, 120, 1095, 855), QStyle::SP_DialogOkButton},
+                                        {QStringLiteral("Cancel"), QRect(4920, 1080, 1095, 855),
+                                         QStyle::SP_DialogCancelButton}};
+    cmdOKCancel = CreateButtonArray(this, QStringLiteral("cmdOKCancel"), specs,
+                                    [this](int i) { cmdOKCancel_Click(i); });
     setEscapeButton(cmdOKCancel[kCancel]);
 
     CenterForm(this);

@@ -1,10 +1,10 @@
 // The clinic record and the library cache.
 
-#include "support/ScriptedDialogs.h"
-#include "core/services/Dialogs.h"
-#include "support/TestEnvironment.h"
 #include "core/model/modClinic.h"
 #include "core/model/modGlobals.h"
+#include "core/services/Dialogs.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QtTest>
@@ -34,7 +34,8 @@ private slots:
         SaveClinicInfo();
         QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT count(*) FROM Clinic")).toInt64(), 1);
         const QString stored = gMainDb->scalar(QStringLiteral("SELECT CardNum FROM Clinic")).toText();
-        QVERIFY2(stored.startsWith(FakeCardSealer::kMarker) && !stored.contains(QLatin1String("4111")), "card stored in the clear");
+        QVERIFY2(stored.startsWith(FakeCardSealer::kMarker) && !stored.contains(QLatin1String("4111")),
+                 "card stored in the clear");
         const ClinicRecord saved = gClinic;
         gClinic = ClinicRecord();
         env.reopen();
@@ -69,8 +70,10 @@ private slots:
         QCOMPARE(int(gNumLibrary), gLibraryRs->RecordCount());
         QCOMPARE(gDragMode, 0);
         for (int i = 1; i < gNumLibrary; ++i)
-            QVERIFY(gLibrary[size_t(i - 1)].AbbrevDesc.compare(gLibrary[size_t(i)].AbbrevDesc, Qt::CaseInsensitive) <= 0);
-        const auto it = std::find_if(gLibrary.begin(), gLibrary.end(), [](const ExerciseRecord &e) { return e.ExerciseID == 385; });
+            QVERIFY(gLibrary[size_t(i - 1)].AbbrevDesc.compare(gLibrary[size_t(i)].AbbrevDesc, Qt::CaseInsensitive)
+                    <= 0);
+        const auto it = std::find_if(gLibrary.begin(), gLibrary.end(),
+                                     [](const ExerciseRecord &e) { return e.ExerciseID == 385; });
         QVERIFY(it != gLibrary.end());
         QVERIFY(!it->Picture[0].isEmpty() && !it->Instruct[0].isEmpty() && !it->Joint.isEmpty());
 
@@ -88,8 +91,9 @@ private slots:
     void missingLibraryValuesReadEmptyOrZero()
     {
         TestEnvironment env;
-        gLibraryDb->Execute(QStringLiteral("INSERT INTO ExerciseLibrary (ExerciseID, code, AbbrevDesc, Reps, Hold, Sets) "
-                                           "VALUES (9000, '9000', 'AAA bare', 1, 0, 1)"));
+        gLibraryDb->Execute(
+            QStringLiteral("INSERT INTO ExerciseLibrary (ExerciseID, code, AbbrevDesc, Reps, Hold, Sets) "
+                           "VALUES (9000, '9000', 'AAA bare', 1, 0, 1)"));
         env.reopen();
         LoadLibraryArray();
         QCOMPARE(gLibrary[0].ExerciseID, 9000);

@@ -1,9 +1,9 @@
 // The database engine layer against real SQLite files.
 
-#include "core/schema/Schema.h"
 #include "core/db/DataControl.h"
 #include "core/db/Engine.h"
 #include "core/modHelpers.h"
+#include "core/schema/Schema.h"
 #include "support/ScopedTimeZone.h"
 
 #include <QFile>
@@ -151,9 +151,8 @@ private slots:
         QTest::newRow("like with escaped wildcard")
             << QStringLiteral("Name LIKE '%' || ?1 || '%' ESCAPE '\\'") << QList<Value>{QStringLiteral("50\\%")}
             << QStringList{"o'hara 50%"};
-        QTest::newRow("apostrophe is a plain value") << QStringLiteral("Name = ?1")
-                                                     << QList<Value>{QStringLiteral("o'hara 50%")}
-                                                     << QStringList{"o'hara 50%"};
+        QTest::newRow("apostrophe is a plain value")
+            << QStringLiteral("Name = ?1") << QList<Value>{QStringLiteral("o'hara 50%")} << QStringList{"o'hara 50%"};
         QTest::newRow("nothing passes") << QStringLiteral("Name = ?1") << QList<Value>{QStringLiteral("x")}
                                         << QStringList{};
         QTest::newRow("comma piece") << QStringLiteral("HasPiece(?1, Name)")
@@ -181,7 +180,8 @@ private slots:
     {
         // One recordset, filtered again and again: each condition reads other columns,
         // and rows come, change and go between the filters.
-        m_db->Execute(QStringLiteral("CREATE TABLE Probe (Id INTEGER PRIMARY KEY, Joint TEXT, Motion TEXT, Reps INTEGER)"));
+        m_db->Execute(
+            QStringLiteral("CREATE TABLE Probe (Id INTEGER PRIMARY KEY, Joint TEXT, Motion TEXT, Reps INTEGER)"));
         m_db->Execute(QStringLiteral("INSERT INTO Probe (Joint, Motion, Reps) VALUES "
                                      "('Knee', 'Flexion', 10), ('Hip', 'Stretch', 5), ('knee', 'Stretch', 3)"));
         auto rs = m_db->OpenDynaset(QStringLiteral("Probe"), {}, {}, QStringLiteral("Id"));
@@ -259,7 +259,8 @@ private slots:
             QVERIFY(e.description().contains(QLatin1String("40")));
         }
         // The column's own check stops SQL writes too.
-        QVERIFY_THROWS_EXCEPTION(Error, m_db->Execute(QStringLiteral("INSERT INTO Invoice (PatientID, Provider) VALUES (1, ?1)"),
+        QVERIFY_THROWS_EXCEPTION(Error, m_db->Execute(QStringLiteral(
+                                                          "INSERT INTO Invoice (PatientID, Provider) VALUES (1, ?1)"),
                                                       {QString(41, QLatin1Char('y'))}));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM Invoice")).toInt64(), 0);
     }
@@ -272,16 +273,26 @@ private slots:
         QTest::addColumn<int>("error"); // 0: stored
         QTest::addColumn<QString>("named");
         const QString smiles40 = QString::fromUtf8("\U0001F600").repeated(40);
-        QTest::newRow("16-bit too big") << "Items" << "Qty" << QVariant(70000) << ErrorNumber::Overflow << "-32768 to 32767";
-        QTest::newRow("16-bit too small") << "Items" << "Qty" << QVariant(-32769) << ErrorNumber::Overflow << "-32768 to 32767";
-        QTest::newRow("16-bit as text") << "Items" << "RankOnOrder" << QVariant(QStringLiteral("40000")) << ErrorNumber::Overflow << "RankOnOrder";
-        QTest::newRow("16-bit edge") << "Items" << "Qty" << QVariant(-32768) << 0 << "";
-        QTest::newRow("32-bit too big") << "Exercise" << "VideoReps" << QVariant(qint64(1) << 31) << ErrorNumber::Overflow << "VideoReps";
-        QTest::newRow("32-bit fits 40000") << "Exercise" << "VideoReps" << QVariant(40000) << 0 << "";
+        QTest::newRow("16-bit too big") << "Items"
+                                        << "Qty" << QVariant(70000) << ErrorNumber::Overflow << "-32768 to 32767";
+        QTest::newRow("16-bit too small") << "Items"
+                                          << "Qty" << QVariant(-32769) << ErrorNumber::Overflow << "-32768 to 32767";
+        QTest::newRow("16-bit as text") << "Items"
+                                        << "RankOnOrder" << QVariant(QStringLiteral("40000")) << ErrorNumber::Overflow
+                                        << "RankOnOrder";
+        QTest::newRow("16-bit edge") << "Items"
+                                     << "Qty" << QVariant(-32768) << 0 << "";
+        QTest::newRow("32-bit too big") << "Exercise"
+                                        << "VideoReps" << QVariant(qint64(1) << 31) << ErrorNumber::Overflow
+                                        << "VideoReps";
+        QTest::newRow("32-bit fits 40000") << "Exercise"
+                                           << "VideoReps" << QVariant(40000) << 0 << "";
         // Sizes count characters: forty characters outside the basic plane fit Text(40).
-        QTest::newRow("40 wide characters") << "Invoice" << "Provider" << QVariant(smiles40) << 0 << "";
-        QTest::newRow("41 wide characters") << "Invoice" << "Provider" << QVariant(smiles40 + QStringLiteral("x"))
-                                            << ErrorNumber::FieldTooLong << "Provider";
+        QTest::newRow("40 wide characters") << "Invoice"
+                                            << "Provider" << QVariant(smiles40) << 0 << "";
+        QTest::newRow("41 wide characters")
+            << "Invoice"
+            << "Provider" << QVariant(smiles40 + QStringLiteral("x")) << ErrorNumber::FieldTooLong << "Provider";
     }
     void storeRefusesWhatCannotBeReadBack()
     {
@@ -322,8 +333,10 @@ private slots:
     {
         m_db->Execute(QStringLiteral("INSERT INTO Patient (FullName) VALUES ('P')"));
         m_db->Execute(QStringLiteral("INSERT INTO Invoice (PatientID) VALUES (1)"));
-        QVERIFY_THROWS_EXCEPTION(Error, m_db->Execute(QStringLiteral("INSERT INTO Items (InvoiceID, Qty) VALUES (1, 70000)")));
-        m_db->Execute(QStringLiteral("UPDATE Invoice SET Provider = ?1"), {QString::fromUtf8("\U0001F600").repeated(40)});
+        QVERIFY_THROWS_EXCEPTION(Error,
+                                 m_db->Execute(QStringLiteral("INSERT INTO Items (InvoiceID, Qty) VALUES (1, 70000)")));
+        m_db->Execute(QStringLiteral("UPDATE Invoice SET Provider = ?1"),
+                      {QString::fromUtf8("\U0001F600").repeated(40)});
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM Items")).toInt64(), 0);
     }
 
@@ -385,7 +398,8 @@ private slots:
             if (depth == 2)
                 m_db->BeginTrans();
             m_db->Execute(QStringLiteral("INSERT INTO Protocol (Name) VALUES ('lost')"));
-            QVERIFY_THROWS_EXCEPTION(Error, m_db->Execute(QStringLiteral("INSERT INTO Protocol (Name) VALUES ('full')")));
+            QVERIFY_THROWS_EXCEPTION(Error,
+                                     m_db->Execute(QStringLiteral("INSERT INTO Protocol (Name) VALUES ('full')")));
             QVERIFY(!m_db->inTransaction());
             if (depth == 2)
                 QVERIFY_THROWS_EXCEPTION(Error, m_db->CommitTrans()); // never reported as stored
@@ -397,7 +411,8 @@ private slots:
             m_db->Execute(QStringLiteral("INSERT INTO Protocol (Name) VALUES ('kept')"));
             tx.commit();
         }
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT group_concat(Name) FROM Protocol")).toText(), QStringLiteral("kept"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT group_concat(Name) FROM Protocol")).toText(),
+                 QStringLiteral("kept"));
     }
 
     void readOnlyFileIsRefusedNamingIt()
@@ -441,12 +456,18 @@ private slots:
     {
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("order");
-        QTest::newRow("closes early") << "Name = 'a') OR (1" << "";
-        QTest::newRow("closes first") << "0) OR (1" << "";
-        QTest::newRow("second statement") << "1; DELETE FROM Protocol" << "";
-        QTest::newRow("comment") << "Name = 'a' --" << "";
-        QTest::newRow("open string") << "Name = 'a" << "";
-        QTest::newRow("order closes") << "" << "Name) UNION SELECT 1 --";
+        QTest::newRow("closes early") << "Name = 'a') OR (1"
+                                      << "";
+        QTest::newRow("closes first") << "0) OR (1"
+                                      << "";
+        QTest::newRow("second statement") << "1; DELETE FROM Protocol"
+                                          << "";
+        QTest::newRow("comment") << "Name = 'a' --"
+                                 << "";
+        QTest::newRow("open string") << "Name = 'a"
+                                     << "";
+        QTest::newRow("order closes") << ""
+                                      << "Name) UNION SELECT 1 --";
     }
     void conditionsCannotWidenWhatIsChosen()
     {
@@ -461,7 +482,8 @@ private slots:
         }
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM Protocol")).toInt64(), 2);
         // Parentheses and quotes that belong to the condition are fine.
-        auto ok = m_db->OpenDynaset(QStringLiteral("Protocol"), QStringLiteral("(Name = ')' OR Name = ?1) AND \"Name\" <> '('"),
+        auto ok = m_db->OpenDynaset(QStringLiteral("Protocol"),
+                                    QStringLiteral("(Name = ')' OR Name = ?1) AND \"Name\" <> '('"),
                                     {QStringLiteral("b")});
         QCOMPARE(ok->RecordCount(), 1);
     }
@@ -480,7 +502,8 @@ private slots:
             QVERIFY(e.number() != 0);
             QVERIFY(e.description().contains(QLatin1String("NoSuchTable")));
         }
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT group_concat(Name) FROM Protocol")).toText(), QStringLiteral("kept"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT group_concat(Name) FROM Protocol")).toText(),
+                 QStringLiteral("kept"));
     }
 
     void deletesCascadeToDependentRows()
@@ -502,7 +525,8 @@ private slots:
         m_db->Execute(QStringLiteral("INSERT INTO Patient (FullName) VALUES ('P')"));
         for (int i = 0; i < 2; ++i) {
             m_db->Execute(QStringLiteral("INSERT INTO Invoice (PatientID, Provider) VALUES (1, 'Dr A')"));
-            m_db->Execute(QStringLiteral("INSERT INTO Exercise (InvoiceID, RankOnTape) VALUES (?1, 0), (?1, 1)"), {i + 1});
+            m_db->Execute(QStringLiteral("INSERT INTO Exercise (InvoiceID, RankOnTape) VALUES (?1, 0), (?1, 1)"),
+                          {i + 1});
             m_db->Execute(QStringLiteral("INSERT INTO Items (InvoiceID, Qty) VALUES (?1, 2)"), {i + 1});
         }
         m_db->Execute(QStringLiteral("INSERT INTO Invoice (PatientID) VALUES (1)"));
@@ -544,7 +568,8 @@ private slots:
         m_db->Execute(QStringLiteral("INSERT INTO Exercise (InvoiceID, RankOnTape) VALUES (1, 0)"));
         const TableDef invoice = m_db->tableDef(QStringLiteral("Invoice"));
         // Renumbered keys would orphan the program's exercises: refused, nothing changed.
-        QVERIFY_THROWS_EXCEPTION(Error, m_db->rebuildTable(invoice, {{QStringLiteral("InvoiceID"), QStringLiteral("InvoiceID + 100")}}));
+        QVERIFY_THROWS_EXCEPTION(Error, m_db->rebuildTable(invoice, {{QStringLiteral("InvoiceID"),
+                                                                      QStringLiteral("InvoiceID + 100")}}));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT InvoiceID FROM Invoice")).toInt64(), 1);
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM Exercise")).toInt64(), 1);
         QCOMPARE(m_db->scalar(QStringLiteral("PRAGMA foreign_keys")).toInt64(), 1);
@@ -633,8 +658,10 @@ private slots:
         data.setRecordSource(QStringLiteral("Patient"), QStringLiteral("PatientID = ?1"), {1});
         data.Refresh();
         QCOMPARE(data.value(QStringLiteral("lastname")).toText(), QStringLiteral("Old"));
-        data.write({{QStringLiteral("LastName"), QStringLiteral("New")}, {QStringLiteral("FullName"), QStringLiteral("New,")}});
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT LastName || FullName FROM Patient")).toText(), QStringLiteral("NewNew,"));
+        data.write({{QStringLiteral("LastName"), QStringLiteral("New")},
+                    {QStringLiteral("FullName"), QStringLiteral("New,")}});
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT LastName || FullName FROM Patient")).toText(),
+                 QStringLiteral("NewNew,"));
         // A row deleted meanwhile is not silently written nowhere.
         m_db->Execute(QStringLiteral("DELETE FROM Patient"));
         QVERIFY_THROWS_EXCEPTION(Error, data.write({{QStringLiteral("LastName"), QStringLiteral("Lost")}}));

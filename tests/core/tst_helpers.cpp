@@ -1,19 +1,19 @@
 // The shared helpers: value conversions, captions, the comma list, placement, file
 // names, sealing, registry reads and the error and busy guards.
 
-#include "support/ScriptedDialogs.h"
 #include "core/AppError.h"
 #include "core/BusyGuard.h"
-#include "platform/KeyFileSealer.h"
-#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
 #include "core/files/FileResolver.h"
 #include "core/files/ProgramFolder.h"
+#include "core/modHelpers.h"
+#include "core/model/modGlobals.h"
+#include "core/services/Dialogs.h"
+#include "platform/KeyFileSealer.h"
 #include "platform/RegistryFile.h"
 #include "support/ScopedTimeZone.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
-#include "core/model/modGlobals.h"
-#include "core/modHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,8 +123,10 @@ private slots:
         QTest::newRow("two digits, window's last year") << "12/31/49" << QDateTime(QDate(2049, 12, 31), QTime(0, 0));
         QTest::newRow("two digits, window's first year") << "1/1/50" << QDateTime(QDate(1950, 1, 1), QTime(0, 0));
         QTest::newRow("leap day of 2000") << "2/29/00" << QDateTime(QDate(2000, 2, 29), QTime(0, 0));
-        QTest::newRow("a general date with its time") << "6/1/2024 2:30:00 PM" << QDateTime(QDate(2024, 6, 1), QTime(14, 30));
-        QTest::newRow("a typed time without seconds") << "6/1/2024 14:30" << QDateTime(QDate(2024, 6, 1), QTime(14, 30));
+        QTest::newRow("a general date with its time")
+            << "6/1/2024 2:30:00 PM" << QDateTime(QDate(2024, 6, 1), QTime(14, 30));
+        QTest::newRow("a typed time without seconds")
+            << "6/1/2024 14:30" << QDateTime(QDate(2024, 6, 1), QTime(14, 30));
         QTest::newRow("not a date") << "31/31/99" << none;
         QTest::newRow("empty") << "" << none;
     }
@@ -146,11 +148,21 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("dateOnly");
         QTest::addColumn<QString>("withTime");
-        QTest::newRow("C") << "C" << "28 Dec 2028" << "28 Dec 2028 14:30:05";
-        QTest::newRow("en_GB") << "en_GB" << "28/12/2028" << "28/12/2028 14:30:05";
-        QTest::newRow("en_US") << "en_US" << "12/28/2028" << "12/28/2028 2:30:05 PM";
-        QTest::newRow("de_DE") << "de_DE" << "28.12.2028" << "28.12.2028 14:30:05";
-        QTest::newRow("ko_KR, year first") << "ko_KR" << "2028. 12. 28." << "";
+        QTest::newRow("C") << "C"
+                           << "28 Dec 2028"
+                           << "28 Dec 2028 14:30:05";
+        QTest::newRow("en_GB") << "en_GB"
+                               << "28/12/2028"
+                               << "28/12/2028 14:30:05";
+        QTest::newRow("en_US") << "en_US"
+                               << "12/28/2028"
+                               << "12/28/2028 2:30:05 PM";
+        QTest::newRow("de_DE") << "de_DE"
+                               << "28.12.2028"
+                               << "28.12.2028 14:30:05";
+        QTest::newRow("ko_KR, year first") << "ko_KR"
+                                           << "2028. 12. 28."
+                                           << "";
     }
     void shownDatesReadBack()
     {
@@ -178,22 +190,38 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QDate>("expected"); // invalid: no date
         const QDate endOf2028(2028, 12, 31);
-        QTest::newRow("month and two-digit year") << "en_US" << "12/28" << endOf2028;
-        QTest::newRow("month and four-digit year") << "de_DE" << "12/2028" << endOf2028;
-        QTest::newRow("month and year, leap February") << "C" << "2/00" << QDate(2000, 2, 29);
-        QTest::newRow("month and year, window's first") << "en_GB" << " 1/50 " << QDate(1950, 1, 31);
-        QTest::newRow("month first, in any locale") << "de_DE" << "12/31/2028" << endOf2028;
-        QTest::newRow("ISO") << "en_GB" << "2028-12-31" << endOf2028;
-        QTest::newRow("locale's order first") << "en_GB" << "1/2/2028" << QDate(2028, 2, 1);
-        QTest::newRow("short form, two-digit year") << "de_DE" << "31.12.28" << endOf2028;
-        QTest::newRow("short form, one-digit day") << "de_DE" << "1.2.49" << QDate(2049, 2, 1);
-        QTest::newRow("month name, two-digit year") << "C" << "31 Dec 28" << endOf2028;
-        QTest::newRow("empty is no date") << "en_US" << "  " << QDate(1990, 1, 1);
-        QTest::newRow("month 13") << "en_US" << "13/28" << QDate();
-        QTest::newRow("day 31 of month 31") << "en_GB" << "31/31/99" << QDate();
-        QTest::newRow("words after the date") << "C" << "28 Dec 2028 soon" << QDate();
-        QTest::newRow("a time alone") << "en_US" << "2:30 PM" << QDate();
-        QTest::newRow("no date at all") << "en_US" << "next year" << QDate();
+        QTest::newRow("month and two-digit year") << "en_US"
+                                                  << "12/28" << endOf2028;
+        QTest::newRow("month and four-digit year") << "de_DE"
+                                                   << "12/2028" << endOf2028;
+        QTest::newRow("month and year, leap February") << "C"
+                                                       << "2/00" << QDate(2000, 2, 29);
+        QTest::newRow("month and year, window's first") << "en_GB"
+                                                        << " 1/50 " << QDate(1950, 1, 31);
+        QTest::newRow("month first, in any locale") << "de_DE"
+                                                    << "12/31/2028" << endOf2028;
+        QTest::newRow("ISO") << "en_GB"
+                             << "2028-12-31" << endOf2028;
+        QTest::newRow("locale's order first") << "en_GB"
+                                              << "1/2/2028" << QDate(2028, 2, 1);
+        QTest::newRow("short form, two-digit year") << "de_DE"
+                                                    << "31.12.28" << endOf2028;
+        QTest::newRow("short form, one-digit day") << "de_DE"
+                                                   << "1.2.49" << QDate(2049, 2, 1);
+        QTest::newRow("month name, two-digit year") << "C"
+                                                    << "31 Dec 28" << endOf2028;
+        QTest::newRow("empty is no date") << "en_US"
+                                          << "  " << QDate(1990, 1, 1);
+        QTest::newRow("month 13") << "en_US"
+                                  << "13/28" << QDate();
+        QTest::newRow("day 31 of month 31") << "en_GB"
+                                            << "31/31/99" << QDate();
+        QTest::newRow("words after the date") << "C"
+                                              << "28 Dec 2028 soon" << QDate();
+        QTest::newRow("a time alone") << "en_US"
+                                      << "2:30 PM" << QDate();
+        QTest::newRow("no date at all") << "en_US"
+                                        << "next year" << QDate();
     }
     void typedCardDates()
     {
@@ -281,8 +309,8 @@ private slots:
         QTest::addColumn<QString>("kept");
         QTest::newRow("five lines untouched") << QStringLiteral("1\n2\n3\n4\n5") << QString();
         QTest::newRow("sixth line typed") << QStringLiteral("1\n2\n3\n4\n5\n") << QStringLiteral("1\n2\n3\n4\n5");
-        QTest::newRow("seven pasted, crlf") << QStringLiteral("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7")
-                                            << QStringLiteral("1\r\n2\r\n3\r\n4\r\n5");
+        QTest::newRow("seven pasted, crlf")
+            << QStringLiteral("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7") << QStringLiteral("1\r\n2\r\n3\r\n4\r\n5");
     }
     void limitLines()
     {
@@ -307,7 +335,8 @@ private slots:
         QVERIFY(FileResolver::exists(env.programDir(), QStringLiteral("COVER.TXT")));
         for (const char *bad : {"../Cover.Txt", "sub/x.jpg", "C:\\x.jpg", "file://x", ".."})
             QVERIFY2(FileResolver::mediaFile(env.programDir(), QString::fromLatin1(bad)).isEmpty(), bad);
-        QCOMPARE(FileResolver::mediaFile(env.programDir(), QStringLiteral("cover.txt")), env.path(QStringLiteral("Cover.Txt")));
+        QCOMPARE(FileResolver::mediaFile(env.programDir(), QStringLiteral("cover.txt")),
+                 env.path(QStringLiteral("Cover.Txt")));
         QCOMPARE(FromWindowsPath(QStringLiteral("D:\\PICTURE\\")), QStringLiteral("/PICTURE/"));
         QCOMPARE(WithTrailingSlash(QStringLiteral("/a//")), QStringLiteral("/a/"));
     }
@@ -327,7 +356,8 @@ private slots:
         QVERIFY(sealedTyped != typed);
         QCOMPARE(CardSeal::unseal(sealedTyped).value(), typed);
         QCOMPARE(CardSeal::masked(QStringLiteral("4111111111111111")), QStringLiteral("************1111"));
-        QCOMPARE(QFile(CardSeal::keyFilePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QCOMPARE(QFile(CardSeal::keyFilePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
         QVERIFY(!CardSeal::keyFilePath().startsWith(env.programDir()));
         QFile::remove(CardSeal::keyFilePath());
         QVERIFY(!CardSeal::unseal(sealed).has_value());
@@ -361,7 +391,8 @@ private slots:
         const QString sealed = CardSeal::seal(QStringLiteral("4111111111111111"));
         QCOMPARE(CardSeal::unseal(sealed).value(), QStringLiteral("4111111111111111"));
         QCOMPARE(keyFolder.entryList(keyFiles, QDir::Files | QDir::Hidden), QStringList{QStringLiteral("card.key")});
-        QCOMPARE(QFile(CardSeal::keyFilePath()).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+        QCOMPARE(QFile(CardSeal::keyFilePath()).permissions()
+                     & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                  QFile::Permissions());
     }
 
@@ -376,10 +407,12 @@ private slots:
         f.close();
         RegistryFile::setPath(ini);
         QString v = QStringLiteral("stale");
-        QVERIFY(RegistryFile::read(QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"),
-                                   QStringLiteral("PATH"), v));
+        QVERIFY(RegistryFile::read(QStringLiteral("HKEY_LOCAL_MACHINE"),
+                                   QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), QStringLiteral("PATH"),
+                                   v));
         QCOMPARE(v, QStringLiteral("/usr/bin/sysinfo"));
-        QVERIFY(RegistryFile::read({}, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"), QStringLiteral("MSINFO"), v));
+        QVERIFY(RegistryFile::read({}, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"),
+                                   QStringLiteral("MSINFO"), v));
         QCOMPARE(v, QStringLiteral("/opt/tools"));
         QVERIFY(!RegistryFile::read({}, QStringLiteral("SOFTWARE\\Nothing"), QStringLiteral("PATH"), v));
         QCOMPARE(v, QString());
@@ -389,7 +422,8 @@ private slots:
     void errorGuardShowsOneBoxTitledAfterTheOperation()
     {
         ScriptedDialogs dialogs;
-        QVERIFY(!guarded(QStringLiteral("cmdOK_Click"), [] { throw AppError(3021, QStringLiteral("No current record.")); }));
+        QVERIFY(!guarded(QStringLiteral("cmdOK_Click"),
+                         [] { throw AppError(3021, QStringLiteral("No current record.")); }));
         QVERIFY(guarded(QStringLiteral("cmdOK_Click"), [] {}));
         QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Error: 3021 No current record.")});
         QCOMPARE(dialogs.asked().first().request.title, QStringLiteral("Error in cmdOK_Click"));

@@ -1,10 +1,10 @@
 // The library filter: the condition texts shown for the lists' selections, the rows the
 // executed condition keeps on a snapshot, and the entries a list is filled with.
 
-#include "core/model/LibraryFilter.h"
 #include "core/db/Engine.h"
-#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
+#include "core/model/LibraryFilter.h"
+#include "core/model/modGlobals.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,28 +75,72 @@ void tst_LibraryFilter::conditions_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("ids");
 
-    QTest::newRow("nothing chosen") << "" << "" << "" << "" << "1 2 3 4 5 6 7 8 9";
-    QTest::newRow("(All) with a value") << "(All)|Knee" << "(All)" << "" << "" << "1 2 3 4 5 6 7 8 9";
-    QTest::newRow("one joint, any case, inside a list")
-        << "Knee" << "" << "" << "(Joint LIKE '*Knee*')" << "1 2 4";
-    QTest::newRow("two joints") << "Knee|Hip" << "" << ""
-                                << "(Joint LIKE '*Knee*' OR Joint LIKE '*Hip*')" << "1 2 3 4";
+    QTest::newRow("nothing chosen") << ""
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << "1 2 3 4 5 6 7 8 9";
+    QTest::newRow("(All) with a value") << "(All)|Knee"
+                                        << "(All)"
+                                        << ""
+                                        << ""
+                                        << "1 2 3 4 5 6 7 8 9";
+    QTest::newRow("one joint, any case, inside a list") << "Knee"
+                                                        << ""
+                                                        << ""
+                                                        << "(Joint LIKE '*Knee*')"
+                                                        << "1 2 4";
+    QTest::newRow("two joints") << "Knee|Hip"
+                                << ""
+                                << ""
+                                << "(Joint LIKE '*Knee*' OR Joint LIKE '*Hip*')"
+                                << "1 2 3 4";
     QTest::newRow("joint and pattern piece")
-        << "Knee|Hip" << "Flexion" << ""
-        << "(Joint LIKE '*Knee*' OR Joint LIKE '*Hip*') AND (Motion In ('Flexion'))" << "1 2 4";
-    QTest::newRow("pattern piece, blanks and case ignored, no prefix match")
-        << "" << "Flexion" << "" << "(Motion In ('Flexion'))" << "1 2 4 7";
-    QTest::newRow("two types, pieces") << "" << "" << "Balance|Isometric" << "(Type In ('Balance','Isometric'))"
+        << "Knee|Hip"
+        << "Flexion"
+        << ""
+        << "(Joint LIKE '*Knee*' OR Joint LIKE '*Hip*') AND (Motion In ('Flexion'))"
+        << "1 2 4";
+    QTest::newRow("pattern piece, blanks and case ignored, no prefix match") << ""
+                                                                             << "Flexion"
+                                                                             << ""
+                                                                             << "(Motion In ('Flexion'))"
+                                                                             << "1 2 4 7";
+    QTest::newRow("two types, pieces") << ""
+                                       << ""
+                                       << "Balance|Isometric"
+                                       << "(Type In ('Balance','Isometric'))"
                                        << "4 6 7 8";
-    QTest::newRow("apostrophe") << "Pt's" << "" << "" << "(Joint LIKE '*Pt''s*')" << "6";
-    QTest::newRow("apostrophe in an In list") << "" << "Pt's" << "" << "(Motion In ('Pt''s'))" << "";
-    QTest::newRow("percent is no wildcard") << "50%" << "" << "" << "(Joint LIKE '*50%*')" << "7";
-    QTest::newRow("underscore is no wildcard") << "0_" << "" << "" << "(Joint LIKE '*0_*')" << "";
-    QTest::newRow("all three") << "Knee" << "Flexion" << "Strengthening"
+    QTest::newRow("apostrophe") << "Pt's"
+                                << ""
+                                << ""
+                                << "(Joint LIKE '*Pt''s*')"
+                                << "6";
+    QTest::newRow("apostrophe in an In list") << ""
+                                              << "Pt's"
+                                              << ""
+                                              << "(Motion In ('Pt''s'))"
+                                              << "";
+    QTest::newRow("percent is no wildcard") << "50%"
+                                            << ""
+                                            << ""
+                                            << "(Joint LIKE '*50%*')"
+                                            << "7";
+    QTest::newRow("underscore is no wildcard") << "0_"
+                                               << ""
+                                               << ""
+                                               << "(Joint LIKE '*0_*')"
+                                               << "";
+    QTest::newRow("all three") << "Knee"
+                               << "Flexion"
+                               << "Strengthening"
                                << "(Joint LIKE '*Knee*') AND (Motion In ('Flexion')) AND (Type In ('Strengthening'))"
                                << "1";
-    QTest::newRow("text looking like SQL stays a value")
-        << "x') OR 1=1 --" << "" << "" << "(Joint LIKE '*x'') OR 1=1 --*')" << "";
+    QTest::newRow("text looking like SQL stays a value") << "x') OR 1=1 --"
+                                                         << ""
+                                                         << ""
+                                                         << "(Joint LIKE '*x'') OR 1=1 --*')"
+                                                         << "";
 }
 
 void tst_LibraryFilter::conditions()
@@ -137,8 +181,8 @@ void tst_LibraryFilter::listEntries_data()
                                       << QStringList{"(All)", "Flexion", "Extension", "Abduction"};
     QTest::newRow("one distinct text: no (All)")
         << QStringList{"Flexion, Extension"} << false << QStringList{"Flexion", "Extension"};
-    QTest::newRow("case variants stay apart") << QStringList{"Knee", "knee, Hip"} << true
-                                              << QStringList{"(All)", "Hip", "Knee", "knee"};
+    QTest::newRow("case variants stay apart")
+        << QStringList{"Knee", "knee, Hip"} << true << QStringList{"(All)", "Hip", "Knee", "knee"};
     QTest::newRow("empty column") << QStringList{""} << false << QStringList{};
     QTest::newRow("empty library") << QStringList{} << true << QStringList{};
     QTest::newRow("empty beside a value") << QStringList{"", "Hip"} << false << QStringList{"(All)", "Hip"};

@@ -304,7 +304,8 @@ private slots:
     void longDescriptionsStayInTheirColumn()
     {
         QFETCH(bool, orderForm);
-        const QString longDesc = QStringLiteral("Ankle pumps: bend the foot up and down at the ankle to keep the calf moving");
+        const QString longDesc = QStringLiteral(
+            "Ankle pumps: bend the foot up and down at the ankle to keep the calf moving");
         gNumExercises = 2;
         gProgram.Exercises[0] = exercise(0, true);
         gProgram.Exercises[0].Desc = longDesc;
@@ -336,7 +337,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("title");
-        QTest::newRow("both") << QStringLiteral("Clinic") << QStringLiteral("555-0100") << QStringLiteral("Clinic, 555-0100");
+        QTest::newRow("both") << QStringLiteral("Clinic") << QStringLiteral("555-0100")
+                              << QStringLiteral("Clinic, 555-0100");
         QTest::newRow("no phone") << QStringLiteral("Clinic") << QString() << QStringLiteral("Clinic");
         QTest::newRow("no name") << QString() << QStringLiteral("555-0100") << QStringLiteral("555-0100");
         QTest::newRow("neither") << QString() << QString() << QString();
@@ -376,17 +378,27 @@ private slots:
         QTest::addColumn<QString>("ticks"); // VISA, Master Card, Purchase Order
         QTest::addColumn<QStringList>("shown");
         const QString po21(21, QLatin1Char('_'));
-        QTest::newRow("VISA") << "VISA" << "4111222233334444" << "100"
+        QTest::newRow("VISA") << "VISA"
+                              << "4111222233334444"
+                              << "100"
                               << QStringList{"Card #: 4111222233334444", "Exp Date: 4/30/2027", "Name: R. Physio",
                                              "Purchase Order #: " + po21};
-        QTest::newRow("Master Card") << "Master Card" << "" << "010"
-                                     << QStringList{"Card #: " + QString(29, QLatin1Char('_')), "Purchase Order #: " + po21};
-        QTest::newRow("purchase order") << "Purchase Order" << "PO-7731" << "001"
+        QTest::newRow("Master Card") << "Master Card"
+                                     << ""
+                                     << "010"
+                                     << QStringList{"Card #: " + QString(29, QLatin1Char('_')),
+                                                    "Purchase Order #: " + po21};
+        QTest::newRow("purchase order") << "Purchase Order"
+                                        << "PO-7731"
+                                        << "001"
                                         << QStringList{"Card #: ", "Exp Date: ", "Name: ", "Purchase Order #: PO-7731"};
-        QTest::newRow("purchase order without number") << "Purchase Order" << "" << "001"
-                                                       << QStringList{"Purchase Order #: " + po21};
-        QTest::newRow("other text is treated as a card") << "visa" << "" << "000"
-                                                         << QStringList{"Name: R. Physio", "Purchase Order #: " + po21};
+        QTest::newRow("purchase order without number") << "Purchase Order"
+                                                       << ""
+                                                       << "001" << QStringList{"Purchase Order #: " + po21};
+        QTest::newRow("other text is treated as a card")
+            << "visa"
+            << ""
+            << "000" << QStringList{"Name: R. Physio", "Purchase Order #: " + po21};
     }
     void payment()
     {
@@ -428,7 +440,8 @@ private slots:
         gNumExercises = 2;
         gProgram.Exercises[0] = exercise(1, true);
         gProgram.Exercises[1] = exercise(2, true);
-        gProgram.Items[0] = {QStringLiteral("P001"), QStringLiteral("Exercise Video"), 1, Currency::fromTenThousandths(199500)};
+        gProgram.Items[0] = {QStringLiteral("P001"), QStringLiteral("Exercise Video"), 1,
+                             Currency::fromTenThousandths(199500)};
         gProgram.PayMethod = QStringLiteral("VISA");
         gProgram.CardNum = QStringLiteral("4111222233334444");
         gProgram.ShipMethod = QStringLiteral("UPS Ground");
@@ -460,8 +473,10 @@ private slots:
     // The order column: descriptions, quantity lines, the shipping options and totals.
     void orderColumnAndTotals()
     {
-        gProgram.Items[0] = {QStringLiteral("P001"), QStringLiteral("Exercise Video"), 1, Currency::fromTenThousandths(199500)};
-        gProgram.Items[1] = {QStringLiteral("P003"), QStringLiteral("Gym Ball"), 1, Currency::fromTenThousandths(200000)};
+        gProgram.Items[0] = {QStringLiteral("P001"), QStringLiteral("Exercise Video"), 1,
+                             Currency::fromTenThousandths(199500)};
+        gProgram.Items[1] = {QStringLiteral("P003"), QStringLiteral("Gym Ball"), 1,
+                             Currency::fromTenThousandths(200000)};
         gNumItems = 2;
         gProgram.Tax = 5;
         gProgram.ShipMethod = QStringLiteral("UPS Next Day");
@@ -473,7 +488,8 @@ private slots:
         QCOMPARE(video->x1, 6120.0);
         QCOMPARE(ball->y1 - video->y1, 220.0);
         QCOMPARE(at(textOp(ops, QStringLiteral("  1  x $19.95 = $19.95"))), QStringLiteral("8640,%1").arg(video->y1));
-        QCOMPARE(at(textOp(ops, QStringLiteral("___x $0.00 = $_____"))), QStringLiteral("8640,%1").arg(video->y1 + 440));
+        QCOMPARE(at(textOp(ops, QStringLiteral("___x $0.00 = $_____"))),
+                 QStringLiteral("8640,%1").arg(video->y1 + 440));
 
         // Three option lines 220 apart inside the box; only "Next Day" ticked.
         QStringList options;

@@ -53,15 +53,15 @@ private slots:
         QTest::newRow("video and ball, tax, next day")
             << QList<int>{1, 1} << Amounts{199500, 200000} << 5 << "UPS Next Day" << qint64(0)
             << Amounts{399500, 140000, 19975, 559475};
-        QTest::newRow("two bands, no tax, 2-Day") << QList<int>{2} << Amounts{100000} << 0 << "UPS 2-Day" << qint64(0)
-                                                  << Amounts{200000, 80000, 0, 280000};
-        QTest::newRow("quantities 0 with prices, tax")
-            << QList<int>{0, 0, 0} << Amounts{199500, 100000, 200000} << 5 << "UPS Ground" << qint64(0)
-            << Amounts{0, 40000, 0, 40000};
+        QTest::newRow("two bands, no tax, 2-Day")
+            << QList<int>{2} << Amounts{100000} << 0 << "UPS 2-Day" << qint64(0) << Amounts{200000, 80000, 0, 280000};
+        QTest::newRow("quantities 0 with prices, tax") << QList<int>{0, 0, 0} << Amounts{199500, 100000, 200000} << 5
+                                                       << "UPS Ground" << qint64(0) << Amounts{0, 40000, 0, 40000};
         QTest::newRow("clinic's \"UPS 2 Day\" matches nothing")
             << QList<int>{1} << Amounts{100000} << 0 << "UPS 2 Day" << qint64(0) << Amounts{100000, 0, 0, 100000};
         QTest::newRow("other text leaves the caller's shipping")
-            << QList<int>{1} << Amounts{100000} << 0 << "ups ground" << qint64(70000) << Amounts{100000, 70000, 0, 170000};
+            << QList<int>{1} << Amounts{100000} << 0 << "ups ground" << qint64(70000)
+            << Amounts{100000, 70000, 0, 170000};
         QTest::newRow("empty method") << QList<int>{} << Amounts{} << 1 << "" << qint64(0) << Amounts{0, 0, 0, 0};
     }
     void totals()
@@ -80,7 +80,8 @@ private slots:
 
         ComputeOrderTotals(sub, ship, taxAmount, total);
 
-        QCOMPARE((Amounts{sub.tenThousandths(), ship.tenThousandths(), taxAmount.tenThousandths(), total.tenThousandths()}),
+        QCOMPARE((Amounts{sub.tenThousandths(), ship.tenThousandths(), taxAmount.tenThousandths(),
+                          total.tenThousandths()}),
                  expected);
     }
 
@@ -92,7 +93,8 @@ private slots:
         QTest::addColumn<Amounts>("price");
         constexpr qint64 kMax = std::numeric_limits<qint64>::max();
         QTest::newRow("price times quantity") << QList<int>{2} << Amounts{kMax / 2 + 1};
-        QTest::newRow("negative price times quantity") << QList<int>{3} << Amounts{std::numeric_limits<qint64>::min() / 2};
+        QTest::newRow("negative price times quantity")
+            << QList<int>{3} << Amounts{std::numeric_limits<qint64>::min() / 2};
         QTest::newRow("sum of the lines") << QList<int>{1, 1} << Amounts{kMax - 5, 10};
         QTest::newRow("shipping on top") << QList<int>{1} << Amounts{kMax - 10};
     }
@@ -182,17 +184,19 @@ private slots:
         QTest::addColumn<QStringList>("codes");
         QTest::addColumn<QList<bool>>("video");
         QTest::addColumn<QString>("line"); // empty: overflow
-        QTest::newRow("site and two codes") << 1000 << QStringList{"101", "205"} << QList<bool>{true, true}
-                                            << "CHECKSUM: 1306";
-        QTest::newRow("half rounds to even, down") << 1000 << QStringList{"12.5"} << QList<bool>{true} << "CHECKSUM: 1012";
-        QTest::newRow("half rounds to even, up") << 1001 << QStringList{"12.5"} << QList<bool>{true} << "CHECKSUM: 1014";
-        QTest::newRow("rounded at each step") << 1000 << QStringList{"0.5", "0.5"} << QList<bool>{true, true}
-                                              << "CHECKSUM: 1000";
+        QTest::newRow("site and two codes")
+            << 1000 << QStringList{"101", "205"} << QList<bool>{true, true} << "CHECKSUM: 1306";
+        QTest::newRow("half rounds to even, down")
+            << 1000 << QStringList{"12.5"} << QList<bool>{true} << "CHECKSUM: 1012";
+        QTest::newRow("half rounds to even, up")
+            << 1001 << QStringList{"12.5"} << QList<bool>{true} << "CHECKSUM: 1014";
+        QTest::newRow("rounded at each step")
+            << 1000 << QStringList{"0.5", "0.5"} << QList<bool>{true, true} << "CHECKSUM: 1000";
         QTest::newRow("slots without video add nothing")
             << 10 << QStringList{"5", "700", "7"} << QList<bool>{true, false, true} << "CHECKSUM: 22";
         QTest::newRow("letter codes add 0") << 40 << QStringList{"K12"} << QList<bool>{true} << "CHECKSUM: 40";
-        QTest::newRow("no site, no video") << 0 << QStringList{} << QList<bool>{}
-                                           << "CHECKSUM (to be filled by CRN):____";
+        QTest::newRow("no site, no video")
+            << 0 << QStringList{} << QList<bool>{} << "CHECKSUM (to be filled by CRN):____";
         QTest::newRow("negative site") << -5 << QStringList{"10"} << QList<bool>{true} << "CHECKSUM: 5";
         QTest::newRow("leaves 32 bits") << 2147483647 << QStringList{"1"} << QList<bool>{true} << "";
         QTest::newRow("code beyond every range") << 1 << QStringList{"9E999"} << QList<bool>{true} << "";
@@ -224,7 +228,8 @@ private slots:
                 const QString named = QStringLiteral("code %1 of exercise %2 is too large for its CHECKSUM")
                                           .arg(codes.last())
                                           .arg(codes.size());
-                QVERIFY2(e.description().startsWith(QStringLiteral("Overflow: the order form cannot be printed because ")),
+                QVERIFY2(e.description().startsWith(
+                             QStringLiteral("Overflow: the order form cannot be printed because ")),
                          qPrintable(e.description()));
                 QVERIFY2(e.description().contains(named), qPrintable(e.description()));
             }
@@ -238,14 +243,22 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("text");
         QTest::addColumn<qint64>("value");
-        QTest::newRow("symbol") << "en_US" << "$19.95" << qint64(199500);
-        QTest::newRow("group separator") << "en_US" << "$1,019.95" << qint64(10199500);
-        QTest::newRow("plain number") << "en_US" << "20" << qint64(200000);
-        QTest::newRow("negative") << "en_US" << "-$4.00" << qint64(-40000);
-        QTest::newRow("accounting negative") << "en_US" << "($4.00)" << qint64(-40000);
-        QTest::newRow("empty") << "en_US" << "" << qint64(0);
-        QTest::newRow("no amount") << "en_US" << "n/a" << qint64(0);
-        QTest::newRow("another locale") << "de_DE" << "1.019,95\u00A0\u20AC" << qint64(10199500);
+        QTest::newRow("symbol") << "en_US"
+                                << "$19.95" << qint64(199500);
+        QTest::newRow("group separator") << "en_US"
+                                         << "$1,019.95" << qint64(10199500);
+        QTest::newRow("plain number") << "en_US"
+                                      << "20" << qint64(200000);
+        QTest::newRow("negative") << "en_US"
+                                  << "-$4.00" << qint64(-40000);
+        QTest::newRow("accounting negative") << "en_US"
+                                             << "($4.00)" << qint64(-40000);
+        QTest::newRow("empty") << "en_US"
+                               << "" << qint64(0);
+        QTest::newRow("no amount") << "en_US"
+                                   << "n/a" << qint64(0);
+        QTest::newRow("another locale") << "de_DE"
+                                        << "1.019,95\u00A0\u20AC" << qint64(10199500);
     }
     void currencyTexts()
     {

@@ -1,9 +1,9 @@
 // Pick lists: read into the tree, rewritten from it, and a failing rewrite changing nothing.
 
-#include "support/TestEnvironment.h"
+#include "core/db/Engine.h"
 #include "core/model/modGlobals.h"
 #include "core/model/modPicklists.h"
-#include "core/db/Engine.h"
+#include "support/TestEnvironment.h"
 
 #include <QtTest>
 
@@ -26,9 +26,11 @@ class PicklistsTest : public QObject
     static QString stored()
     {
         return gPicklistDb
-            ->scalar(QStringLiteral("SELECT group_concat(x, ';') FROM (SELECT Label.ID || ':' || Label.Name || '/' || "
-                                    "coalesce(Level1.ID, '') || ':' || coalesce(Level1.LabelID, '') || ':' || coalesce(Level1.Name, '') AS x "
-                                    "FROM Label LEFT JOIN Level1 ON Level1.LabelID = Label.ID ORDER BY Label.ID, Level1.ID)"))
+            ->scalar(QStringLiteral(
+                "SELECT group_concat(x, ';') FROM (SELECT Label.ID || ':' || Label.Name || '/' || "
+                "coalesce(Level1.ID, '') || ':' || coalesce(Level1.LabelID, '') || ':' || coalesce(Level1.Name, '') AS "
+                "x "
+                "FROM Label LEFT JOIN Level1 ON Level1.LabelID = Label.ID ORDER BY Label.ID, Level1.ID)"))
             .toText();
     }
 

@@ -42,19 +42,21 @@ ExerciseRecord exercise(int n)
     return e;
 }
 
-const QStringList kHeader4{
-    "T 5160,720 Arial 12 Clinic, 555-0100", "T 720,950 Arial 10 Site #: 42",
-    "T 720,1260 Arial 12 Patient:",         "T 2160,1260 Arial 12 Doe, Jane",
-    "T 720,1536 Arial 12 Usage:",           "T 2160,1536 Arial 12 Home",
-    "T 6120,1260 Arial 12 Provider:",       "T 7560,1260 Arial 12 Dr. A",
-    "T 6120,1536 Arial 12 Date:",           "T 7560,1536 Arial 12 5/6/2026"};
+const QStringList kHeader4{"T 5160,720 Arial 12 Clinic, 555-0100", "T 720,950 Arial 10 Site #: 42",
+                           "T 720,1260 Arial 12 Patient:",         "T 2160,1260 Arial 12 Doe, Jane",
+                           "T 720,1536 Arial 12 Usage:",           "T 2160,1536 Arial 12 Home",
+                           "T 6120,1260 Arial 12 Provider:",       "T 7560,1260 Arial 12 Dr. A",
+                           "T 6120,1536 Arial 12 Date:",           "T 7560,1536 Arial 12 5/6/2026"};
 
 // Instructions at their full length of 75 characters that need more than two lines of
 // their column: wrapped to three lines, in three short lines, in five, and with a word
 // wider than the column.
-const QString kThreeWrapped = QStringLiteral("Lie on your back with knees bent, then slowly lift the hips up off the bed.");
-const QString kThreeLines = QStringLiteral("Lie on your back.\r\nBend both knees, keep feet flat.\r\nLift your hips slowly.");
-const QString kFiveLines = QStringLiteral("Sit tall.\r\nBreathe in.\r\nHold it.\r\nBreathe out.\r\nDrop the shoulders, repeat.");
+const QString kThreeWrapped = QStringLiteral(
+    "Lie on your back with knees bent, then slowly lift the hips up off the bed.");
+const QString kThreeLines = QStringLiteral(
+    "Lie on your back.\r\nBend both knees, keep feet flat.\r\nLift your hips slowly.");
+const QString kFiveLines = QStringLiteral(
+    "Sit tall.\r\nBreathe in.\r\nHold it.\r\nBreathe out.\r\nDrop the shoulders, repeat.");
 const QString kLongWord = QStringLiteral("Watch the clip: www.lakeside.example/programs/knee/bridges/slow/clip001.mp4");
 
 bool overlap(const TextMetrics &m, const DrawOp &a, const DrawOp &b)
@@ -62,7 +64,8 @@ bool overlap(const TextMetrics &m, const DrawOp &a, const DrawOp &b)
     const double slack = 0.01;
     const double ha = m.height(a.font, a.size, a.bold);
     const double hb = m.height(b.font, b.size, b.bold);
-    return a.x1 < b.x1 + b.x2 - slack && b.x1 < a.x1 + a.x2 - slack && a.y1 < b.y1 + hb - slack && b.y1 < a.y1 + ha - slack;
+    return a.x1 < b.x1 + b.x2 - slack && b.x1 < a.x1 + a.x2 - slack && a.y1 < b.y1 + hb - slack
+           && b.y1 < a.y1 + ha - slack;
 }
 
 // The instructions of a page as drawn: the pieces that follow each picture, joined.
@@ -99,7 +102,10 @@ class PrintDocsTest : public QObject
     }
     QString footerRow(double pageWidth, double y) const
     {
-        return QStringLiteral("T %1,%2 Arial 12 %3").arg(pageWidth - SheetNotice().size() * 120.0 - 720).arg(y).arg(SheetNotice());
+        return QStringLiteral("T %1,%2 Arial 12 %3")
+            .arg(pageWidth - SheetNotice().size() * 120.0 - 720)
+            .arg(y)
+            .arg(SheetNotice());
     }
 
 private slots:
@@ -132,19 +138,19 @@ private slots:
         QTest::addColumn<double>("marginInches");
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("sheets") << 1.0f << 0.5 << kHeader4.mid(1);
-        QTest::newRow("patient record") << 1.0f << 1.0
-                                        << QStringList{"T 1440,950 Arial 10 Site #: 42", "T 1440,1260 Arial 12 Patient:",
-                                                       "T 2880,1260 Arial 12 Doe, Jane", "T 1440,1536 Arial 12 Usage:",
-                                                       "T 2880,1536 Arial 12 Home", "T 6120,1260 Arial 12 Provider:",
-                                                       "T 7560,1260 Arial 12 Dr. A", "T 6120,1536 Arial 12 Date:",
-                                                       "T 7560,1536 Arial 12 5/6/2026"};
+        QTest::newRow("patient record")
+            << 1.0f << 1.0
+            << QStringList{
+                   "T 1440,950 Arial 10 Site #: 42", "T 1440,1260 Arial 12 Patient:", "T 2880,1260 Arial 12 Doe, Jane",
+                   "T 1440,1536 Arial 12 Usage:",    "T 2880,1536 Arial 12 Home",     "T 6120,1260 Arial 12 Provider:",
+                   "T 7560,1260 Arial 12 Dr. A",     "T 6120,1536 Arial 12 Date:",    "T 7560,1536 Arial 12 5/6/2026"};
         // At 0.75: an inch is 1080, the fonts 7.5 and 9 points.
-        QTest::newRow("cover at 0.75") << 0.75f << 1.25
-                                       << QStringList{"T 1350,712.5 Arial 7.5 Site #: 42", "T 1350,945 Arial 9 Patient:",
-                                                      "T 2430,945 Arial 9 Doe, Jane", "T 1350,1152 Arial 9 Usage:",
-                                                      "T 2430,1152 Arial 9 Home", "T 4590,945 Arial 9 Provider:",
-                                                      "T 5670,945 Arial 9 Dr. A", "T 4590,1152 Arial 9 Date:",
-                                                      "T 5670,1152 Arial 9 5/6/2026"};
+        QTest::newRow("cover at 0.75")
+            << 0.75f << 1.25
+            << QStringList{
+                   "T 1350,712.5 Arial 7.5 Site #: 42", "T 1350,945 Arial 9 Patient:", "T 2430,945 Arial 9 Doe, Jane",
+                   "T 1350,1152 Arial 9 Usage:",        "T 2430,1152 Arial 9 Home",    "T 4590,945 Arial 9 Provider:",
+                   "T 5670,945 Arial 9 Dr. A",          "T 4590,1152 Arial 9 Date:",   "T 5670,1152 Arial 9 5/6/2026"};
     }
     void headerBlock()
     {
@@ -232,14 +238,18 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         // 10 points: 100 units a character, 230 a line; the column starts at 1000.
         QTest::newRow("after the hyphen and the blank")
-            << "warm-up exercise" << 500 << QStringList{"T 1000,0 Arial 10 warm-", "T 1000,230 Arial 10 up ", "T 1000,460 Arial 10 exercise"};
+            << "warm-up exercise" << 500
+            << QStringList{"T 1000,0 Arial 10 warm-", "T 1000,230 Arial 10 up ", "T 1000,460 Arial 10 exercise"};
         QTest::newRow("all on one line") << "warm-up exercise" << 1600
-                                         << QStringList{"T 1000,0 Arial 10 warm-", "T 1500,0 Arial 10 up ", "T 1800,0 Arial 10 exercise"};
-        QTest::newRow("two blanks: a piece of one blank") << "ab  cd" << 300
-                                                          << QStringList{"T 1000,0 Arial 10 ab ", "T 1000,230 Arial 10  ", "T 1100,230 Arial 10 cd"};
+                                         << QStringList{"T 1000,0 Arial 10 warm-", "T 1500,0 Arial 10 up ",
+                                                        "T 1800,0 Arial 10 exercise"};
+        QTest::newRow("two blanks: a piece of one blank")
+            << "ab  cd" << 300
+            << QStringList{"T 1000,0 Arial 10 ab ", "T 1000,230 Arial 10  ", "T 1100,230 Arial 10 cd"};
         QTest::newRow("first piece too wide") << "abcdefgh" << 300 << QStringList{"T 1000,230 Arial 10 abcdefgh"};
         QTest::newRow("empty") << "" << 300 << QStringList{};
-        QTest::newRow("a line break starts a line") << "ab\r\ncd" << 900 << QStringList{"T 1000,0 Arial 10 ab", "T 1000,230 Arial 10 cd"};
+        QTest::newRow("a line break starts a line")
+            << "ab\r\ncd" << 900 << QStringList{"T 1000,0 Arial 10 ab", "T 1000,230 Arial 10 cd"};
     }
     void printWrapped()
     {
@@ -277,8 +287,11 @@ private slots:
         expected << "T 240,1812 Arial 12b  1. "
                  << "T 720,1812 Arial 12b (A1) Ankle pumps: 10 reps, 5 sec hold, 3 sets"
                  << "P 720,2160 3600,4320 1_1.jpg"
-                 << "T 720,4320 Arial 11 Point " << "T 1380,4320 Arial 11 and " << "T 1820,4320 Arial 11 flex "
-                 << "T 2370,4320 Arial 11 the " << "T 2810,4320 Arial 11 foot."
+                 << "T 720,4320 Arial 11 Point "
+                 << "T 1380,4320 Arial 11 and "
+                 << "T 1820,4320 Arial 11 flex "
+                 << "T 2370,4320 Arial 11 the "
+                 << "T 2810,4320 Arial 11 foot."
                  << "T 4320,4320 Arial 11 Slowly." << footerRow(12240, 15840 - 3 * 276 - 720);
         QCOMPARE(s.rows(0), expected);
         QCOMPARE(int(s.pages().size()), 1);
@@ -320,8 +333,9 @@ private slots:
         RecordingSurface s;
         SetOrientation(s, orientation);
         setProgram(2);
-        gProgram.Exercises[0].Desc = QStringLiteral("Ankle pumps: bend the foot up and down at the ankle to keep the calf "
-                                                    "moving, slowly and in both directions, lying or sitting");
+        gProgram.Exercises[0].Desc = QStringLiteral(
+            "Ankle pumps: bend the foot up and down at the ankle to keep the calf "
+            "moving, slowly and in both directions, lying or sitting");
         for (auto &e : gProgram.Exercises)
             e.Picture = {QStringLiteral("1_1.jpg"), QString(), QString()};
         PrintSurface *surface = &s;
@@ -392,7 +406,8 @@ private slots:
                 for (size_t b = a + 1; b < ops.size(); ++b)
                     if (ops[a].kind == DrawOp::Text && ops[b].kind == DrawOp::Text)
                         QVERIFY2(!overlap(metrics, ops[a], ops[b]),
-                                 qPrintable(RecordingSurface::row(ops[a]) + QStringLiteral(" over ") + RecordingSurface::row(ops[b])));
+                                 qPrintable(RecordingSurface::row(ops[a]) + QStringLiteral(" over ")
+                                            + RecordingSurface::row(ops[b])));
             drawn << drawnInstructions(ops, zoom);
             // The pictures, headings and footers stand where they stand with short instructions.
             const auto &plainOps = plain.pages()[p].ops;
@@ -412,7 +427,8 @@ private slots:
             const QString at = QStringLiteral("item %1, instruction %2: %3").arg(i / 3 + 1).arg(i % 3).arg(drawn[i]);
             // Whole, or a start of the text followed by "...".
             const bool whole = drawn[i] == unbroken;
-            const bool cut = drawn[i].endsWith(QLatin1String("...")) && drawn[i].size() > 10 && unbroken.startsWith(drawn[i].chopped(3));
+            const bool cut = drawn[i].endsWith(QLatin1String("...")) && drawn[i].size() > 10
+                             && unbroken.startsWith(drawn[i].chopped(3));
             QVERIFY2(whole || cut, qPrintable(at));
             if (text == kThreeWrapped || text == kThreeLines)
                 QVERIFY2(whole, qPrintable(at)); // in smaller type
@@ -461,7 +477,8 @@ private slots:
             QCOMPARE(rows.filter(CallLine1()).size(), 1);
             QVERIFY(rows.last().endsWith(SheetNotice()));
             // Each page holds its own items; the numbers end at the margin.
-            for (const QString &r : rows.filter(QRegularExpression(QStringLiteral("^T [0-9.]+,[0-9.]+ Arial 12b  \\d+\\. $")))) {
+            for (const QString &r :
+                 rows.filter(QRegularExpression(QStringLiteral("^T [0-9.]+,[0-9.]+ Arial 12b  \\d+\\. $")))) {
                 ++item;
                 const double x = r.section(QLatin1Char(' '), 1, 1).section(QLatin1Char(','), 0, 0).toDouble();
                 QCOMPARE(x + (QString::number(item).size() + 3) * 120.0, 720.0);
@@ -503,7 +520,9 @@ private slots:
                                          "T 6120,1260 Arial 12 Provider:", "T 7560,1260 Arial 12 Dr. A",
                                          "T 6120,1536 Arial 12 Date:", "T 7560,1536 Arial 12 5/6/2026",
                                          "T 1800,2088 Arial 12 Welcome", "T 1800,2640 Arial 12 Bye",
-                                         QStringLiteral("T %1,14292 Arial 12 %2").arg(12240 - SheetNotice().size() * 120.0 - 1800).arg(SheetNotice())}));
+                                         QStringLiteral("T %1,14292 Arial 12 %2")
+                                             .arg(12240 - SheetNotice().size() * 120.0 - 1800)
+                                             .arg(SheetNotice())}));
         QCOMPARE(int(gMargin), 1800);
         gOrderInfo.CoverText.clear();
         RecordingSurface empty;

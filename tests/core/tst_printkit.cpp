@@ -38,7 +38,8 @@ QStringList mediaBoxes(const QString &path)
     auto it = box.globalMatch(text);
     while (it.hasNext()) {
         const auto m = it.next();
-        out << QString::number(qRound(m.captured(1).toDouble())) + QLatin1Char('x') + QString::number(qRound(m.captured(2).toDouble()));
+        out << QString::number(qRound(m.captured(1).toDouble())) + QLatin1Char('x')
+                   + QString::number(qRound(m.captured(2).toDouble()));
     }
     return out;
 }
@@ -64,9 +65,12 @@ private slots:
         QTest::addColumn<double>("centred");
         QTest::addColumn<double>("right");
         // Fixed metrics at 12 points: 120 units a character, 12 characters an inch.
-        QTest::newRow("portrait, an inch wide") << Orientation::Portrait << 720 << QStringLiteral("ABCDEFGHIJKL") << 5400.0 << 10080.0;
-        QTest::newRow("landscape, an inch wide") << Orientation::Landscape << 720 << QStringLiteral("ABCDEFGHIJKL") << 7200.0 << 13680.0;
-        QTest::newRow("wider than the page") << Orientation::Portrait << 0 << QString(110, QLatin1Char('x')) << -480.0 << -960.0;
+        QTest::newRow("portrait, an inch wide")
+            << Orientation::Portrait << 720 << QStringLiteral("ABCDEFGHIJKL") << 5400.0 << 10080.0;
+        QTest::newRow("landscape, an inch wide")
+            << Orientation::Landscape << 720 << QStringLiteral("ABCDEFGHIJKL") << 7200.0 << 13680.0;
+        QTest::newRow("wider than the page")
+            << Orientation::Portrait << 0 << QString(110, QLatin1Char('x')) << -480.0 << -960.0;
     }
     void alignment()
     {
@@ -218,10 +222,15 @@ private slots:
         PrintSheetFooter(on);
         const QString call1 = QStringLiteral("Call Corvane, Inc. toll free at 800-555-0100");
         const QString call2 = QStringLiteral("to order your video tape of this exercise program.");
-        QCOMPARE(on.rows(0), (QStringList{
-                                 QStringLiteral("T %1,%2 Arial 12b %3").arg((12240 - call1.size() * 120.0) / 2).arg(footerY).arg(call1),
-                                 QStringLiteral("T %1,%2 Arial 12b %3").arg((12240 - call2.size() * 120.0) / 2).arg(footerY + 276).arg(call2),
-                                 QStringLiteral("T %1,%2 Arial 12 %3").arg(right2).arg(footerY + 552).arg(notice2)}));
+        QCOMPARE(
+            on.rows(0),
+            (QStringList{
+                QStringLiteral("T %1,%2 Arial 12b %3").arg((12240 - call1.size() * 120.0) / 2).arg(footerY).arg(call1),
+                QStringLiteral("T %1,%2 Arial 12b %3")
+                    .arg((12240 - call2.size() * 120.0) / 2)
+                    .arg(footerY + 276)
+                    .arg(call2),
+                QStringLiteral("T %1,%2 Arial 12 %3").arg(right2).arg(footerY + 552).arg(notice2)}));
         QVERIFY(!on.FontBold());
 
         // The record footer: Arial 10 at the zoom, measured in the caller's font, bold kept.
@@ -232,7 +241,10 @@ private slots:
         rec.setFontBold(true);
         PrintNoticeFooter(rec);
         const double y = 720 * 11.0 - 3 * 138 - 360;
-        QCOMPARE(rec.rows(0), QStringList{QStringLiteral("T %1,%2 Arial 5b %3").arg(720 * 8.5 - notice1.size() * 50.0 - 720).arg(y).arg(notice1)});
+        QCOMPARE(rec.rows(0), QStringList{QStringLiteral("T %1,%2 Arial 5b %3")
+                                              .arg(720 * 8.5 - notice1.size() * 50.0 - 720)
+                                              .arg(y)
+                                              .arg(notice1)});
     }
 
     void shadedBar()
@@ -319,7 +331,8 @@ private slots:
         PaintPictureFile(s, QStringLiteral("missing.JPG"), 0, 0, 10, 10);
         PaintPictureFile(s, QStringLiteral("bad.jpg"), 0, 0, 10, 10);
         PaintPictureFile(s, QString(), 0, 0, 10, 10);
-        PaintPictureFile(s, QStringLiteral("../") + QFileInfo(outside.path()).fileName() + QStringLiteral("/x.jpg"), 0, 0, 10, 10);
+        PaintPictureFile(s, QStringLiteral("../") + QFileInfo(outside.path()).fileName() + QStringLiteral("/x.jpg"), 0,
+                         0, 10, 10);
         PaintPictureFile(s, outside.filePath(QStringLiteral("x.jpg")), 0, 0, 10, 10);
         QCOMPARE(s.rows(0), QStringList{"P 720,900 3600,3060 385_1.jpg"});
         QCOMPARE(QPointF(s.CurrentX(), s.CurrentY()), QPointF(11, 12));
@@ -327,7 +340,8 @@ private slots:
 
     void fontsOfThePrintout()
     {
-        QCOMPARE(QFontInfo(PrintFonts::font(QStringLiteral("Arial"), 12, false)).family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(QFontInfo(PrintFonts::font(QStringLiteral("Arial"), 12, false)).family(),
+                 QStringLiteral("Liberation Sans"));
         const QFont symbols = PrintFonts::font(QStringLiteral("Wingdings"), 12, false);
         QCOMPARE(QFontInfo(symbols).family(), QStringLiteral("Wingdings"));
         const QRawFont raw = QRawFont::fromFont(symbols);
@@ -339,7 +353,8 @@ private slots:
         const double w10 = m.width(QStringLiteral("Arial"), 10, false, QStringLiteral("Exercise sheets "));
         const double w5 = m.width(QStringLiteral("Arial"), 5, false, QStringLiteral("Exercise sheets "));
         QVERIFY(qAbs(w10 - 2 * w5) < 0.5);
-        QVERIFY(m.width(QStringLiteral("Arial"), 10, false, QStringLiteral("a ")) > m.width(QStringLiteral("Arial"), 10, false, QStringLiteral("a")));
+        QVERIFY(m.width(QStringLiteral("Arial"), 10, false, QStringLiteral("a "))
+                > m.width(QStringLiteral("Arial"), 10, false, QStringLiteral("a")));
     }
 
     void pagedSurfaceBreaksLazilyAndTurnsTheNextPage()

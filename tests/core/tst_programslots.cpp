@@ -83,26 +83,42 @@ void tst_ProgramSlots::operations_data()
     const QString five = QStringLiteral("0 1 2 3 4");
     const QString nineteen = range(0, 18);
     const QString twenty = range(0, 19);
-    QTest::newRow("tile on used slot inserts") << five << "tile 0" << "99 0 1 2 3 4" << true << false;
-    QTest::newRow("tile in the middle") << five << "tile 2" << "0 1 99 2 3 4" << true << false;
-    QTest::newRow("tile on empty slot appends") << "0 1 2" << "tile 12" << "0 1 2 99" << true << false;
-    QTest::newRow("tile into empty program") << "" << "tile 7" << "99" << true << false;
-    QTest::newRow("tile makes the 20th") << nineteen << "tile 0" << "99 " + range(0, 18) << true << false;
+    QTest::newRow("tile on used slot inserts") << five << "tile 0"
+                                               << "99 0 1 2 3 4" << true << false;
+    QTest::newRow("tile in the middle") << five << "tile 2"
+                                        << "0 1 99 2 3 4" << true << false;
+    QTest::newRow("tile on empty slot appends") << "0 1 2"
+                                                << "tile 12"
+                                                << "0 1 2 99" << true << false;
+    QTest::newRow("tile into empty program") << ""
+                                             << "tile 7"
+                                             << "99" << true << false;
+    QTest::newRow("tile makes the 20th") << nineteen << "tile 0"
+                                         << "99 " + range(0, 18) << true << false;
     QTest::newRow("tile into full program") << twenty << "tile 3" << twenty << true << true;
     QTest::newRow("tile on empty slot of full program") << twenty << "tile 19" << twenty << true << true;
-    QTest::newRow("insert move down") << five << "ins 4 1" << "0 4 1 2 3" << true << false;
-    QTest::newRow("insert move up") << five << "ins 1 4" << "0 2 3 4 1" << true << false;
-    QTest::newRow("replace exchanges") << five << "rep 4 1" << "0 4 2 3 1" << true << false;
+    QTest::newRow("insert move down") << five << "ins 4 1"
+                                      << "0 4 1 2 3" << true << false;
+    QTest::newRow("insert move up") << five << "ins 1 4"
+                                    << "0 2 3 4 1" << true << false;
+    QTest::newRow("replace exchanges") << five << "rep 4 1"
+                                       << "0 4 2 3 1" << true << false;
     QTest::newRow("slot on itself") << five << "ins 2 2" << five << true << false;
     QTest::newRow("slot on empty slot") << five << "ins 2 9" << five << true << false;
     QTest::newRow("replace on empty slot") << five << "rep 2 9" << five << true << false;
     QTest::newRow("empty slot dragged") << five << "ins 7 1" << five << true << false;
-    QTest::newRow("delete first") << five << "del 0" << "1 2 3 4" << true << false;
-    QTest::newRow("delete last") << five << "del 4" << "0 1 2 3" << true << false;
+    QTest::newRow("delete first") << five << "del 0"
+                                  << "1 2 3 4" << true << false;
+    QTest::newRow("delete last") << five << "del 4"
+                                 << "0 1 2 3" << true << false;
     QTest::newRow("delete empty slot") << five << "del 5" << five << false << false;
-    QTest::newRow("clear") << five << "clear" << "" << true << false;
-    QTest::newRow("clear empty program") << "" << "clear" << "" << true << false;
-    QTest::newRow("tmp into slot 2") << five << "tmp 2" << "0 1 77 3 4" << true << false;
+    QTest::newRow("clear") << five << "clear"
+                           << "" << true << false;
+    QTest::newRow("clear empty program") << ""
+                                         << "clear"
+                                         << "" << true << false;
+    QTest::newRow("tmp into slot 2") << five << "tmp 2"
+                                     << "0 1 77 3 4" << true << false;
     QTest::newRow("tmp beyond last slot") << twenty << "tmp 20" << twenty << false << true;
 }
 
@@ -135,7 +151,7 @@ void tst_ProgramSlots::redrawRangeCoversEveryChangedSlot()
 {
     // Every slot whose contents differ afterwards lies in the reported redraw range, and a
     // slot that became empty is in it too.
-    const QStringList ops{QStringLiteral("tile 1"), QStringLiteral("tile 9"), QStringLiteral("ins 4 1"),
+    const QStringList ops{QStringLiteral("tile 1"),  QStringLiteral("tile 9"),  QStringLiteral("ins 4 1"),
                           QStringLiteral("ins 0 3"), QStringLiteral("rep 3 0"), QStringLiteral("del 1"),
                           QStringLiteral("clear")};
     for (const QString &op : ops) {

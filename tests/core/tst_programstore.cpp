@@ -2,18 +2,18 @@
 // replacing program, loading the latest one, new programs from the clinic's defaults,
 // the shut-down question, and stores that fail part way.
 
-#include "support/ScriptedDialogs.h"
-#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
-#include "core/model/ExerciseRows.h"
-#include "support/FakeMainWindow.h"
-#include "support/TestEnvironment.h"
-#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
+#include "core/model/ExerciseRows.h"
+#include "core/model/modGlobals.h"
 #include "core/model/modProgram.h"
+#include "core/services/Dialogs.h"
+#include "support/FakeMainWindow.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnvironment.h"
 
-#include <QCoreApplication>
 #include "support/StoreFixtures.h"
+#include <QCoreApplication>
 
 #include <QtTest>
 
@@ -175,8 +175,10 @@ private slots:
 
         setExercises(12);
         gNumItems = 2;
-        gProgram.Items[0] = {QStringLiteral("VT-1"), QStringLiteral("Video tape"), 1, Currency::fromTenThousandths(199500)};
-        gProgram.Items[1] = {QStringLiteral("SH-1"), QStringLiteral("Shipping"), 2, Currency::fromTenThousandths(45000)};
+        gProgram.Items[0] = {QStringLiteral("VT-1"), QStringLiteral("Video tape"), 1,
+                             Currency::fromTenThousandths(199500)};
+        gProgram.Items[1] = {QStringLiteral("SH-1"), QStringLiteral("Shipping"), 2,
+                             Currency::fromTenThousandths(45000)};
         gProgram.Provider = QStringLiteral("Dr. Moss");
         const QDateTime date(QDate(2024, 3, 9), QTime(15, 45, 10));
         gProgram.Date = date;
@@ -210,9 +212,10 @@ private slots:
         QCOMPARE(count(QStringLiteral("Exercise"), QStringLiteral("InvoiceID = ?1"), {added}), 0);
         QCOMPARE(count(QStringLiteral("Items"), QStringLiteral("InvoiceID = ?1"), {added}), 0);
         QCOMPARE(count(QStringLiteral("Exercise"), QStringLiteral("InvoiceID = ?1"), {replaced}), 12);
-        QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT group_concat(PartNumber || ':' || Qty || ':' || RankOnOrder)"
-                                                " FROM (SELECT * FROM Items WHERE InvoiceID = ?1 ORDER BY RankOnOrder)"),
-                                 {replaced})
+        QCOMPARE(gMainDb
+                     ->scalar(QStringLiteral("SELECT group_concat(PartNumber || ':' || Qty || ':' || RankOnOrder)"
+                                             " FROM (SELECT * FROM Items WHERE InvoiceID = ?1 ORDER BY RankOnOrder)"),
+                              {replaced})
                      .toText(),
                  QStringLiteral("VT-1:1:0,SH-1:2:1"));
         QCOMPARE(count(QStringLiteral("Invoice"), QStringLiteral("InvoiceID = ?1"), {othersProgram}), 1);
@@ -258,10 +261,11 @@ private slots:
         SaveCurrentProgram(false);
         const qint32 key = *gProgram.InvoiceID;
 
-        QCOMPARE(count(QStringLiteral("Invoice"), QStringLiteral("InvoiceID = ?1 AND PayMethod IS NULL AND ShipMethod IS NULL"),
-                       {key}),
+        QCOMPARE(count(QStringLiteral("Invoice"),
+                       QStringLiteral("InvoiceID = ?1 AND PayMethod IS NULL AND ShipMethod IS NULL"), {key}),
                  1);
-        const QString raw = gMainDb->scalar(QStringLiteral("SELECT CardNum FROM Invoice WHERE InvoiceID = ?1"), {key}).toText();
+        const QString raw =
+            gMainDb->scalar(QStringLiteral("SELECT CardNum FROM Invoice WHERE InvoiceID = ?1"), {key}).toText();
         QVERIFY(raw.startsWith(FakeCardSealer::kMarker));
         QVERIFY(!raw.contains(QStringLiteral("5555")));
 
@@ -315,15 +319,17 @@ private slots:
         const ExerciseRows rows(*rs);
         rs->AddNew();
         if (!library) {
-            rs->setField(table == QLatin1String("Exercise") ? QStringLiteral("InvoiceID") : QStringLiteral("ProtocolID"),
-                         db.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(table == QLatin1String("Exercise")
-                                                                                        ? QStringLiteral("Invoice")
-                                                                                        : QStringLiteral("Protocol"))));
+            rs->setField(table == QLatin1String("Exercise") ? QStringLiteral("InvoiceID")
+                                                            : QStringLiteral("ProtocolID"),
+                         db.scalar(QStringLiteral("SELECT max(rowid) FROM %1")
+                                       .arg(table == QLatin1String("Exercise") ? QStringLiteral("Invoice")
+                                                                               : QStringLiteral("Protocol"))));
             rs->setField(QStringLiteral("RankOnTape"), 0);
         }
         rows.write(*rs, e);
         rs->Update();
-        auto back = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE ExerciseID = ?1").arg(table), {e.ExerciseID});
+        auto back = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE ExerciseID = ?1").arg(table),
+                                     {e.ExerciseID});
         ExerciseRecord expected = e;
         if (!library)
             expected.Joint = expected.Motion = expected.Type = QString();
@@ -338,10 +344,14 @@ private slots:
         QTest::addColumn<QString>("storedMethod");
         QTest::addColumn<QString>("newMethod");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("card stays a card") << "VISA" << "Master Card" << true;
-        QTest::newRow("card becomes an order") << "VISA" << "Purchase Order" << false;
-        QTest::newRow("order stays an order") << "Purchase Order" << "Purchase Order" << true;
-        QTest::newRow("order becomes a card") << "Purchase Order" << "VISA" << false;
+        QTest::newRow("card stays a card") << "VISA"
+                                           << "Master Card" << true;
+        QTest::newRow("card becomes an order") << "VISA"
+                                               << "Purchase Order" << false;
+        QTest::newRow("order stays an order") << "Purchase Order"
+                                              << "Purchase Order" << true;
+        QTest::newRow("order becomes a card") << "Purchase Order"
+                                              << "VISA" << false;
     }
     void unreadableNumberKeptForItsKindOnly()
     {
@@ -355,7 +365,8 @@ private slots:
         gProgram.Modified = true;
         SaveCurrentProgram(false);
         const auto storedNumber = [] {
-            return gMainDb->scalar(QStringLiteral("SELECT CardNum FROM Invoice WHERE InvoiceID = ?1"), {*gProgram.InvoiceID})
+            return gMainDb
+                ->scalar(QStringLiteral("SELECT CardNum FROM Invoice WHERE InvoiceID = ?1"), {*gProgram.InvoiceID})
                 .toText();
         };
         const QString sealed = storedNumber();
@@ -386,10 +397,11 @@ private slots:
             addExerciseRow(tieWinner, rank, 10 + rank, QStringLiteral("Rank %1").arg(rank));
         // Order lines in rank order, stored out of order; a fourth never loads.
         for (int rank : {2, 0, 3, 1})
-            gMainDb->Execute(QStringLiteral("INSERT INTO Items (InvoiceID, PartNumber, Description, Qty, Price, RankOnOrder)"
-                                            " VALUES (?1, ?2, 'Line', 1, ?3, ?4)"),
-                             {tieWinner, QStringLiteral("P%1").arg(rank), Currency::fromTenThousandths(100000 * (rank + 1)),
-                              rank});
+            gMainDb->Execute(QStringLiteral(
+                                 "INSERT INTO Items (InvoiceID, PartNumber, Description, Qty, Price, RankOnOrder)"
+                                 " VALUES (?1, ?2, 'Line', 1, ?3, ?4)"),
+                             {tieWinner, QStringLiteral("P%1").arg(rank),
+                              Currency::fromTenThousandths(100000 * (rank + 1)), rank});
         // Lines of another patient's order left in memory.
         gNumItems = 1;
         gProgram.Items[0].PartNumber = QStringLiteral("VT-1");
@@ -409,8 +421,8 @@ private slots:
             QCOMPARE(gProgram.Items[size_t(k)].PartNumber, QStringLiteral("P%1").arg(k));
             QCOMPARE(gProgram.Items[size_t(k)].Price, Currency::fromTenThousandths(100000 * (k + 1)));
         }
-        QCOMPARE(m_main->statusTexts,
-                 (QStringList{QStringLiteral("Status: Ready"), QStringLiteral("Patient: Smith, John 6/1/2024 2:30:00 PM")}));
+        QCOMPARE(m_main->statusTexts, (QStringList{QStringLiteral("Status: Ready"),
+                                                   QStringLiteral("Patient: Smith, John 6/1/2024 2:30:00 PM")}));
     }
 
     // A given key makes its program's patient current.
@@ -462,7 +474,8 @@ private slots:
         gProgram.Tax = 1;
         setExercises(5);
         gNumItems = 2;
-        gProgram.Items[0] = {QStringLiteral("P001"), QStringLiteral("Exercise Video"), 1, Currency::fromTenThousandths(199500)};
+        gProgram.Items[0] = {QStringLiteral("P001"), QStringLiteral("Exercise Video"), 1,
+                             Currency::fromTenThousandths(199500)};
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
 
         LoadProgram(unknownKey ? OptionalKey(gone) : std::nullopt);
@@ -507,7 +520,8 @@ private slots:
         const qint32 stored = addInvoice(p, QDateTime(QDate(2024, 1, 5), QTime(9, 0)), QStringLiteral("Dr. Old"));
         for (int i = 0; i < 4; ++i)
             addExerciseRow(stored, i, 1 + i, QStringLiteral("Old %1").arg(i));
-        gMainDb->Execute(QStringLiteral("INSERT INTO Items (InvoiceID, PartNumber, Qty, RankOnOrder) VALUES (?1, 'VT-1', 1, 0)"),
+        gMainDb->Execute(QStringLiteral(
+                             "INSERT INTO Items (InvoiceID, PartNumber, Qty, RankOnOrder) VALUES (?1, 'VT-1', 1, 0)"),
                          {stored});
         LoadProgram(stored); // recalled: the next store replaces it
         gProgram.NewProgram = false;

@@ -1,10 +1,10 @@
 // The three database files: created with every table at the current schema, opened in
 // order, refused when they are not ours.
 
-#include "core/schema/Schema.h"
-#include "support/TestEnvironment.h"
-#include "core/schema/modDatabases.h"
 #include "core/model/modGlobals.h"
+#include "core/schema/Schema.h"
+#include "core/schema/modDatabases.h"
+#include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QtTest>
@@ -18,9 +18,8 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("tables");
-        QTest::newRow("main") << Schema::kMainFile
-                              << QStringList{"Clinic", "Exercise", "Invoice", "Items", "Patient", "Protocol",
-                                             "ProtocolExercise", "Version"};
+        QTest::newRow("main") << Schema::kMainFile << QStringList{"Clinic",  "Exercise", "Invoice",          "Items",
+                                                                  "Patient", "Protocol", "ProtocolExercise", "Version"};
         QTest::newRow("library") << Schema::kLibraryFile << QStringList{"ExerciseLibrary", "Version"};
         QTest::newRow("picklist") << Schema::kPicklistFile << QStringList{"Label", "Level1", "Version"};
     }
@@ -64,7 +63,8 @@ private slots:
         QCOMPARE(gPicklistDb->tableDef(QStringLiteral("Level1")).findField(QStringLiteral("Name"))->size, 40);
         QVERIFY(!gMainDb->tableDef(QStringLiteral("Version")).findField(QStringLiteral("Version"))->allowZeroLength);
         for (const char *t : {"Patient", "Invoice", "Protocol"})
-            QCOMPARE(int(gMainDb->tableDef(QString::fromLatin1(t)).fields().first().type), int(db::FieldType::AutoNumber));
+            QCOMPARE(int(gMainDb->tableDef(QString::fromLatin1(t)).fields().first().type),
+                     int(db::FieldType::AutoNumber));
     }
 
     void childKeysAreIndexedAlsoInOlderFiles()
@@ -118,9 +118,8 @@ private slots:
         for (gLibraryRs->MoveFirst(); !gLibraryRs->atEOF(); gLibraryRs->MoveNext())
             names << gLibraryRs->field(QStringLiteral("AbbrevDesc")).toText();
         QStringList sorted = names;
-        std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
-            return a.compare(b, Qt::CaseInsensitive) < 0;
-        });
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
         QCOMPARE(names, sorted);
         // A filter left behind does not survive a reopen, and the keys are cleared, the
         // rest of the program kept.
@@ -166,7 +165,11 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
-        const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray before = [&] {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
         try {
             PrepareDatabaseFiles(env.programDir());
             QFAIL("accepted a foreign file");

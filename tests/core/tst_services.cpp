@@ -85,7 +85,8 @@ private slots:
         QVERIFY(!shell().openDocument(QStringLiteral("/tmp/x.pdf")));
         QVERIFY(!shell().startProgram(QStringLiteral("true")));
         QString value;
-        QVERIFY(!registry().read(QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("Software"), QStringLiteral("Path"), value));
+        QVERIFY(!registry().read(QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("Software"),
+                                 QStringLiteral("Path"), value));
         QCOMPARE(dialogs().messageBox({QStringLiteral("Sure?"), {}, MsgButtons::YesNo}), MsgResult::OK);
         QCOMPARE(dialogs().inputBox(QStringLiteral("Name"), {}, QStringLiteral("x")), std::nullopt);
         gDocumentKind = DocumentKind::Sheets2PerPage;

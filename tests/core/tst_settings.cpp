@@ -2,10 +2,10 @@
 
 #include "core/AppInfo.h"
 #include "core/files/ProgramFolder.h"
-#include "support/TestEnvironment.h"
+#include "core/modSettings.h"
 #include "core/model/modGlobals.h"
 #include "core/schema/modDatabases.h"
-#include "core/modSettings.h"
+#include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QSettings>

@@ -2,10 +2,10 @@
 // definitions as they stood, brought to the current one with their rows; one question;
 // a failing step leaving its file as it was.
 
-#include "core/schema/Schema.h"
-#include "core/schema/modDatabases.h"
 #include "core/model/modGlobals.h"
 #include "core/model/modPicklists.h"
+#include "core/schema/Schema.h"
+#include "core/schema/modDatabases.h"
 #include "core/schema/modUpgradeDB.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
@@ -28,7 +28,8 @@ QVariant value(db::Database &db, const QString &sql, const db::Params &params = 
 QStringList schemaOf(db::Database &db)
 {
     QStringList out;
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"));
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"));
     for (; !rs->atEOF(); rs->MoveNext())
         out << QStringList{rs->field(QStringLiteral("type")).toText(), rs->field(QStringLiteral("name")).toText(),
                            rs->field(QStringLiteral("tbl_name")).toText(), rs->field(QStringLiteral("sql")).toText()}
@@ -72,12 +73,14 @@ private slots:
         const QStringList boxes = dialogs.messages();
         const bool cut = version < 3.5;
         QCOMPARE(boxes.filter(QStringLiteral("Corvane.MDB, table Exercise, column Instruct0")).size(), cut ? 1 : 0);
-        QCOMPARE(boxes.filter(QStringLiteral("Exercise Library.MDB, table ExerciseLibrary, column Instruct0")).size(), cut ? 1 : 0);
+        QCOMPARE(boxes.filter(QStringLiteral("Exercise Library.MDB, table ExerciseLibrary, column Instruct0")).size(),
+                 cut ? 1 : 0);
         QCOMPARE(boxes.size(), (version < 3.6 ? 1 : 0) + (cut ? 1 : 0));
 
         for (db::Database *db : {gMainDb.get(), gLibraryDb.get(), gPicklistDb.get()}) {
             QCOMPARE(value(*db, "SELECT group_concat(Version) FROM Version").toString(), QStringLiteral("3.8"));
-            QVERIFY(!value(*db, "SELECT 1 FROM pragma_table_info('Exercise') WHERE name IN ('Picture3', 'Temp')").isValid());
+            QVERIFY(!value(*db, "SELECT 1 FROM pragma_table_info('Exercise') WHERE name IN ('Picture3', 'Temp')")
+                         .isValid());
         }
         // Rows intact.
         QCOMPARE(value(*gMainDb, "SELECT count(*) FROM Exercise").toInt(), 3);
@@ -89,14 +92,18 @@ private slots:
         // Picture names of the supplied exercises end in JPG; short and missing ones stay.
         for (const QString &t : {QStringLiteral("Exercise"), QStringLiteral("ProtocolExercise")}) {
             db::Database &db = *gMainDb;
-            QCOMPARE(value(db, QStringLiteral("SELECT Icon FROM %1 WHERE ExerciseID = 12").arg(t)).toString(), "12.JPG");
-            QCOMPARE(value(db, QStringLiteral("SELECT Icon FROM %1 WHERE ExerciseID = 100001").arg(t)).toString(), "100001.BMP");
+            QCOMPARE(value(db, QStringLiteral("SELECT Icon FROM %1 WHERE ExerciseID = 12").arg(t)).toString(),
+                     "12.JPG");
+            QCOMPARE(value(db, QStringLiteral("SELECT Icon FROM %1 WHERE ExerciseID = 100001").arg(t)).toString(),
+                     "100001.BMP");
             QVERIFY(!value(db, QStringLiteral("SELECT Icon FROM %1 WHERE ExerciseID = 13").arg(t)).isValid());
-            QCOMPARE(value(db, QStringLiteral("SELECT Picture0 FROM %1 WHERE ExerciseID = 13").arg(t)).toString(), "ab");
+            QCOMPARE(value(db, QStringLiteral("SELECT Picture0 FROM %1 WHERE ExerciseID = 13").arg(t)).toString(),
+                     "ab");
             // The library's texts after "Yes", when the question came.
             QCOMPARE(value(db, QStringLiteral("SELECT \"Desc\" FROM %1 WHERE ExerciseID = 12").arg(t)).toString(),
                      version < 3.6 ? "New text 12" : "Old text 12");
-            QCOMPARE(value(db, QStringLiteral("SELECT HasVideo + 0 FROM %1 WHERE ExerciseID = 13").arg(t)).toString(), "0");
+            QCOMPARE(value(db, QStringLiteral("SELECT HasVideo + 0 FROM %1 WHERE ExerciseID = 13").arg(t)).toString(),
+                     "0");
         }
         QCOMPARE(value(*gLibraryDb, "SELECT \"Desc\" FROM ExerciseLibrary WHERE ExerciseID = 12").toString(),
                  version < 3.6 ? "New text 12" : "Old text 12");
@@ -113,10 +120,13 @@ private slots:
         QCOMPARE(exercise.findField(QStringLiteral("Instruct0"))->size, 75);
         QVERIFY(exercise.findField(QStringLiteral("RankOnTape"))->required);
         QCOMPARE(gMainDb->tableDef(QStringLiteral("Invoice")).findField(QStringLiteral("Provider"))->size, 40);
-        QVERIFY(value(*gMainDb, "SELECT sql FROM sqlite_master WHERE name = 'Invoice'").toString().contains("REFERENCES"));
+        QVERIFY(
+            value(*gMainDb, "SELECT sql FROM sqlite_master WHERE name = 'Invoice'").toString().contains("REFERENCES"));
         QVERIFY(value(*gMainDb, "SELECT sql FROM sqlite_master WHERE name = 'Invoice'").toString().contains("NOCASE"));
         for (const char *t : {"Items", "Invoice", "Exercise", "ProtocolExercise"})
-            QVERIFY2(value(*gMainDb, "SELECT count(*) FROM pragma_index_list(?1)", {QString::fromLatin1(t)}).toInt() > 0, t);
+            QVERIFY2(value(*gMainDb, "SELECT count(*) FROM pragma_index_list(?1)", {QString::fromLatin1(t)}).toInt()
+                         > 0,
+                     t);
         QVERIFY(value(*gPicklistDb, "SELECT count(*) FROM pragma_index_list('Level1')").toInt() > 0);
         QVERIFY(value(*gLibraryDb, "SELECT count(*) FROM pragma_index_list('ExerciseLibrary')").toInt() > 0);
         // A deleted program's key is not given out again.
@@ -137,7 +147,9 @@ private slots:
             Schema::createFile(f, freshPath);
             db::Workspace ws;
             auto fresh = ws.OpenDatabase(freshPath);
-            db::Database &upgraded = f == Schema::File::Main ? *gMainDb : f == Schema::File::Library ? *gLibraryDb : *gPicklistDb;
+            db::Database &upgraded = f == Schema::File::Main      ? *gMainDb
+                                     : f == Schema::File::Library ? *gLibraryDb
+                                                                  : *gPicklistDb;
             QCOMPARE(schemaOf(upgraded), schemaOf(*fresh));
             ws.Close();
         }
@@ -149,7 +161,9 @@ private slots:
         gMainDb->Execute(QStringLiteral("DELETE FROM Patient"));
         gMainDb->Execute(QStringLiteral("DELETE FROM Protocol"));
         for (const char *t : {"Invoice", "Exercise", "Items", "ProtocolExercise"})
-            QVERIFY2(value(*gMainDb, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(t))).toInt() == 0, t);
+            QVERIFY2(value(*gMainDb, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(t))).toInt()
+                         == 0,
+                     t);
         gPicklistDb->Execute(QStringLiteral("DELETE FROM Label"));
         QCOMPARE(value(*gPicklistDb, "SELECT count(*) FROM Level1").toInt(), 0);
     }
@@ -167,28 +181,38 @@ private slots:
         QTest::addColumn<QString>("kept");
         QTest::addColumn<QStringList>("sideTables");
         QTest::newRow("library number twice, before the resize")
-            << 3.4 << Schema::kLibraryFile << "INSERT INTO ExerciseLibrary (ExerciseID, \"Desc\") VALUES (385, 'Second 385')"
-            << "ExerciseLibrary" << "SELECT group_concat(\"Desc\") FROM ExerciseLibrary WHERE ExerciseID = 385"
+            << 3.4 << Schema::kLibraryFile
+            << "INSERT INTO ExerciseLibrary (ExerciseID, \"Desc\") VALUES (385, 'Second 385')"
+            << "ExerciseLibrary"
+            << "SELECT group_concat(\"Desc\") FROM ExerciseLibrary WHERE ExerciseID = 385"
             << QStringList{"ExerciseLibraryDuplicates"};
         QTest::newRow("library number twice, after the resize")
-            << 3.6 << Schema::kLibraryFile << "INSERT INTO ExerciseLibrary (ExerciseID, \"Desc\") VALUES (385, 'Second 385')"
-            << "ExerciseLibrary" << "SELECT group_concat(\"Desc\") FROM ExerciseLibrary WHERE ExerciseID = 385"
+            << 3.6 << Schema::kLibraryFile
+            << "INSERT INTO ExerciseLibrary (ExerciseID, \"Desc\") VALUES (385, 'Second 385')"
+            << "ExerciseLibrary"
+            << "SELECT group_concat(\"Desc\") FROM ExerciseLibrary WHERE ExerciseID = 385"
             << QStringList{"ExerciseLibraryDuplicates"};
         QTest::newRow("list number twice")
             << 0.0 << Schema::kPicklistFile << "INSERT INTO Label (ID, Name) VALUES (1, 'Usage')"
-            << "Label" << "SELECT group_concat(Name) FROM Label" << QStringList{"LabelDuplicates"};
+            << "Label"
+            << "SELECT group_concat(Name) FROM Label" << QStringList{"LabelDuplicates"};
         QTest::newRow("program of a deleted patient")
             << 3.7 << Schema::kMainFile
-            << "INSERT INTO Invoice (InvoiceID, PatientID) VALUES (7, 99); INSERT INTO Exercise (InvoiceID, RankOnTape) VALUES (7, 0)"
-            << "Invoice" << "SELECT group_concat(InvoiceID) FROM Invoice" << QStringList{"InvoiceOrphans", "ExerciseOrphans"};
+            << "INSERT INTO Invoice (InvoiceID, PatientID) VALUES (7, 99); INSERT INTO Exercise (InvoiceID, "
+               "RankOnTape) VALUES (7, 0)"
+            << "Invoice"
+            << "SELECT group_concat(InvoiceID) FROM Invoice" << QStringList{"InvoiceOrphans", "ExerciseOrphans"};
         QTest::newRow("text longer than its column")
             << 3.6 << Schema::kLibraryFile
             << QStringLiteral("UPDATE ExerciseLibrary SET Instruct1 = '%1' WHERE ExerciseID = 13").arg(kLong80)
-            << "ExerciseLibrary" << "SELECT group_concat(ExerciseID) FROM ExerciseLibrary" << QStringList{"ExerciseLibraryOutOfRange"};
+            << "ExerciseLibrary"
+            << "SELECT group_concat(ExerciseID) FROM ExerciseLibrary" << QStringList{"ExerciseLibraryOutOfRange"};
         QTest::newRow("number outside its column")
             << 3.7 << Schema::kMainFile
-            << "UPDATE Exercise SET Reps = 40000 WHERE ExerciseID = 13; INSERT INTO Items (InvoiceID, Qty) VALUES (1, -40000)"
-            << "Exercise" << "SELECT group_concat(ExerciseID) FROM Exercise" << QStringList{"ExerciseOutOfRange", "ItemsOutOfRange"};
+            << "UPDATE Exercise SET Reps = 40000 WHERE ExerciseID = 13; INSERT INTO Items (InvoiceID, Qty) VALUES (1, "
+               "-40000)"
+            << "Exercise"
+            << "SELECT group_concat(ExerciseID) FROM Exercise" << QStringList{"ExerciseOutOfRange", "ItemsOutOfRange"};
     }
     void rowsTheFreshFormCannotKeepAreSetAside()
     {
@@ -215,7 +239,8 @@ private slots:
         db::Database &db = current();
         QCOMPARE(value(db, "SELECT Version FROM Version").toString(), QStringLiteral("3.8"));
         const QString first = sideTables.first().endsWith(QLatin1String("OutOfRange"))
-                                  ? (table == QLatin1String("Exercise") ? QStringLiteral("12,100001") : QStringLiteral("12,385,100001"))
+                                  ? (table == QLatin1String("Exercise") ? QStringLiteral("12,100001")
+                                                                        : QStringLiteral("12,385,100001"))
                               : table == QLatin1String("ExerciseLibrary") ? QStringLiteral("Old text 385")
                               : table == QLatin1String("Label")           ? QStringLiteral("Provider")
                                                                           : QStringLiteral("1");
@@ -278,7 +303,8 @@ private slots:
         {
             db::Workspace ws;
             ws.OpenDatabase(env.path(Schema::kPicklistFile))->Execute(QStringLiteral("DROP INDEX Level1Label"));
-            ws.OpenDatabase(env.path(Schema::kLibraryFile))->Execute(QStringLiteral("CREATE INDEX Extra ON exerciselibrary (Joint)"));
+            ws.OpenDatabase(env.path(Schema::kLibraryFile))
+                ->Execute(QStringLiteral("CREATE INDEX Extra ON exerciselibrary (Joint)"));
         }
         ScriptedDialogs dialogs;
         OpenDatabases();
@@ -315,7 +341,10 @@ private slots:
         OpenDatabases();
         QCOMPARE(value(*gMainDb, "SELECT Version FROM Version").toString(), "3.8");
         for (const char *t : {"Exercise", "ProtocolExercise", "Invoice"})
-            QVERIFY2(!value(*gMainDb, "SELECT 1 FROM pragma_table_info(?1) WHERE name = 'Temp'", {QString::fromLatin1(t)}).isValid(), t);
+            QVERIFY2(!value(*gMainDb, "SELECT 1 FROM pragma_table_info(?1) WHERE name = 'Temp'",
+                            {QString::fromLatin1(t)})
+                          .isValid(),
+                     t);
         QCOMPARE(value(*gMainDb, "SELECT count(*) FROM Exercise").toInt(), 3);
     }
 
@@ -324,18 +353,23 @@ private slots:
         QTemporaryDir dir;
         db::Workspace ws;
         auto db = ws.CreateDatabase(dir.filePath("p.db"));
-        db->Execute(QStringLiteral("CREATE TABLE ProtocolExercise (ProtocolID INTEGER, RankOnTape SMALLINT, ExerciseID INTEGER, "
-                                   "Instruct0 TEXT CHECK (Instruct0 <> ''), Instruct1 TEXT, Instruct2 TEXT, Picture3 TEXT)"));
-        db->Execute(QStringLiteral("INSERT INTO ProtocolExercise (ProtocolID, ExerciseID, Instruct0) VALUES (1, 12, 'kept')"));
-        QVERIFY_THROWS_EXCEPTION(db::Error, db->Execute(QStringLiteral("INSERT INTO ProtocolExercise (Instruct0) VALUES ('')")));
+        db->Execute(QStringLiteral(
+            "CREATE TABLE ProtocolExercise (ProtocolID INTEGER, RankOnTape SMALLINT, ExerciseID INTEGER, "
+            "Instruct0 TEXT CHECK (Instruct0 <> ''), Instruct1 TEXT, Instruct2 TEXT, Picture3 TEXT)"));
+        db->Execute(
+            QStringLiteral("INSERT INTO ProtocolExercise (ProtocolID, ExerciseID, Instruct0) VALUES (1, 12, 'kept')"));
+        QVERIFY_THROWS_EXCEPTION(db::Error,
+                                 db->Execute(QStringLiteral("INSERT INTO ProtocolExercise (Instruct0) VALUES ('')")));
         db->Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
         {
             db::Transaction tx(*db);
             AllowEmptyProtocolInstruction(*db);
             tx.commit();
         }
-        db->Execute(QStringLiteral("INSERT INTO ProtocolExercise (ProtocolID, ExerciseID, Instruct0) VALUES (1, 13, '')"));
-        QCOMPARE(value(*db, "SELECT group_concat(Instruct0, '|') FROM ProtocolExercise").toString(), QStringLiteral("kept|"));
+        db->Execute(
+            QStringLiteral("INSERT INTO ProtocolExercise (ProtocolID, ExerciseID, Instruct0) VALUES (1, 13, '')"));
+        QCOMPARE(value(*db, "SELECT group_concat(Instruct0, '|') FROM ProtocolExercise").toString(),
+                 QStringLiteral("kept|"));
         // The instructions keep their size until the step that resizes them; a column of
         // the old form stays for its own step.
         QCOMPARE(db->tableDef(QStringLiteral("ProtocolExercise")).findField(QStringLiteral("Instruct0"))->size, 0);
@@ -355,7 +389,8 @@ private slots:
         QCOMPARE(value(*gMainDb, "SELECT Reps FROM Exercise WHERE ExerciseID = 12").toInt(), 10);
         QCOMPARE(value(*gMainDb, "SELECT Version FROM Version").toString(), "3.8");
         // The library is refreshed without a question.
-        QCOMPARE(value(*gLibraryDb, "SELECT \"Desc\" FROM ExerciseLibrary WHERE ExerciseID = 12").toString(), "New text 12");
+        QCOMPARE(value(*gLibraryDb, "SELECT \"Desc\" FROM ExerciseLibrary WHERE ExerciseID = 12").toString(),
+                 "New text 12");
     }
 
     void versionReading_data()
@@ -363,12 +398,18 @@ private slots:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("asked");
         QTest::addColumn<bool>("atLeast");
-        QTest::newRow("equal") << "CREATE TABLE Version (Version TEXT); INSERT INTO Version VALUES ('3.8')" << "3.8" << true;
-        QTest::newRow("lower") << "CREATE TABLE Version (Version TEXT); INSERT INTO Version VALUES ('3.5')" << "3.6" << false;
-        QTest::newRow("higher") << "CREATE TABLE Version (Version TEXT); INSERT INTO Version VALUES ('3.7')" << "3.2" << true;
-        QTest::newRow("no table") << "" << "3.2" << false;
-        QTest::newRow("no row") << "CREATE TABLE Version (Version TEXT)" << "3.2" << false;
-        QTest::newRow("not a number") << "CREATE TABLE Version (Version TEXT); INSERT INTO Version VALUES ('x')" << "3.2" << false;
+        QTest::newRow("equal") << "CREATE TABLE Version (Version TEXT); INSERT INTO Version VALUES ('3.8')"
+                               << "3.8" << true;
+        QTest::newRow("lower") << "CREATE TABLE Version (Version TEXT); INSERT INTO Version VALUES ('3.5')"
+                               << "3.6" << false;
+        QTest::newRow("higher") << "CREATE TABLE Version (Version TEXT); INSERT INTO Version VALUES ('3.7')"
+                                << "3.2" << true;
+        QTest::newRow("no table") << ""
+                                  << "3.2" << false;
+        QTest::newRow("no row") << "CREATE TABLE Version (Version TEXT)"
+                                << "3.2" << false;
+        QTest::newRow("not a number") << "CREATE TABLE Version (Version TEXT); INSERT INTO Version VALUES ('x')"
+                                      << "3.2" << false;
     }
     void versionReading()
     {
@@ -383,7 +424,8 @@ private slots:
         QCOMPARE(IsVersionAtLeast(*db, asked), atLeast);
         SetVersion(*db, QStringLiteral("3.3"));
         SetVersion(*db, QStringLiteral("3.4"));
-        QCOMPARE(db->scalar(QStringLiteral("SELECT group_concat(Version) FROM Version")).toText(), QStringLiteral("3.4"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT group_concat(Version) FROM Version")).toText(),
+                 QStringLiteral("3.4"));
     }
 
     // A step that fails half-way leaves its file as it was; the next open goes on.

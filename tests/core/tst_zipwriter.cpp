@@ -64,8 +64,8 @@ struct Recorder : ZipWriter::Observer
 QByteArray wordyData(int bytes, quint32 seed)
 {
     QRandomGenerator rng(seed);
-    static const char *words[] = {"knee", "hold", "ten", "seconds", "repeat", "slowly", "stretch", "shoulder",
-                                  "lift", "band", "wall", "heel", "toe", "raise", "bend", "straight"};
+    static const char *words[] = {"knee", "hold", "ten",  "seconds", "repeat", "slowly", "stretch", "shoulder",
+                                  "lift", "band", "wall", "heel",    "toe",    "raise",  "bend",    "straight"};
     QByteArray out;
     while (out.size() < bytes) {
         out += words[rng.bounded(16)];
@@ -220,9 +220,9 @@ private slots:
             QVERIFY(QFileInfo(volume.filePath(p)).size() <= 20000);
         int code = -1;
         const QString joined = runTool(QStringLiteral("zip"),
-                                   {QStringLiteral("-s"), QStringLiteral("0"), QStringLiteral("Corvane Backup.ZIP"),
-                                    QStringLiteral("--out"), QStringLiteral("joined.zip")},
-                                   volume.path(), &code);
+                                       {QStringLiteral("-s"), QStringLiteral("0"), QStringLiteral("Corvane Backup.ZIP"),
+                                        QStringLiteral("--out"), QStringLiteral("joined.zip")},
+                                       volume.path(), &code);
         QVERIFY2(code == 0, qPrintable(joined));
         checkExtracted(volume.filePath("joined.zip"), volume.path());
     }
@@ -355,13 +355,15 @@ private slots:
                                               .arg(list.first().storedName, staging.path()))
                      && w.lastError().endsWith(QLatin1String(" KB, 0 KB free")),
                  qPrintable(w.lastError()));
-        QCOMPARE(QDir(staging.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Keep.MDB"});
+        QCOMPARE(QDir(staging.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"Keep.MDB"});
         QVERIFY(QDir(volume.path()).isEmpty());
 
         room = qint64(1) << 30;
         QCOMPARE(w.zip(), int(ZipWriter::Ok));
         QVERIFY(staged);
-        QCOMPARE(QDir(staging.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Keep.MDB"});
+        QCOMPARE(QDir(staging.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"Keep.MDB"});
     }
 
     // A fixed folder: too little room fails before anything there changes; a whole new
@@ -384,7 +386,8 @@ private slots:
         w.setFiles(sources());
         w.setObserver(&rec);
         QCOMPARE(w.zip(), int(ZipWriter::VolumeTooSmall));
-        QVERIFY2(QRegularExpression(QStringLiteral("^The folder '.*' has too little room for the archive: needs \\d+ KB, 4 KB free$"))
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^The folder '.*' has too little room for the archive: needs \\d+ KB, 4 KB free$"))
                      .match(w.lastError())
                      .hasMatch(),
                  qPrintable(w.lastError()));
@@ -502,7 +505,7 @@ private slots:
     // archive of the writer's checks out whole; altered or cut short, it does not.
     void streamVerifierChecksEveryMember_data()
     {
-        QTest::addColumn<int>("alterAt"); // -1: nothing altered
+        QTest::addColumn<int>("alterAt");   // -1: nothing altered
         QTest::addColumn<int>("keepBytes"); // -1: all of it
         QTest::addColumn<bool>("feedOk");
         QTest::addColumn<bool>("whole");

@@ -2,8 +2,8 @@
 // a slot's double-click edits in place, the target of OK is the one the dialog opened
 // for, and the clip is opened, driven and closed through the clip layer (a fake here).
 
-#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
+#include "core/model/modGlobals.h"
 #include "gui/Application.h"
 #include "gui/WindowRegistry.h"
 #include "programs/ExerciseTileFrame.h"
@@ -418,9 +418,9 @@ void tst_ExerciseParams::clipCallsAndOneCloseWhicheverWay()
     for (int i : {1, 2, 3, 5})
         click(d->cmdControl[size_t(i)]);
     QCOMPARE(video.calls, QStringList({QStringLiteral("exists ") + clip, QStringLiteral("open %1 0 0").arg(clip),
-                                       QStringLiteral("size 1"), QStringLiteral("setPos 1 0 0"), QStringLiteral("show 1"),
-                                       QStringLiteral("play 1"), QStringLiteral("pause 1"), QStringLiteral("stop 1"),
-                                       QStringLiteral("rewind 1")}));
+                                       QStringLiteral("size 1"), QStringLiteral("setPos 1 0 0"),
+                                       QStringLiteral("show 1"), QStringLiteral("play 1"), QStringLiteral("pause 1"),
+                                       QStringLiteral("stop 1"), QStringLiteral("rewind 1")}));
     QCOMPARE(video.parent.data(), static_cast<QWidget *>(d->MovFrame));
     QCOMPARE(d->MovFrame->size(), QSize(162, 139));
 

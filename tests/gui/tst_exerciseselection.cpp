@@ -2,27 +2,27 @@
 // slots moved, exchanged and deleted, the library filtered, the program stored,
 // reloaded and cleared; checked against what the window shows and the database holds.
 
-#include "gui/Application.h"
-#include "support/ScriptedDialogs.h"
-#include "core/services/Dialogs.h"
-#include "programs/ExerciseTileFrame.h"
-#include "support/FakeMainWindow.h"
-#include "support/GuiHarness.h"
-#include "support/SelectionDrags.h"
-#include "support/TestEnvironment.h"
-#include "gui/WindowRegistry.h"
-#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
 #include "core/modSettings.h"
+#include "core/model/modGlobals.h"
+#include "core/services/Dialogs.h"
+#include "gui/Application.h"
+#include "gui/WindowRegistry.h"
+#include "programs/ExerciseTileFrame.h"
 #include "programs/frmExerciseSelection.h"
+#include "support/FakeMainWindow.h"
+#include "support/GuiHarness.h"
+#include "support/ScriptedDialogs.h"
+#include "support/SelectionDrags.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QLineEdit>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -32,8 +32,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 #include <QToolButton>
+#include <QWindow>
 
 #include <memory>
 
@@ -92,7 +92,8 @@ void tst_ExerciseSelection::init()
     m_dialogs = &m_harness->dialogs;
     m_main = &m_harness->window;
     gIconPath = QStringLiteral(CORVANE_TEST_PROGRAM_DIR "/ICON/");
-    gMainDb->Execute(QStringLiteral("INSERT INTO Patient (FullName, LastName, FirstName) VALUES ('Doe, Jane', 'Doe', 'Jane')"));
+    gMainDb->Execute(
+        QStringLiteral("INSERT INTO Patient (FullName, LastName, FirstName) VALUES ('Doe, Jane', 'Doe', 'Jane')"));
     m_patient = gMainDb->scalar(QStringLiteral("SELECT max(PatientID) FROM Patient")).toLong();
 }
 
@@ -156,7 +157,8 @@ QStringList tst_ExerciseSelection::slotIds() const
 QList<int> tst_ExerciseSelection::storedIds(qint32 invoiceId) const
 {
     QList<int> out;
-    auto rs = gMainDb->OpenRecordset(QStringLiteral("SELECT ExerciseID FROM Exercise WHERE InvoiceID = ? ORDER BY RankOnTape"),
+    auto rs = gMainDb->OpenRecordset(QStringLiteral(
+                                         "SELECT ExerciseID FROM Exercise WHERE InvoiceID = ? ORDER BY RankOnTape"),
                                      {invoiceId});
     for (; !rs->atEOF(); rs->MoveNext())
         out << rs->field(QStringLiteral("ExerciseID")).toLong();
@@ -220,7 +222,8 @@ void tst_ExerciseSelection::okStoresProgramAndReopeningShowsIt()
     QCOMPARE(slotIds(), (QStringList{QString::number(second), QString::number(first)}));
     QTest::mouseClick(w->cmdOKCancel[0], Qt::LeftButton);
     QVERIFY(gProgram.InvoiceID && *gProgram.InvoiceID != invoice);
-    QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT count(*) FROM Invoice WHERE PatientID = ?"), {m_patient}).toLong(), 1);
+    QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT count(*) FROM Invoice WHERE PatientID = ?"), {m_patient}).toLong(),
+             1);
     QCOMPARE(storedIds(*gProgram.InvoiceID), (QList<int>{second, first}));
 
     // Choosing the patient again and opening shows the latest stored program.
@@ -245,7 +248,8 @@ void tst_ExerciseSelection::tileDropsInsertAppendAndRefuseTheTwentyFirst()
     // Dropped on slot 2: the exercises from there on move down by one.
     const QStringList five = slotIds();
     dragTile(7, w->TargetIm[2]);
-    QCOMPARE(slotIds(), (QStringList{five[0], five[1], QString::number(gLibrary[7].ExerciseID), five[2], five[3], five[4]}));
+    QCOMPARE(slotIds(),
+             (QStringList{five[0], five[1], QString::number(gLibrary[7].ExerciseID), five[2], five[3], five[4]}));
 
     // The append scrolls back to the row of the slot it fills.
     w->VScroll2->setValue(162);
@@ -360,8 +364,8 @@ void tst_ExerciseSelection::clicksAndDoubleClicksAreNoDrops()
 
     // Hovering shows the exercise; a slot number or free space resets the status.
     const auto hover = [](QWidget *target, QPoint at) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(target, &move);
     };
     hover(w->TargetIm[0], {5, 5});
@@ -541,7 +545,8 @@ void tst_ExerciseSelection::showAllEnlargesAndAutoScrollStepsOnce()
     QCOMPARE(w->TargetFrame->y(), -2);
     for (QWidget *hidden : std::initializer_list<QWidget *>{w->ChoiceOuterFrame, w->VScroll1, w->VScroll2, w->Frame1})
         QVERIFY(hidden->isHidden());
-    for (QWidget *off : std::initializer_list<QWidget *>{w->cmdOKCancel[0], w->cmdOKCancel[1], w->cmdClear, w->cmdProtocol})
+    for (QWidget *off :
+         std::initializer_list<QWidget *>{w->cmdOKCancel[0], w->cmdOKCancel[1], w->cmdClear, w->cmdProtocol})
         QVERIFY(!off->isEnabled());
     QVERIFY(w->AutoScrollArmed);
 
@@ -734,7 +739,8 @@ void tst_ExerciseSelection::usageCarriesOverToANewProgram()
     open();
     QCOMPARE(w->cboUsage->currentText(), QStringLiteral("Gym"));
     QTest::mouseClick(w->cmdOKCancel[0], Qt::LeftButton);
-    QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT Usage FROM Invoice WHERE PatientID = ?1"), {*gProgram.PatientID}).toText(),
+    QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT Usage FROM Invoice WHERE PatientID = ?1"), {*gProgram.PatientID})
+                 .toText(),
              QStringLiteral("Gym"));
 }
 
@@ -875,7 +881,8 @@ void tst_ExerciseSelection::captionsShowWhole()
     QLabel *caption = w->DescLabel[0];
     QVERIFY(caption->wordWrap());
     const QRect needed = caption->fontMetrics().boundingRect(QRect(0, 0, caption->width(), 1000),
-                                                             Qt::TextWordWrap | Qt::AlignHCenter, QStringLiteral("Adductor Squeeze"));
+                                                             Qt::TextWordWrap | Qt::AlignHCenter,
+                                                             QStringLiteral("Adductor Squeeze"));
     QVERIFY(needed.width() <= caption->width());
     // A tile's caption breaks the same way: drawn, no text touches either end of its place.
     w->SrcFrame->setTileCaption(0, QStringLiteral("Adductor Squeeze"), Qt::black);
@@ -885,7 +892,8 @@ void tst_ExerciseSelection::captionsShowWhole()
     for (int y = 0; y < drawn.height(); ++y) {
         for (int x = 0; x < drawn.width(); ++x)
             inked = inked || drawn.pixel(x, y) != background;
-        QVERIFY2(drawn.pixel(0, y) == background && drawn.pixel(drawn.width() - 1, y) == background, qPrintable(QString::number(y)));
+        QVERIFY2(drawn.pixel(0, y) == background && drawn.pixel(drawn.width() - 1, y) == background,
+                 qPrintable(QString::number(y)));
     }
     QVERIFY(inked);
 }
@@ -941,7 +949,8 @@ void tst_ExerciseSelection::captionLinesShowWhole()
     gTmpExercise.Hold = 5;
     QVERIFY(w->SetSelExFromTmp(0));
     QLabel *slot = w->DescLabel[0];
-    QCOMPARE(slot->text(), QStringLiteral("Adductor Squeeze\n%1r/5s/%2x").arg(gTmpExercise.Reps).arg(gTmpExercise.Sets));
+    QCOMPARE(slot->text(),
+             QStringLiteral("Adductor Squeeze\n%1r/5s/%2x").arg(gTmpExercise.Reps).arg(gTmpExercise.Sets));
     const QImage caption = slot->grab().toImage();
     // Its short name is narrowed onto one line or broken onto two: either way every line
     // is whole, none reaches the label's bottom and no text is cut at its sides.

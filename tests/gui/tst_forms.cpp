@@ -1,23 +1,23 @@
 // The small windows of the main window: progress, splash, about box, tip of the day and
 // preferences.
 
-#include "support/GuiActions.h"
-#include "support/ScriptedDialogs.h"
-#include "gui/Application.h"
-#include "gui/QtDialogs.h"
 #include "core/AppError.h"
+#include "core/modSettings.h"
+#include "core/model/modGlobals.h"
 #include "core/services/Dialogs.h"
 #include "core/services/Services.h"
-#include "support/FakePlatform.h"
-#include "support/TestEnvironment.h"
+#include "gui/Application.h"
+#include "gui/QtDialogs.h"
 #include "gui/WindowRegistry.h"
+#include "gui/frmProgress.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmPreferences.h"
-#include "gui/frmProgress.h"
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/frmTip.h"
-#include "core/model/modGlobals.h"
-#include "core/modSettings.h"
+#include "support/FakePlatform.h"
+#include "support/GuiActions.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnvironment.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -89,7 +89,8 @@ private slots:
         QTimer::singleShot(0, [&] { later = true; });
         QTRY_VERIFY(later);
         QCOMPARE(receiver.events, 2);
-        QCOMPARE(seam.messages(), (QStringList{QStringLiteral("Error: 3021 No current record."), QStringLiteral("Error: 5 broken")}));
+        QCOMPARE(seam.messages(),
+                 (QStringList{QStringLiteral("Error: 3021 No current record."), QStringLiteral("Error: 5 broken")}));
         QCOMPARE(seam.asked().first().request.title, QStringLiteral("Error in cmdOK"));
     }
 
@@ -178,8 +179,10 @@ private slots:
         QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
         QCOMPARE(seam.messages(), QStringList{unavailable});
         // The first place names a missing program: the second is not tried.
-        registry.values = {{QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO\\PATH"), QStringLiteral("/missing/tool")},
-                           {QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location\\MSINFO"), QStringLiteral("/opt")}};
+        registry.values = {{QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO\\PATH"),
+                            QStringLiteral("/missing/tool")},
+                           {QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location\\MSINFO"),
+                            QStringLiteral("/opt")}};
         QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
         QCOMPARE(started, QStringList{QStringLiteral("/missing/tool")});
         QCOMPARE(seam.messages().size(), 2);
@@ -281,7 +284,8 @@ private slots:
         QCOMPARE(prefs->caption(), QStringLiteral("Preferences"));
         // A child window is centred in the main window's width, at the top.
         QCOMPARE(prefs->subWindow()->pos(), QPoint((m_main->width() - prefs->subWindow()->width()) / 2, 0));
-        QVERIFY(prefs->chkPrintCover->isChecked() && !prefs->chkCallCRN->isChecked() && prefs->chkShowTips->isChecked());
+        QVERIFY(prefs->chkPrintCover->isChecked() && !prefs->chkCallCRN->isChecked()
+                && prefs->chkShowTips->isChecked());
         QCOMPARE(prefs->chkCallCRN->text(), QStringLiteral("Print \"Call CRN\" prompt"));
         prefs->chkPrintCover->setChecked(false);
         prefs->chkCallCRN->setCheckState(Qt::PartiallyChecked); // a greyed box counts as ticked
@@ -289,8 +293,9 @@ private slots:
         if (how == QLatin1String("close"))
             prefs->subWindow()->close();
         else
-            QTest::mouseClick(prefs->findChild<QAbstractButton *>(how == QLatin1String("OK") ? QStringLiteral("cmdOKCancel_0")
-                                                                                         : QStringLiteral("cmdOKCancel_1")),
+            QTest::mouseClick(prefs->findChild<QAbstractButton *>(how == QLatin1String("OK")
+                                                                      ? QStringLiteral("cmdOKCancel_0")
+                                                                      : QStringLiteral("cmdOKCancel_1")),
                               Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!WindowRegistry::find<frmPreferences>());
@@ -376,7 +381,8 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("image editor") << QStringLiteral("Image Editor Not Found") << QStringLiteral("Can't find CRN Image Editor");
+        QTest::newRow("image editor") << QStringLiteral("Image Editor Not Found")
+                                      << QStringLiteral("Can't find CRN Image Editor");
         QTest::newRow("list full") << QStringLiteral("Exercise list full")
                                    << QStringLiteral("No room for more exercises.\r\nPlease delete one first.");
     }

@@ -3,22 +3,22 @@
 // stand-in image editor written by the test, the icon, and what the library database,
 // the picture folders and the selection window hold afterwards.
 
-#include "support/GuiActions.h"
-#include "support/GuiHarness.h"
-#include "support/StoreFixtures.h"
-#include "core/schema/modDatabases.h"
 #include "core/model/modGlobals.h"
 #include "core/model/modLibrary.h"
 #include "core/schema/Schema.h"
+#include "core/schema/modDatabases.h"
 #include "core/services/Services.h"
 #include "gui/Application.h"
 #include "gui/RecordList.h"
 #include "library/frmEditExercise.h"
 #include "library/frmLibrary.h"
-#include "platform/WorkingCopyEditor.h"
 #include "platform/DesktopShell.h"
+#include "platform/WorkingCopyEditor.h"
 #include "programs/ExerciseTileFrame.h"
 #include "programs/frmExerciseSelection.h"
+#include "support/GuiActions.h"
+#include "support/GuiHarness.h"
+#include "support/StoreFixtures.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -38,11 +38,12 @@ namespace {
 
 void addLibraryRow(qint32 id, const QString &desc, const QString &joint = QString(), const QString &motion = QString())
 {
-    gLibraryDb->Execute(QStringLiteral("INSERT OR REPLACE INTO ExerciseLibrary (ExerciseID, code, \"Desc\", AbbrevDesc, Joint, Motion, "
-                                       "Reps, Hold, Sets, Icon, Picture0, HasVideo, IconSrc, Movie, VideoReps) "
-                                       "VALUES (?1, ?2, ?3, ?3, ?4, ?5, 5, 2, 1, ?6, ?7, 1, 3, ?8, 4)"),
-                        {id, QStringLiteral("C%1").arg(id), desc, joint, motion, QStringLiteral("orig%1.JPG").arg(id),
-                         QStringLiteral("orig%1_a.JPG").arg(id), QStringLiteral("orig%1.AVI").arg(id)});
+    gLibraryDb->Execute(
+        QStringLiteral("INSERT OR REPLACE INTO ExerciseLibrary (ExerciseID, code, \"Desc\", AbbrevDesc, Joint, Motion, "
+                       "Reps, Hold, Sets, Icon, Picture0, HasVideo, IconSrc, Movie, VideoReps) "
+                       "VALUES (?1, ?2, ?3, ?3, ?4, ?5, 5, 2, 1, ?6, ?7, 1, 3, ?8, 4)"),
+        {id, QStringLiteral("C%1").arg(id), desc, joint, motion, QStringLiteral("orig%1.JPG").arg(id),
+         QStringLiteral("orig%1_a.JPG").arg(id), QStringLiteral("orig%1.AVI").arg(id)});
 }
 
 int libraryCount(const QString &where)
@@ -52,7 +53,8 @@ int libraryCount(const QString &where)
 
 db::Value column(qint32 id, const QString &name)
 {
-    return gLibraryDb->scalar(QStringLiteral("SELECT \"%1\" FROM ExerciseLibrary WHERE ExerciseID = ?1").arg(name), {id});
+    return gLibraryDb->scalar(QStringLiteral("SELECT \"%1\" FROM ExerciseLibrary WHERE ExerciseID = ?1").arg(name),
+                              {id});
 }
 
 QStringList rowTexts(RecordList *list, int c)
@@ -106,8 +108,9 @@ class tst_Library : public QObject
     // A stand-in editor that saves the prepared picture by writing a new file and renaming it.
     void installSavingEditor()
     {
-        writeScript(m_h->env.path(QStringLiteral("Image Editor")),
-                    QStringLiteral("[ -n \"$1\" ] || exit 0\ncp '%1' \"$1.part\" && mv \"$1.part\" \"$1\"").arg(m_edited));
+        writeScript(
+            m_h->env.path(QStringLiteral("Image Editor")),
+            QStringLiteral("[ -n \"$1\" ] || exit 0\ncp '%1' \"$1.part\" && mv \"$1.part\" \"$1\"").arg(m_edited));
     }
     frmEditExercise *openEditor(frmLibrary *library, const QString &code = QString())
     {
@@ -196,10 +199,14 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("cleaned");
-        QTest::newRow("CR-LF") << "a\r\nb" << "a b";
-        QTest::newRow("LF") << "a\nb" << "ab";
-        QTest::newRow("CR") << "a\rb" << "a b";
-        QTest::newRow("plain") << "ab" << "ab";
+        QTest::newRow("CR-LF") << "a\r\nb"
+                               << "a b";
+        QTest::newRow("LF") << "a\nb"
+                            << "ab";
+        QTest::newRow("CR") << "a\rb"
+                            << "a b";
+        QTest::newRow("plain") << "ab"
+                               << "ab";
     }
     void cleanText()
     {
@@ -212,8 +219,9 @@ private slots:
     void cleanTextButtonCleansEveryInstruction()
     {
         addLibraryRow(300, QStringLiteral("Lines"));
-        gLibraryDb->Execute(QStringLiteral("UPDATE ExerciseLibrary SET Instruct0 = ?1, Instruct1 = NULL, Instruct2 = ?2 "
-                                           "WHERE ExerciseID = 300"),
+        gLibraryDb->Execute(QStringLiteral(
+                                "UPDATE ExerciseLibrary SET Instruct0 = ?1, Instruct1 = NULL, Instruct2 = ?2 "
+                                "WHERE ExerciseID = 300"),
                             {QStringLiteral("Stand up.\r\nSit down."), QStringLiteral("x\ny")});
         auto *w = WindowRegistry::show<frmLibrary>();
         m_h->dialogs.clear();
@@ -296,7 +304,8 @@ private slots:
         auto *selection = WindowRegistry::find<frmExerciseSelection>();
         QVERIFY(selection && !selection->isShown());
         QCOMPARE(gNumLibrary, tilesBefore + 1);
-        QVERIFY(std::any_of(gLibrary.begin(), gLibrary.end(), [](const ExerciseRecord &e) { return e.ExerciseID == 100000; }));
+        QVERIFY(std::any_of(gLibrary.begin(), gLibrary.end(),
+                            [](const ExerciseRecord &e) { return e.ExerciseID == 100000; }));
         QCOMPARE(selection->SrcFrame->tileCount(), tilesBefore + 1);
         QCOMPARE(m_h->main.toolbarStates.last(), ToolbarState::NoPatient);
         QCOMPARE(m_h->main.menuStates.last(), MenuState::AllEnabled);
@@ -308,10 +317,15 @@ private slots:
         const QString source = media(QStringLiteral("source.jpg"));
         writeImage(source, QSize(100, 80), Qt::blue, "JPG");
         addLibraryRow(300, QStringLiteral("Own"));
-        gLibraryDb->Execute(QStringLiteral("UPDATE ExerciseLibrary SET Picture1Src = ?1 WHERE ExerciseID = 300"), {source});
+        gLibraryDb->Execute(QStringLiteral("UPDATE ExerciseLibrary SET Picture1Src = ?1 WHERE ExerciseID = 300"),
+                            {source});
         const QString picture = gPicturePath + QStringLiteral("300_2.JPG");
         writeImage(picture, QSize(30, 20), Qt::green, "JPG");
-        const QByteArray before = [&] { QFile f(picture); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray before = [&] {
+            QFile f(picture);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
         auto *editor = openEditor(WindowRegistry::show<frmLibrary>(), QStringLiteral("300"));
         QTest::mouseDClick(editor->imgPicture[1], Qt::LeftButton);
         QCOMPARE(m_h->dialogs.count(QStringLiteral("file")), 0); // the stored source was used
@@ -351,10 +365,12 @@ private slots:
         const QString source = media(QStringLiteral("source.jpg"));
         writeImage(source, QSize(100, 80), Qt::blue, "JPG");
         addLibraryRow(300, QStringLiteral("Own"));
-        gLibraryDb->Execute(QStringLiteral("UPDATE ExerciseLibrary SET Picture0Src = ?1 WHERE ExerciseID = 300"), {source});
+        gLibraryDb->Execute(QStringLiteral("UPDATE ExerciseLibrary SET Picture0Src = ?1 WHERE ExerciseID = 300"),
+                            {source});
         const QString editorProgram = m_h->env.path(QStringLiteral("Image Editor"));
-        writeScript(editorProgram,
-                    QStringLiteral("[ -n \"$1\" ] || exit 0\ncat '%1' > \"$1\"\nsleep 1\ncat '%2' > \"$1\"").arg(cut, whole));
+        writeScript(
+            editorProgram,
+            QStringLiteral("[ -n \"$1\" ] || exit 0\ncat '%1' > \"$1\"\nsleep 1\ncat '%2' > \"$1\"").arg(cut, whole));
         auto *editor = openEditor(WindowRegistry::show<frmLibrary>(), QStringLiteral("300"));
         const QString picture = gPicturePath + QStringLiteral("300_1.JPG");
         QTest::mouseDClick(editor->imgPicture[0], Qt::LeftButton);
@@ -384,7 +400,8 @@ private slots:
         QCOMPARE(m_h->dialogs.asked().last().request.title, QStringLiteral("Error Calling Image Editor"));
         QTest::mouseDClick(editor->imgPicture[0], Qt::LeftButton);
         QCOMPARE(m_h->dialogs.messages().last(),
-                 QStringLiteral("Image Editor is not running.\r\nYou must exit and restart the exercise library editor."));
+                 QStringLiteral(
+                     "Image Editor is not running.\r\nYou must exit and restart the exercise library editor."));
         QCOMPARE(m_h->dialogs.asked().last().request.title, QStringLiteral("Error: Can't Edit Image."));
 
         installSavingEditor();
@@ -513,7 +530,8 @@ private slots:
     {
         // A stored program still holds a deleted exercise 100004.
         const qint32 patient = addPatient(QStringLiteral("Doe, Jane"));
-        addExerciseRow(addInvoice(patient, QDateTime(QDate(2024, 1, 1), QTime(9, 0))), 0, 100004, QStringLiteral("gone"));
+        addExerciseRow(addInvoice(patient, QDateTime(QDate(2024, 1, 1), QTime(9, 0))), 0, 100004,
+                       QStringLiteral("gone"));
         auto *library = WindowRegistry::show<frmLibrary>();
         auto *editor = openEditor(library);
         QCOMPARE(editor->exerciseId(), 100005);

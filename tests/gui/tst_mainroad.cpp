@@ -1,23 +1,23 @@
 // The main road through the real main window: a new patient, a program composed by
 // dragging tiles, stored, recalled from the stored programs, and the program closed.
 
-#include "support/ScriptedDialogs.h"
-#include "gui/Application.h"
+#include "core/model/modGlobals.h"
+#include "core/schema/modDatabases.h"
 #include "core/services/Dialogs.h"
-#include "support/GuiActions.h"
-#include "support/StoreFixtures.h"
-#include "support/TestEnvironment.h"
+#include "gui/Application.h"
+#include "gui/RecordList.h"
 #include "gui/WindowRegistry.h"
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/mdiCRN.h"
-#include "core/schema/modDatabases.h"
-#include "core/model/modGlobals.h"
 #include "programs/ExerciseTileFrame.h"
 #include "programs/frmEditPatient.h"
 #include "programs/frmExerciseSelection.h"
 #include "programs/frmListPrograms.h"
 #include "programs/frmSelectPatient.h"
-#include "gui/RecordList.h"
+#include "support/GuiActions.h"
+#include "support/ScriptedDialogs.h"
+#include "support/StoreFixtures.h"
+#include "support/TestEnvironment.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -78,7 +78,8 @@ private slots:
         QCOMPARE(gToolbarState, ToolbarState::PatientCurrent);
         QCOMPARE(count(QStringLiteral("Invoice"), QStringLiteral("PatientID = ?1"), {*gProgram.PatientID}), 1);
         QCOMPARE(count(QStringLiteral("Exercise"), QStringLiteral("InvoiceID = ?1"), {*gProgram.InvoiceID}), 2);
-        QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT ExerciseID FROM Exercise WHERE RankOnTape = 0")).toLong(), first);
+        QCOMPARE(gMainDb->scalar(QStringLiteral("SELECT ExerciseID FROM Exercise WHERE RankOnTape = 0")).toLong(),
+                 first);
 
         // Recall it from the stored programs.
         main.toolbarButton(QStringLiteral("Programs"))->trigger();

@@ -2,13 +2,13 @@
 // across volumes, checked with the Info-ZIP tools), compacting and repairing the main
 // database, a damaged copy included.
 
-#include "core/schema/DatabaseMaintenance.h"
 #include "core/files/ProgramFolder.h"
-#include "core/schema/Schema.h"
-#include "core/services/Services.h"
-#include "core/schema/modDatabases.h"
-#include "core/model/modGlobals.h"
 #include "core/modSettings.h"
+#include "core/model/modGlobals.h"
+#include "core/schema/DatabaseMaintenance.h"
+#include "core/schema/Schema.h"
+#include "core/schema/modDatabases.h"
+#include "core/services/Services.h"
 #include "gui/RecordList.h"
 #include "maintenance/DatabaseTasks.h"
 #include "maintenance/frmBackup.h"
@@ -112,7 +112,9 @@ void addManyPatients(int n)
 // Every patient row, in key order, as one text.
 QString patientRows()
 {
-    return gMainDb->scalar("SELECT group_concat(PatientID || '=' || FullName, '|') FROM (SELECT * FROM Patient ORDER BY PatientID)")
+    return gMainDb
+        ->scalar(
+            "SELECT group_concat(PatientID || '=' || FullName, '|') FROM (SELECT * FROM Patient ORDER BY PatientID)")
         .toText();
 }
 
@@ -197,7 +199,8 @@ private slots:
         setOption(QStringLiteral("Backup Volume Size"), QVariant());
         db::Transaction tx(*gMainDb);
         for (int i = 0; i < 30; ++i)
-            addProgram(addPatient(QStringLiteral("Patient %1").arg(i)), QDateTime(QDate(2024, 1, 1 + i % 28), QTime(9, 0)), 3);
+            addProgram(addPatient(QStringLiteral("Patient %1").arg(i)),
+                       QDateTime(QDate(2024, 1, 1 + i % 28), QTime(9, 0)), 3);
         tx.commit();
     }
     void cleanup()
@@ -257,12 +260,14 @@ private slots:
         // The status texts as the writer's events make them; the databases open again and
         // no current patient.
         const QStringList &status = m_harness->main.statusTexts;
-        QVERIFY(status.contains(QStringLiteral(" Adding file: Corvane.MDB (%1,   0%)")
-                                    .arg(frmBackup::CalculateK(qint32(QFileInfo(m_harness->env.path(Schema::kMainFile)).size())))));
+        QVERIFY(status.contains(
+            QStringLiteral(" Adding file: Corvane.MDB (%1,   0%)")
+                .arg(frmBackup::CalculateK(qint32(QFileInfo(m_harness->env.path(Schema::kMainFile)).size())))));
         QVERIFY(std::any_of(status.begin(), status.end(), [](const QString &s) {
             return s.startsWith(" Adding file: Picklist.MDB (") && s.endsWith(", 100%)");
         }));
-        QVERIFY(std::any_of(status.begin(), status.end(), [](const QString &s) { return s.startsWith(" Testing file: "); }));
+        QVERIFY(std::any_of(status.begin(), status.end(),
+                            [](const QString &s) { return s.startsWith(" Testing file: "); }));
         QCOMPARE(status.last(), QStringLiteral("Ready"));
         QVERIFY(gMainDb->isOpen());
         QVERIFY(!gProgram.PatientID);
@@ -284,8 +289,8 @@ private slots:
         QCOMPARE(asked.last(), QStringLiteral("Backup completed"));
         QVERIFY(QFileInfo::exists(QDir(m_volume->path()).filePath("Corvane Backup.z01")));
         int code = -1;
-        const QString joined =
-            runTool("zip", {"-s", "0", "Corvane Backup.ZIP", "--out", "joined.zip"}, m_volume->path(), &code);
+        const QString joined = runTool("zip", {"-s", "0", "Corvane Backup.ZIP", "--out", "joined.zip"},
+                                       m_volume->path(), &code);
         QVERIFY2(code == 0, qPrintable(joined));
         const QString test = runTool("unzip", {"-t", "joined.zip"}, m_volume->path(), &code);
         QVERIFY2(code == 0 && test.contains("No errors detected"), qPrintable(test));
@@ -312,7 +317,8 @@ private slots:
     {
         const QString old = plantOldArchive();
         const QString program = ProgramFolder();
-        setFreeDiskSpaceProbe([program](const QString &folder) { return folder == program ? qint64(64 * 1024) : qint64(1) << 40; });
+        setFreeDiskSpaceProbe(
+            [program](const QString &folder) { return folder == program ? qint64(64 * 1024) : qint64(1) << 40; });
         auto *form = openBackup();
         click(form->cmdBackup);
         QCOMPARE(m_dialogs->messages().size(), 1);
@@ -354,7 +360,8 @@ private slots:
         const QString old = plantOldArchive();
         const QString volume = m_volume->path();
         QVERIFY(!frmBackup::isRemovableVolume(volume));
-        setFreeDiskSpaceProbe([volume](const QString &folder) { return folder == volume ? qint64(8 * 1024) : qint64(1) << 40; });
+        setFreeDiskSpaceProbe(
+            [volume](const QString &folder) { return folder == volume ? qint64(8 * 1024) : qint64(1) << 40; });
         auto *form = openBackup();
         click(form->cmdBackup);
         QCOMPARE(m_dialogs->messages().size(), 1);
@@ -398,10 +405,11 @@ private slots:
         m_dialogs->answer(MsgResult::OK);  // the volume request
         click(form->cmdBackup);
         QCOMPARE(m_dialogs->messages(),
-                 (QStringList{"Are you sure you want to abort the current operation?", "Please insert disk #2 of the set.",
-                              "An error occurred during the backup procedure"}));
+                 (QStringList{"Are you sure you want to abort the current operation?",
+                              "Please insert disk #2 of the set.", "An error occurred during the backup procedure"}));
         QCOMPARE(m_dialogs->asked().first().request.title, QStringLiteral("Abort"));
-        QCOMPARE(m_dialogs->asked().last().request.title, QStringLiteral("Backup Error: %1").arg(int(ZipWriter::Aborted)));
+        QCOMPARE(m_dialogs->asked().last().request.title,
+                 QStringLiteral("Backup Error: %1").arg(int(ZipWriter::Aborted)));
         QVERIFY(gMainDb->isOpen());
     }
 
@@ -563,7 +571,8 @@ private slots:
         CompressMainDatabase();
         const QStringList boxes = m_dialogs->messages();
         QCOMPARE(boxes.size(), 2);
-        QVERIFY2(boxes[1].startsWith(QStringLiteral("Compression unsuccessful!\rError number: ")), qPrintable(boxes[1]));
+        QVERIFY2(boxes[1].startsWith(QStringLiteral("Compression unsuccessful!\rError number: ")),
+                 qPrintable(boxes[1]));
         QCOMPARE(boxes[1].count(QLatin1Char('\r')), 2);
         QVERIFY(gMainDb->isOpen());
         QCOMPARE(integer("SELECT count(*) FROM Patient"), patients);
@@ -582,7 +591,8 @@ private slots:
         const qint64 pages = integer("PRAGMA page_count");
         CloseDatabases();
         QFile f(mainPath());
-        if (!f.open(QIODevice::ReadWrite) || !f.seek(pageSize * (pages - 6)) || f.write(QByteArray(int(pageSize), '\x5a')) != pageSize)
+        if (!f.open(QIODevice::ReadWrite) || !f.seek(pageSize * (pages - 6))
+            || f.write(QByteArray(int(pageSize), '\x5a')) != pageSize)
             qFatal("cannot damage the file");
         f.close();
         ReopenDatabases();
@@ -591,8 +601,9 @@ private slots:
 
     static QString lostRowsText(qint64 lost, const QString &kept)
     {
-        return QStringLiteral("Repair completed!\r\n\r\n%1 records could not be read and are not in the repaired database. "
-                              "The damaged database is kept beside the program as \"%2\".")
+        return QStringLiteral(
+                   "Repair completed!\r\n\r\n%1 records could not be read and are not in the repaired database. "
+                   "The damaged database is kept beside the program as \"%2\".")
             .arg(lost)
             .arg(kept);
     }
@@ -612,7 +623,8 @@ private slots:
         // Rows an upgrade set aside in a table of their own stay in the file.
         gMainDb->Execute("CREATE TABLE InvoiceOrphans AS SELECT * FROM Invoice WHERE InvoiceID <= 2");
         gMainDb->Execute("CREATE INDEX InvoiceOrphansKey ON InvoiceOrphans (InvoiceID)");
-        const QString setAside = gMainDb->scalar("SELECT group_concat(InvoiceID || Provider) FROM InvoiceOrphans").toText();
+        const QString setAside =
+            gMainDb->scalar("SELECT group_concat(InvoiceID || Provider) FROM InvoiceOrphans").toText();
         const qint64 before = damagePatientPage();
         const qint64 maxKey = integer("SELECT max(PatientID) FROM Patient");
         CloseDatabases();
@@ -662,8 +674,10 @@ private slots:
         RepairMainDatabase();
         g_folderSyncFails = false;
         const QStringList boxes = m_dialogs->messages();
-        QVERIFY2(boxes.size() == 2 && boxes[1].startsWith(QStringLiteral("Repair unsuccessful!\rError number: 5\r'%1' could not be synced")
-                                                              .arg(QFileInfo(mainPath()).absolutePath())),
+        QVERIFY2(boxes.size() == 2
+                     && boxes[1].startsWith(
+                         QStringLiteral("Repair unsuccessful!\rError number: 5\r'%1' could not be synced")
+                             .arg(QFileInfo(mainPath()).absolutePath())),
                  qPrintable(boxes.join('|')));
         // Page for page as it was (only the file header's counters differ).
         QCOMPARE(contents(AppPathAndFName("Corvane.MDB.damaged")).mid(100), damagedBytes.mid(100));
@@ -688,8 +702,9 @@ private slots:
         RepairMainDatabase();
         QCOMPARE(m_dialogs->messages(),
                  (QStringList{"Repair the CRN database?",
-                              QStringLiteral("Repair unsuccessful!\rError number: 5\r'%1' could not be checked: database is "
-                                             "locked. Nothing was changed.")
+                              QStringLiteral(
+                                  "Repair unsuccessful!\rError number: 5\r'%1' could not be checked: database is "
+                                  "locked. Nothing was changed.")
                                   .arg(mainPath())}));
         QVERIFY(!other);
         QVERIFY(gMainDb->isOpen());

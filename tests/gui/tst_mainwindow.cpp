@@ -1,14 +1,14 @@
 // The main window driven as a user would: its states, its commands, its start-up and
 // its shut-down.
 
-#include "support/ScriptedDialogs.h"
-#include "gui/Application.h"
 #include "core/BusyGuard.h"
+#include "core/db/Engine.h"
+#include "core/model/modGlobals.h"
+#include "core/schema/modDatabases.h"
 #include "core/services/Dialogs.h"
 #include "core/services/PrintService.h"
 #include "core/services/Services.h"
-#include "support/FakePlatform.h"
-#include "support/TestEnvironment.h"
+#include "gui/Application.h"
 #include "gui/Twips.h"
 #include "gui/WindowRegistry.h"
 #include "maintenance/frmBackup.h"
@@ -17,35 +17,35 @@
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/frmTip.h"
 #include "mainwindow/mdiCRN.h"
-#include "core/db/Engine.h"
-#include "core/schema/modDatabases.h"
-#include "core/model/modGlobals.h"
 #include "orders/frmClinic.h"
 #include "orders/frmItems.h"
-#include "programs/frmExerciseSelection.h"
 #include "programs/frmEditPatient.h"
+#include "programs/frmExerciseSelection.h"
 #include "programs/frmListPrograms.h"
 #include "programs/frmSelectPatient.h"
 #include "protocols/frmProtocolEditor.h"
+#include "support/FakePlatform.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnvironment.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QFile>
-#include <QProcess>
-#include <QPushButton>
-#include <QTimer>
 #include <QLabel>
-#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
 #include <QSettings>
-#include <QWindow>
-#include <QToolBar>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 #include <optional>
@@ -99,8 +99,8 @@ std::optional<QByteArray> rerunUnprivileged(QString *why)
     }
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
-                          QCoreApplication::applicationFilePath(),
+    child.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                          QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
                           QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char(':')
                               + QString::fromLatin1(QTest::currentDataTag())});
     const bool finished = child.waitForFinished(60000);
@@ -186,7 +186,8 @@ private slots:
         QCOMPARE(gMenuState, state);
         QCOMPARE(m_main->menuItem(QStringLiteral("mnuPrint"))->isEnabled(), printAndPreview);
         QCOMPARE(m_main->menuItem(QStringLiteral("mnuPreview"))->isEnabled(), printAndPreview);
-        for (const char *m : {"mnuClinic", "mnuSetMedia", "mnuCopyPictures", "mnuPreferences", "mnuDatabase", "mnuTools"})
+        for (const char *m :
+             {"mnuClinic", "mnuSetMedia", "mnuCopyPictures", "mnuPreferences", "mnuDatabase", "mnuTools"})
             QCOMPARE(m_main->menuItem(QString::fromLatin1(m))->isEnabled(), others);
         for (const char *m : {"mnuExit", "mnuHelp", "mnuContents", "mnuAbout", "mnuFile"})
             QVERIFY(m_main->menuItem(QString::fromLatin1(m))->isEnabled());
@@ -208,7 +209,8 @@ private slots:
         QStringList bar;
         for (QAction *a : m_main->Toolbar1->actions())
             bar << (a->isSeparator() ? QStringLiteral("|") : a->text());
-        QCOMPARE(bar, (QStringList{"Patient", "Exercises", "Video", "|", "Preview", "Print", "|", "Programs", "|", "Help"}));
+        QCOMPARE(bar,
+                 (QStringList{"Patient", "Exercises", "Video", "|", "Preview", "Print", "|", "Programs", "|", "Help"}));
         QCOMPARE(m_main->toolbarButton(QStringLiteral("Print"))->toolTip(), QStringLiteral("Print exercise eheets"));
     }
 
@@ -461,7 +463,8 @@ private slots:
             opt.initFrom(b);
             const int textLeft = b->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, b).left();
             const int needed = textLeft + b->fontMetrics().horizontalAdvance(b->text());
-            QVERIFY2(needed <= b->width(), qPrintable(QStringLiteral("%1: %2 > %3").arg(b->text()).arg(needed).arg(b->width())));
+            QVERIFY2(needed <= b->width(),
+                     qPrintable(QStringLiteral("%1: %2 > %3").arg(b->text()).arg(needed).arg(b->width())));
         }
     }
 
@@ -484,7 +487,8 @@ private slots:
         {
             QSettings s(QStringLiteral("Corvane"), QStringLiteral("Corvane"));
             s.setValue(QStringLiteral("Options/ShowTips"), QStringLiteral("False"));
-            s.setValue(QStringLiteral("Options/Picture"), QStringLiteral(CORVANE_TEST_MEDIUM_DIR) + QStringLiteral("/PICTURE/"));
+            s.setValue(QStringLiteral("Options/Picture"),
+                       QStringLiteral(CORVANE_TEST_MEDIUM_DIR) + QStringLiteral("/PICTURE/"));
         }
         ScriptedDialogs seam;
         QCOMPARE(m_main->startUp(), mdiCRN::StartResult::Running);
@@ -497,15 +501,19 @@ private slots:
         QCOMPARE(m_main->windowTitle(), QStringLiteral("CRN Trainora"));
         QCOMPARE(seam.messages().size(), 1);
         QCOMPARE(seam.asked().first().request.title, QStringLiteral("Previous Database Detected"));
-        QCOMPARE(seam.messages().first(), QStringLiteral("You have a previous version of the CRN Database.\r\n"
-                                                         "Run the Corvane Database Ugrade program to import your data."));
+        QCOMPARE(seam.messages().first(),
+                 QStringLiteral("You have a previous version of the CRN Database.\r\n"
+                                "Run the Corvane Database Ugrade program to import your data."));
         QVERIFY(gMainDb && gLibraryRs && gZoom == 1.0f);
         // The main window holds the selection window whole.
         QWidget *frame = WindowRegistry::find<frmExerciseSelection>()->frame();
-        QVERIFY2(m_main->mdiArea()->viewport()->width() >= frame->width() && m_main->mdiArea()->viewport()->height() >= frame->height(),
+        QVERIFY2(m_main->mdiArea()->viewport()->width() >= frame->width()
+                     && m_main->mdiArea()->viewport()->height() >= frame->height(),
                  qPrintable(QStringLiteral("area %1x%2, window %3x%4")
-                                .arg(m_main->mdiArea()->width()).arg(m_main->mdiArea()->height())
-                                .arg(frame->width()).arg(frame->height())));
+                                .arg(m_main->mdiArea()->width())
+                                .arg(m_main->mdiArea()->height())
+                                .arg(frame->width())
+                                .arg(frame->height())));
     }
 
     // A window manager places the window where it likes when it maps it; the start-up's
@@ -704,11 +712,12 @@ private slots:
     {
         QTest::addColumn<QString>("file"); // empty: the program folder
         QTest::addColumn<QStringList>("said");
-        QTest::newRow("unreadable file") << QStringLiteral("Picklist.MDB")
-                                         << QStringList{QStringLiteral("cannot be read"), QStringLiteral("Permission denied")};
-        QTest::newRow("unwritable folder") << QString()
-                                           << QStringList{QStringLiteral("cannot be written, so the database files in it "
-                                                                         "cannot be changed")};
+        QTest::newRow("unreadable file") << QStringLiteral(
+            "Picklist.MDB") << QStringList{QStringLiteral("cannot be read"), QStringLiteral("Permission denied")};
+        QTest::newRow("unwritable folder")
+            << QString()
+            << QStringList{QStringLiteral("cannot be written, so the database files in it "
+                                          "cannot be changed")};
     }
     void startUpEndsOnFilesTheUserCannotUse()
     {

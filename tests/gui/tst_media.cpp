@@ -2,11 +2,9 @@
 // it to the hard drive (with a file that cannot be copied), locating folders with the
 // file dialog, and the pictures-not-found window at start-up.
 
-#include "support/GuiActions.h"
-#include "support/GuiHarness.h"
 #include "core/files/FileResolver.h"
-#include "core/schema/modDatabases.h"
 #include "core/model/modGlobals.h"
+#include "core/schema/modDatabases.h"
 #include "gui/Application.h"
 #include "gui/frmProgress.h"
 #include "library/frmCheckMedia.h"
@@ -15,6 +13,8 @@
 #include "library/frmPicklistEditor.h"
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/mdiCRN.h"
+#include "support/GuiActions.h"
+#include "support/GuiHarness.h"
 
 #include <QComboBox>
 #include <QDir>

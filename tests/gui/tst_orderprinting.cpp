@@ -3,13 +3,13 @@
 // current patient only, a CHECKSUM that overflows, and the preview drawing what prints.
 
 #include "core/BusyGuard.h"
-#include "core/services/CardSealer.h"
-#include "core/services/PrintService.h"
-#include "core/services/Services.h"
 #include "core/model/modGlobals.h"
 #include "core/model/modProgram.h"
 #include "core/printing/OrderDocuments.h"
 #include "core/printing/RecordingSurface.h"
+#include "core/services/CardSealer.h"
+#include "core/services/PrintService.h"
+#include "core/services/Services.h"
 #include "gui/QtDialogs.h"
 #include "gui/WindowRegistry.h"
 #include "mainwindow/mdiCRN.h"
@@ -112,13 +112,28 @@ private slots:
         QCOMPARE(seam.count(QStringLiteral("message")), 0);
         QCOMPARE(pdfPageCount(m_job->pdf()), 1);
         const QString form = pdfText(m_job->pdf(), true);
-        for (const char *expected :
-             {"Lakeside Therapy, 555-0142", "1. BILL TO:", "2. SHIP TO:", "Billing address", "9 Shore Ln",
-              "3. TAPE CONTENT", "Patient: Able, Amy", "Heel slide 2", "CHECKSUM: 1306", "4. PAYMENT METHOD",
-              "5. ORDER QUANTITY & PRICE", "Card #: 4111222233334444", "Exp Date: 4/30/2027", "Exercise Video",
-              "Gym Ball", "1 x $19.95 = $19.95", "Next Day $14.00", "= $39.95", "= $2.00", "= $55.95",
-              "Please FAX completed order form to Corvane, Inc. at 800-555-0101",
-              "For questions, call Corvane, Inc. at 800-555-0100"})
+        for (const char *expected : {"Lakeside Therapy, 555-0142",
+                                     "1. BILL TO:",
+                                     "2. SHIP TO:",
+                                     "Billing address",
+                                     "9 Shore Ln",
+                                     "3. TAPE CONTENT",
+                                     "Patient: Able, Amy",
+                                     "Heel slide 2",
+                                     "CHECKSUM: 1306",
+                                     "4. PAYMENT METHOD",
+                                     "5. ORDER QUANTITY & PRICE",
+                                     "Card #: 4111222233334444",
+                                     "Exp Date: 4/30/2027",
+                                     "Exercise Video",
+                                     "Gym Ball",
+                                     "1 x $19.95 = $19.95",
+                                     "Next Day $14.00",
+                                     "= $39.95",
+                                     "= $2.00",
+                                     "= $55.95",
+                                     "Please FAX completed order form to Corvane, Inc. at 800-555-0101",
+                                     "For questions, call Corvane, Inc. at 800-555-0100"})
             QVERIFY2(form.simplified().contains(QLatin1String(expected)), expected);
 
         const qint32 b = addPatient(QStringLiteral("Baker, Bob"));
@@ -143,8 +158,9 @@ private slots:
         QCOMPARE(seam.count(QStringLiteral("message")), 0);
         QCOMPARE(pdfPageCount(m_job->pdf()), 1);
         const QString text = pdfText(m_job->pdf(), true).simplified();
-        for (const char *expected : {"Site #: 1000", "Patient: Doe, Jane", "EXERCISE PROGRAM", "Nbr Code Description Reps Hold Sets",
-                                     "1 C7 Wall push-up 12 0s 0", "EXERCISE LOG", "Date Notes", "Signature: ____"})
+        for (const char *expected :
+             {"Site #: 1000", "Patient: Doe, Jane", "EXERCISE PROGRAM", "Nbr Code Description Reps Hold Sets",
+              "1 C7 Wall push-up 12 0s 0", "EXERCISE LOG", "Date Notes", "Signature: ____"})
             QVERIFY2(text.contains(QLatin1String(expected)), expected);
     }
 
@@ -161,11 +177,11 @@ private slots:
         gProgram.Exercises[1].Desc = QStringLiteral("Wall push-up");
         gProgram.Exercises[1].HasVideo = true;
         menu(QStringLiteral("mnuPrintVideo"));
-        QCOMPARE(seam.messages(),
-                 QStringList{QStringLiteral("Error: 6 Overflow: the order form cannot be printed because the code 1000 of"
-                                            " exercise 2 (Wall push-up) is too large for its CHECKSUM. The site number"
-                                            " and the codes of the exercises on the tape must add up to a whole number"
-                                            " from -2147483648 to 2147483647.")});
+        QCOMPARE(seam.messages(), QStringList{QStringLiteral(
+                                      "Error: 6 Overflow: the order form cannot be printed because the code 1000 of"
+                                      " exercise 2 (Wall push-up) is too large for its CHECKSUM. The site number"
+                                      " and the codes of the exercises on the tape must add up to a whole number"
+                                      " from -2147483648 to 2147483647.")});
         QCOMPARE(seam.asked().first().request.title, QStringLiteral("Error in PrintDocument"));
         QVERIFY(!m_job->printing().jobOpen());
         QVERIFY(!QFile::exists(m_job->pdf()) || pdfPageCount(m_job->pdf()) == 0);
@@ -190,7 +206,8 @@ private slots:
         QFETCH(DocumentKind, kind);
         gProgram.PatientName = QStringLiteral("Doe, Jane");
         gProgram.ShipMethod = QStringLiteral("UPS 2-Day");
-        gProgram.Items[0] = {QStringLiteral("P002"), QStringLiteral("Band Kit"), 1, Currency::fromTenThousandths(100000)};
+        gProgram.Items[0] = {QStringLiteral("P002"), QStringLiteral("Band Kit"), 1,
+                             Currency::fromTenThousandths(100000)};
         gDocumentKind = kind;
         frmPrintPreview preview(m_job->printing());
         QCOMPARE(preview.statusPanel->text(), QStringLiteral("Page: 1 of 1"));

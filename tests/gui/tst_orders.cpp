@@ -3,11 +3,11 @@
 // items are ticked, the payment-method rules, and what "OK" leaves in memory and in the
 // database (card numbers sealed there).
 
-#include "core/services/CardSealer.h"
+#include "core/modHelpers.h"
 #include "core/model/modClinic.h"
 #include "core/model/modGlobals.h"
-#include "core/modHelpers.h"
 #include "core/model/modProgram.h"
+#include "core/services/CardSealer.h"
 #include "gui/Application.h"
 #include "orders/OrderControls.h"
 #include "orders/frmClinic.h"
@@ -84,7 +84,8 @@ void typeEntry(QComboBox *box, const QString &text)
 
 QString stored(const QString &column, qint32 invoiceId)
 {
-    return gMainDb->scalar(QStringLiteral("SELECT %1 FROM Invoice WHERE InvoiceID = ?1").arg(column), {invoiceId}).toText();
+    return gMainDb->scalar(QStringLiteral("SELECT %1 FROM Invoice WHERE InvoiceID = ?1").arg(column), {invoiceId})
+        .toText();
 }
 
 QStringList storedItems(qint32 invoiceId)
@@ -94,7 +95,8 @@ QStringList storedItems(qint32 invoiceId)
                                      {invoiceId});
     for (; !rs->atEOF(); rs->MoveNext())
         out << QStringLiteral("%1|%2|%3|%4|%5")
-                   .arg(rs->field(QStringLiteral("PartNumber")).toText(), rs->field(QStringLiteral("Description")).toText())
+                   .arg(rs->field(QStringLiteral("PartNumber")).toText(),
+                        rs->field(QStringLiteral("Description")).toText())
                    .arg(rs->field(QStringLiteral("Qty")).toLong())
                    .arg(rs->field(QStringLiteral("Price")).toCurrency().tenThousandths())
                    .arg(rs->field(QStringLiteral("RankOnOrder")).toLong());
@@ -117,7 +119,8 @@ QString storedCardDate(const QString &table, qint32 invoiceId = 0)
 {
     const db::Value v = table == QLatin1String("Clinic")
                             ? gMainDb->scalar(QStringLiteral("SELECT CardDate FROM Clinic"))
-                            : gMainDb->scalar(QStringLiteral("SELECT CardDate FROM Invoice WHERE InvoiceID = ?1"), {invoiceId});
+                            : gMainDb->scalar(QStringLiteral("SELECT CardDate FROM Invoice WHERE InvoiceID = ?1"),
+                                              {invoiceId});
     return db::dateToStorage(v.toDate());
 }
 
@@ -131,7 +134,7 @@ struct LocaleScope
 
 QStringList amounts(const frmItems *w)
 {
-    return {w->lblVideo->text(), w->lblBand->text(), w->lblBall->text(), w->lblSubTotal->text(),
+    return {w->lblVideo->text(), w->lblBand->text(),       w->lblBall->text(), w->lblSubTotal->text(),
             w->lblTax->text(),   w->lblShipMethod->text(), w->lblTotal->text()};
 }
 
@@ -182,7 +185,8 @@ private slots:
         QCOMPARE(w->txtCardDate->text(), QStringLiteral("4/30/2027"));
         QCOMPARE(w->txtNameOnCard->text(), QStringLiteral("R. Physio"));
         QCOMPARE(w->cboShipMethod->currentIndex(), 0);
-        QVERIFY(!w->chkVideo->isChecked() && !w->chkBand->isChecked() && !w->chkBall->isChecked() && !w->chkTax->isChecked());
+        QVERIFY(!w->chkVideo->isChecked() && !w->chkBand->isChecked() && !w->chkBall->isChecked()
+                && !w->chkTax->isChecked());
         QCOMPARE(amounts(w), (QStringList{"", "", "", "$0.00", "", "$4.00", "$4.00"}));
         QCOMPARE(w->chkBand->property("tag").toString(), QStringLiteral("P002"));
         click(w->txtShiptoBill);
@@ -199,15 +203,16 @@ private slots:
         QTest::newRow("video and ball, tax, next day")
             << QStringList{"chkVideo", "chkBall", "chkTax"} << "=UPS Next Day"
             << QStringList{"$19.95", "", "$20.00", "$39.95", "$2.00", "$20.00", "$61.95"};
-        QTest::newRow("all three, tax, 2-Day") << QStringList{"chkVideo", "chkBand", "chkBall", "chkTax"} << "=UPS 2-Day"
-                                               << QStringList{"$19.95", "$10.00", "$20.00", "$49.95", "$2.50", "$12.00", "$64.45"};
+        QTest::newRow("all three, tax, 2-Day")
+            << QStringList{"chkVideo", "chkBand", "chkBall", "chkTax"} << "=UPS 2-Day"
+            << QStringList{"$19.95", "$10.00", "$20.00", "$49.95", "$2.50", "$12.00", "$64.45"};
         QTest::newRow("video with tax rounds to cents")
             << QStringList{"chkVideo", "chkTax"} << "=UPS Ground"
             << QStringList{"$19.95", "", "", "$19.95", "$1.00", "$4.00", "$24.95"};
         QTest::newRow("ticked twice is not ticked") << QStringList{"chkBand", "chkBand"} << "=UPS Ground"
                                                     << QStringList{"", "", "", "$0.00", "", "$4.00", "$4.00"};
-        QTest::newRow("clinic's text typed, no entry") << QStringList{"chkBand"} << "~UPS 2 Day"
-                                                       << QStringList{"", "$10.00", "", "$10.00", "", "", "$10.00"};
+        QTest::newRow("clinic's text typed, no entry")
+            << QStringList{"chkBand"} << "~UPS 2 Day" << QStringList{"", "$10.00", "", "$10.00", "", "", "$10.00"};
     }
     void totals()
     {
@@ -222,7 +227,8 @@ private slots:
         else
             typeEntry(w->cboShipMethod, shipping.mid(1));
         QCOMPARE(amounts(w), expected);
-        screenshot(w, QStringLiteral("frmItems_") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+        screenshot(w, QStringLiteral("frmItems_")
+                          + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
     }
 
     // "OK" stores the program at once with its order rows; reopening shows them, and
@@ -368,7 +374,8 @@ private slots:
         QCOMPARE(gProgram.CardDate.date(), expected);
         QVERIFY(gProgram.InvoiceID);
         auto *again = WindowRegistry::show<frmItems>();
-        QCOMPARE(again->txtCardDate->text(), expected.year() == 1990 ? QString() : GeneralDate(QDateTime(expected, QTime(0, 0))));
+        QCOMPARE(again->txtCardDate->text(),
+                 expected.year() == 1990 ? QString() : GeneralDate(QDateTime(expected, QTime(0, 0))));
     }
 
     // A bare "OK" stores the card date the window showed, in the short date form of each
@@ -422,7 +429,8 @@ private slots:
             QCOMPARE(storedCardDate(QStringLiteral("Clinic")), QStringLiteral("2028-12-28 00:00:00"));
         } else {
             QVERIFY(!WindowRegistry::find<frmItems>());
-            QCOMPARE(storedCardDate(QStringLiteral("Invoice"), *gProgram.InvoiceID), QStringLiteral("2028-12-28 14:30:00"));
+            QCOMPARE(storedCardDate(QStringLiteral("Invoice"), *gProgram.InvoiceID),
+                     QStringLiteral("2028-12-28 14:30:00"));
         }
     }
 

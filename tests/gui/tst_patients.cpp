@@ -2,18 +2,20 @@
 // would: what the list shows, the current patient and the program in memory, the main
 // window's states, and what the database holds afterwards.
 
-#include "gui/Application.h"
-#include "support/ScriptedDialogs.h"
-#include "core/services/Dialogs.h"
-#include "support/FakeMainWindow.h"
-#include "support/TestEnvironment.h"
-#include "gui/WindowRegistry.h"
 #include "core/model/modGlobals.h"
 #include "core/model/modProgram.h"
+#include "core/services/Dialogs.h"
+#include "gui/Application.h"
 #include "gui/RecordList.h"
+#include "gui/WindowRegistry.h"
 #include "programs/frmEditPatient.h"
 #include "programs/frmSelectPatient.h"
+#include "support/FakeMainWindow.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnvironment.h"
 
+#include "support/GuiActions.h"
+#include "support/StoreFixtures.h"
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -21,8 +23,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
-#include "support/GuiActions.h"
-#include "support/StoreFixtures.h"
 
 #include "support/GuiHarness.h"
 
@@ -94,10 +94,7 @@ private slots:
         gClinic.BillAddr = QStringLiteral("1 River Rd");
         gClinic.Phone = QStringLiteral("555-0142");
     }
-    void cleanup()
-    {
-        m_harness.reset();
-    }
+    void cleanup() { m_harness.reset(); }
 
     void listShowsEveryPatientSortedByClickedColumn()
     {
@@ -118,14 +115,15 @@ private slots:
         QCOMPARE(column(list->lstPatients, 0),
                  (QStringList{QString(), QStringLiteral("Adams, Zoe"), QStringLiteral("brown, Bo"), kTrickyName,
                               QStringLiteral("smith, al")}));
-        QCOMPARE(RecordList::rowKey(rowNamed(list->lstPatients, QStringLiteral("smith, al"))), QStringLiteral("k%1").arg(smith));
+        QCOMPARE(RecordList::rowKey(rowNamed(list->lstPatients, QStringLiteral("smith, al"))),
+                 QStringLiteral("k%1").arg(smith));
         QCOMPARE(list->lstPatients->selectedRow(), list->lstPatients->topLevelItem(0));
         for (int i : {0, 3, 4})
             QVERIFY(button(list, i)->isEnabled());
 
         clickHeader(list->lstPatients, 1);
-        QCOMPARE(column(list->lstPatients, 1),
-                 (QStringList{QString(), QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("x7")}));
+        QCOMPARE(column(list->lstPatients, 1), (QStringList{QString(), QStringLiteral("10"), QStringLiteral("2"),
+                                                            QStringLiteral("9"), QStringLiteral("x7")}));
         clickHeader(list->lstPatients, 1); // a second click keeps the order ascending
         QCOMPARE(column(list->lstPatients, 1).last(), QStringLiteral("x7"));
     }
@@ -180,8 +178,9 @@ private slots:
         // A double-click chooses as "OK" does; the patient's latest program comes with it.
         list = WindowRegistry::show<frmSelectPatient>();
         clickRow(list->lstPatients, QStringLiteral("Able, Amy"));
-        QTest::mouseDClick(list->lstPatients->viewport(), Qt::LeftButton, {},
-                           list->lstPatients->visualItemRect(rowNamed(list->lstPatients, QStringLiteral("Able, Amy"))).center());
+        QTest::mouseDClick(
+            list->lstPatients->viewport(), Qt::LeftButton, {},
+            list->lstPatients->visualItemRect(rowNamed(list->lstPatients, QStringLiteral("Able, Amy"))).center());
         QVERIFY(!WindowRegistry::find<frmSelectPatient>());
         QCOMPARE(gProgram.PatientID, OptionalKey(able));
         QCOMPARE(gProgram.InvoiceID, OptionalKey(ableProgram));
@@ -233,12 +232,15 @@ private slots:
         QTest::addColumn<QString>("last");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("fullName");
-        QTest::newRow("both names") << QStringLiteral("Smith") << QStringLiteral("John") << QStringLiteral("Smith, John");
+        QTest::newRow("both names") << QStringLiteral("Smith") << QStringLiteral("John")
+                                    << QStringLiteral("Smith, John");
         QTest::newRow("last name only") << QStringLiteral("Smith") << QString() << QStringLiteral("Smith,");
         QTest::newRow("first name only") << QString() << QStringLiteral("John") << QStringLiteral(", John");
         QTest::newRow("no names") << QString() << QString() << QStringLiteral(",");
-        QTest::newRow("outer blanks") << QStringLiteral("  Smith ") << QStringLiteral("John  ") << QStringLiteral("Smith , John");
-        QTest::newRow("markup and SQL") << kTrickyName << QStringLiteral("Pat") << kTrickyName + QStringLiteral(", Pat");
+        QTest::newRow("outer blanks") << QStringLiteral("  Smith ") << QStringLiteral("John  ")
+                                      << QStringLiteral("Smith , John");
+        QTest::newRow("markup and SQL") << kTrickyName << QStringLiteral("Pat")
+                                        << kTrickyName + QStringLiteral(", Pat");
     }
     void newPatientStoresTypedNames()
     {

@@ -1,13 +1,13 @@
 // The pick lists on screen: a list filled from its tag, and the tree the pick-list
 // editor works on.
 
-#include "support/ScriptedDialogs.h"
-#include "gui/Application.h"
-#include "core/services/Dialogs.h"
-#include "gui/PicklistControls.h"
-#include "support/TestEnvironment.h"
-#include "core/model/modGlobals.h"
 #include "core/db/Engine.h"
+#include "core/model/modGlobals.h"
+#include "core/services/Dialogs.h"
+#include "gui/Application.h"
+#include "gui/PicklistControls.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnvironment.h"
 
 #include <QComboBox>
 #include <QtTest>
@@ -55,8 +55,7 @@ private slots:
         tree.removeNode(tree.nodeFor(tree.topLevelItem(0)->child(1)->child(1)));
         tree.addEntry(tree.model().findKey(QStringLiteral("Usage")), QStringLiteral("Pool"));
         SavePicklistTree(&tree);
-        QCOMPARE(PicklistEntries(QStringLiteral("Usage")),
-                 (QStringList{"At home", "Home and Clinic", "Gym", "Pool"}));
+        QCOMPARE(PicklistEntries(QStringLiteral("Usage")), (QStringList{"At home", "Home and Clinic", "Gym", "Pool"}));
     }
 };
 

@@ -1,12 +1,12 @@
 // The pick-list editor driven as a user would: choosing nodes, adding, renaming in place
 // with the keyboard, deleting, and what OK or Cancel leave in the pick-list database.
 
-#include "support/GuiActions.h"
-#include "support/GuiHarness.h"
+#include "core/model/modPicklists.h"
 #include "gui/Application.h"
 #include "gui/PicklistControls.h"
 #include "library/frmPicklistEditor.h"
-#include "core/model/modPicklists.h"
+#include "support/GuiActions.h"
+#include "support/GuiHarness.h"
 
 #include <QLineEdit>
 #include <QStatusBar>
@@ -14,7 +14,10 @@
 
 namespace {
 
-QTreeWidgetItem *root(frmPicklistEditor *w) { return w->tvwDB->topLevelItem(0); }
+QTreeWidgetItem *root(frmPicklistEditor *w)
+{
+    return w->tvwDB->topLevelItem(0);
+}
 
 QTreeWidgetItem *listItem(frmPicklistEditor *w, const QString &name)
 {
@@ -83,7 +86,8 @@ private slots:
         QVERIFY(!listItem(w, QStringLiteral("Usage"))->isExpanded());
         // Opening a list sorts its entries.
         listItem(w, QStringLiteral("Usage"))->setExpanded(true);
-        QCOMPARE(texts(listItem(w, QStringLiteral("Usage"))), (QStringList{"Clinic", "Gym", "Home", "Home and Clinic"}));
+        QCOMPARE(texts(listItem(w, QStringLiteral("Usage"))),
+                 (QStringList{"Clinic", "Gym", "Home", "Home and Clinic"}));
         clickItem(w, entryItem(w, QStringLiteral("Usage"), QStringLiteral("Gym")));
         QCOMPARE(w->sbrDB->currentMessage(), QStringLiteral("Picklist\\Usage\\Gym"));
         // Node indexes in the order the nodes were added: root, Provider, Usage, entries.
@@ -103,10 +107,16 @@ private slots:
         const QString p45 = QString(45, QLatin1Char('p'));
         const QString u25 = QString(25, QLatin1Char('u'));
         const QString u20 = QString(20, QLatin1Char('w'));
-        QTest::newRow("provider of 45") << "Provider" << "K. Duval, OTR/L" << p45 << p45.left(40);
-        QTest::newRow("usage of 25") << "Usage" << "Gym" << u25 << u25.left(20);
-        QTest::newRow("usage of 20") << "Usage" << "Gym" << u20 << u20;
-        QTest::newRow("empty keeps the old") << "Usage" << "Gym" << "" << "Gym";
+        QTest::newRow("provider of 45") << "Provider"
+                                        << "K. Duval, OTR/L" << p45 << p45.left(40);
+        QTest::newRow("usage of 25") << "Usage"
+                                     << "Gym" << u25 << u25.left(20);
+        QTest::newRow("usage of 20") << "Usage"
+                                     << "Gym" << u20 << u20;
+        QTest::newRow("empty keeps the old") << "Usage"
+                                             << "Gym"
+                                             << ""
+                                             << "Gym";
     }
     void renamesKeepTheLimitOfTheEntrysOwnList()
     {
@@ -156,7 +166,8 @@ private slots:
         QCOMPARE(w->tvwDB->currentItem()->parent()->text(0), QStringLiteral("Usage"));
         QVERIFY(renameByKeyboard(w, w->tvwDB->currentItem(), QStringLiteral("Pool")));
         click(button(w, 0));
-        QCOMPARE(PicklistEntries(QStringLiteral("Usage")), (QStringList{"Clinic", "Gym", "Home", "Home and Clinic", "Pool"}));
+        QCOMPARE(PicklistEntries(QStringLiteral("Usage")),
+                 (QStringList{"Clinic", "Gym", "Home", "Home and Clinic", "Pool"}));
         QCOMPARE(PicklistEntries(QStringLiteral("Provider")).count(QStringLiteral("Enter Name")), 1);
     }
 

@@ -4,19 +4,19 @@
 #include "core/AppError.h"
 #include "core/BusyGuard.h"
 #include "core/files/FileResolver.h"
-#include "core/services/PrintService.h"
-#include "core/services/Services.h"
 #include "core/model/modGlobals.h"
 #include "core/printing/Documents.h"
 #include "core/printing/PrinterModule.h"
+#include "core/services/PrintService.h"
+#include "core/services/Services.h"
 #include "gui/QtDialogs.h"
 #include "gui/WindowRegistry.h"
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/mdiCRN.h"
+#include "platform/DesktopShell.h"
 #include "printing/PrintDispatcher.h"
 #include "printing/PrinterSurface.h"
 #include "printing/frmPrintPreview.h"
-#include "platform/DesktopShell.h"
 #include "support/ExternalTools.h"
 #include "support/PrintJobFixture.h"
 #include "support/ScriptedDialogs.h"
@@ -49,7 +49,8 @@ QString pdfPages(const QString &path)
     const QString pages = count.match(pdfTool(QStringLiteral("pdfinfo"), {path})).captured(1);
     if (pages.isEmpty())
         return out;
-    auto it = size.globalMatch(pdfTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), pages, path}));
+    auto it = size.globalMatch(pdfTool(QStringLiteral("pdfinfo"),
+                                       {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), pages, path}));
     while (it.hasNext()) {
         const auto m = it.next();
         const double w = m.captured(1).toDouble();
@@ -63,7 +64,10 @@ QString pdfPages(const QString &path)
 
 int pdfImages(const QString &path)
 {
-    return int(pdfTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) - 2;
+    return int(pdfTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path})
+                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                   .size())
+           - 2;
 }
 
 void setProgram(int count)
@@ -101,9 +105,10 @@ struct WordBox
 QList<QList<WordBox>> pdfWordBoxes(const QString &path)
 {
     QList<QList<WordBox>> pages;
-    static const QRegularExpression tag(
-        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
-    auto it = tag.globalMatch(pdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}));
+    static const QRegularExpression tag(QStringLiteral(
+        "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    auto it = tag.globalMatch(
+        pdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}));
     while (it.hasNext()) {
         const auto m = it.next();
         if (m.captured(0) == QLatin1String("<page ")) {
@@ -137,20 +142,29 @@ public:
         case Mode::Converts:
             body = QStringLiteral("base=$(basename \"$doc\"); cp \"%1/sample.pdf\" \"$out/${base%.*}.pdf\"\n");
             break;
-        case Mode::Fails: body = QStringLiteral("exit 1\n"); break;
-        case Mode::Hangs: body = QStringLiteral("sleep 60 & echo $! > \"%1/sleeper.pid\"; wait\n"); break;
-        case Mode::Missing: break;
+        case Mode::Fails:
+            body = QStringLiteral("exit 1\n");
+            break;
+        case Mode::Hangs:
+            body = QStringLiteral("sleep 60 & echo $! > \"%1/sleeper.pid\"; wait\n");
+            break;
+        case Mode::Missing:
+            break;
         }
         if (mode != Mode::Missing)
-            script(QStringLiteral("soffice"), QStringLiteral("out=; prev=; doc=\n"
-                                                             "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"%1/soffice.args\"; "
-                                                             "[ \"$prev\" = --outdir ] && out=$a; prev=$a; doc=$a; done\n"
-                                                             "stat -c %a \"$out/..\" > \"%1/folder.mode\"\n")
-                                                  + body);
-        script(QStringLiteral("lp"), QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"%1/lp.args\"; last=$a; done\n"
-                                                    "cp \"$last\" \"%1/queued.pdf\"\n"));
+            script(QStringLiteral("soffice"),
+                   QStringLiteral("out=; prev=; doc=\n"
+                                  "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"%1/soffice.args\"; "
+                                  "[ \"$prev\" = --outdir ] && out=$a; prev=$a; doc=$a; done\n"
+                                  "stat -c %a \"$out/..\" > \"%1/folder.mode\"\n")
+                       + body);
+        script(QStringLiteral("lp"),
+               QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"%1/lp.args\"; last=$a; done\n"
+                              "cp \"$last\" \"%1/queued.pdf\"\n"));
         // Without the office suite nothing else is found either.
-        qputenv("PATH", (m_dir.path() + (mode == Mode::Missing ? QString() : QLatin1Char(':') + QString::fromLocal8Bit(m_path))).toLocal8Bit());
+        qputenv("PATH",
+                (m_dir.path() + (mode == Mode::Missing ? QString() : QLatin1Char(':') + QString::fromLocal8Bit(m_path)))
+                    .toLocal8Bit());
     }
     ~OfficeStandIns() { qputenv("PATH", m_path); }
 
@@ -296,14 +310,15 @@ private slots:
         menu(QStringLiteral("mnuPrintEx4"));
         QCOMPARE(seam.count(QStringLiteral("printer")), 0); // the file needs no dialog
         const QString text = pdfText(m_job->pdf());
-        for (const QString &t : {QStringLiteral("Lakeside Therapy, 555-0142"), QStringLiteral("Doe, Jane"),
-                                 QStringLiteral("Site #: 0"), QStringLiteral("5/6/2026"), SheetNotice(),
-                                 QStringLiteral("Call Corvane, Inc. toll free at 800-555-0100"),
-                                 QStringLiteral("Keep the back straight.")})
+        for (const QString &t :
+             {QStringLiteral("Lakeside Therapy, 555-0142"), QStringLiteral("Doe, Jane"), QStringLiteral("Site #: 0"),
+              QStringLiteral("5/6/2026"), SheetNotice(), QStringLiteral("Call Corvane, Inc. toll free at 800-555-0100"),
+              QStringLiteral("Keep the back straight.")})
             QVERIFY2(text.contains(t), qPrintable(t));
         for (int i = 0; i < 5; ++i) {
             const ExerciseRecord &e = gProgram.Exercises[size_t(i)];
-            const QString heading = QStringLiteral("(%1) %2: %3 reps, 5 sec hold, 1 set").arg(e.code, e.Desc).arg(e.Reps);
+            const QString heading =
+                QStringLiteral("(%1) %2: %3 reps, 5 sec hold, 1 set").arg(e.code, e.Desc).arg(e.Reps);
             QVERIFY2(text.contains(heading), qPrintable(heading));
         }
         QCOMPARE(pdfImages(m_job->pdf()), 10); // two pictures each
@@ -316,8 +331,10 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("pages");
-        QTest::newRow("4 per page") << "mnuPrintEx4" << "PP";
-        QTest::newRow("2 per page") << "mnuPrintEx2" << "LLL";
+        QTest::newRow("4 per page") << "mnuPrintEx4"
+                                    << "PP";
+        QTest::newRow("2 per page") << "mnuPrintEx2"
+                                    << "LLL";
     }
     void sheetWordsDoNotOverlap()
     {
@@ -444,7 +461,8 @@ private slots:
         gDocumentKind = DocumentKind::CoverSheet;
         frmPrintPreview cover(m_job->printing());
         QCOMPARE(cover.statusPanel->text(), QStringLiteral("Page: 1 of 1"));
-        QVERIFY(!cover.button(QStringLiteral("Prev"))->isEnabled() && !cover.button(QStringLiteral("Next"))->isEnabled());
+        QVERIFY(!cover.button(QStringLiteral("Prev"))->isEnabled()
+                && !cover.button(QStringLiteral("Next"))->isEnabled());
         preview.button(QStringLiteral("OK"))->trigger();
         QVERIFY(!preview.isVisible());
         QCOMPARE(gZoom, 0.75f); // the last preview opened at 0.75 and keeps it
@@ -542,7 +560,8 @@ private slots:
     void failedPreviewDrawingSaysSoAndStaysOpen()
     {
         ScriptedDialogs seam;
-        setDocumentRoutine(DocumentKind::Sheets4PerPage, [](PrintSurface *&) { throw AppError(482, QStringLiteral("Printer error")); });
+        setDocumentRoutine(DocumentKind::Sheets4PerPage,
+                           [](PrintSurface *&) { throw AppError(482, QStringLiteral("Printer error")); });
         gDocumentKind = DocumentKind::Sheets4PerPage;
         frmPrintPreview preview(m_job->printing());
         preview.show();
@@ -612,7 +631,8 @@ private slots:
             QVERIFY(soffice.isEmpty());
         }
         if (mode == int(OfficeStandIns::Mode::Hangs)) {
-            const qint64 sleeper = OfficeStandIns::contents(office.path(QStringLiteral("sleeper.pid"))).trimmed().toLongLong();
+            const qint64 sleeper =
+                OfficeStandIns::contents(office.path(QStringLiteral("sleeper.pid"))).trimmed().toLongLong();
             QVERIFY(sleeper > 0);
             QTRY_VERIFY(processGone(sleeper)); // the whole conversion was ended
         }
@@ -627,7 +647,8 @@ private slots:
             QVERIFY(lp.isEmpty());
         }
         if (toFile) {
-            QCOMPARE(OfficeStandIns::contents(printFile), lands == QLatin1String("file") ? office.sample() : QByteArray("the last job"));
+            QCOMPARE(OfficeStandIns::contents(printFile),
+                     lands == QLatin1String("file") ? office.sample() : QByteArray("the last job"));
             QCOMPARE(QDir(jobs.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"job.pdf"});
         }
     }

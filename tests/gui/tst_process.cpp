@@ -2,8 +2,8 @@
 // instance, its session end, and what it clears at start.
 
 #include "core/AppError.h"
-#include "core/schema/Schema.h"
 #include "core/db/Engine.h"
+#include "core/schema/Schema.h"
 #include "core/schema/modDatabases.h"
 #include "platform/InstanceLock.h"
 
@@ -130,7 +130,8 @@ class ProcessTest : public QObject
         p.setProcessEnvironment(environment(home, withRuntime));
         p.start(QStringLiteral(CORVANE_TEST_BINARY), {});
         QVERIFY(p.waitForStarted());
-        QVERIFY2(waitFor(p, [&] { return catchesSessionEnd(p) && filesWritten(home); }, 20000),
+        QVERIFY2(waitFor(
+                     p, [&] { return catchesSessionEnd(p) && filesWritten(home); }, 20000),
                  p.readAllStandardError().constData());
         QCOMPARE(p.state(), QProcess::Running);
     }
@@ -201,7 +202,8 @@ private slots:
         s.beginGroup(QStringLiteral("Options"));
         QStringList keys = s.childKeys();
         keys.sort();
-        QCOMPARE(keys, (QStringList{"Icon", "Movie", "Picture", "PrintCallCRN", "PrintPatientCover", "Provider", "ShowTips"}));
+        QCOMPARE(keys, (QStringList{"Icon", "Movie", "Picture", "PrintCallCRN", "PrintPatientCover", "Provider",
+                                    "ShowTips"}));
         for (const char *k : {"PrintCallCRN", "PrintPatientCover", "ShowTips"}) {
             const QString v = s.value(QString::fromLatin1(k)).toString();
             QVERIFY2(v == QLatin1String("True") || v == QLatin1String("False"), qPrintable(v));
@@ -304,8 +306,10 @@ private slots:
             if (left != databaseNames())
                 ++unfinished;
 
-            const bool onlyBuildingFiles =
-                !left.isEmpty() && std::none_of(left.begin(), left.end(), [](const QString &n) { return databaseNames().contains(n); });
+            const bool onlyBuildingFiles = !left.isEmpty()
+                                           && std::none_of(left.begin(), left.end(), [](const QString &n) {
+                                                  return databaseNames().contains(n);
+                                              });
             if (onlyBuildingFiles && !programStarted) {
                 // The program's own next start: a first run, silent, that opens its files.
                 QProcess next;
@@ -317,7 +321,9 @@ private slots:
                     PrepareDatabaseFiles(home.path());
                 } catch (const AppError &e) {
                     QFAIL(qPrintable(QStringLiteral("kill %1 of %2, leaving %3: %4")
-                                         .arg(i).arg(kKills).arg(left.join(QStringLiteral(", ")), e.description())));
+                                         .arg(i)
+                                         .arg(kKills)
+                                         .arg(left.join(QStringLiteral(", ")), e.description())));
                 }
             }
             QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), databaseNames());
@@ -352,7 +358,8 @@ private slots:
         QVERIFY(p.waitForStarted());
         QByteArray err;
         // The message box waits for an answer; what it says is also written to stderr.
-        QVERIFY(waitFor(p, [&] { return (err += p.readAllStandardError()).contains("lock file could not be made"); }, 20000)
+        QVERIFY(waitFor(
+                    p, [&] { return (err += p.readAllStandardError()).contains("lock file could not be made"); }, 20000)
                 || p.exitCode() == 1);
         err += p.readAllStandardError();
         for (const QString &place : places)

@@ -3,15 +3,15 @@
 // patient's program through the selection dialog; the patient's own program is never
 // touched by the protocol work.
 
-#include "core/model/modGlobals.h"
-#include "gui/Application.h"
 #include "core/modHelpers.h"
+#include "core/model/ProtocolStore.h"
+#include "core/model/ProtocolWork.h"
+#include "core/model/modGlobals.h"
 #include "core/model/modProgram.h"
+#include "gui/Application.h"
 #include "gui/WindowRegistry.h"
 #include "programs/ExerciseTileFrame.h"
 #include "programs/frmExerciseSelection.h"
-#include "core/model/ProtocolStore.h"
-#include "core/model/ProtocolWork.h"
 #include "protocols/frmProtocolEditor.h"
 #include "protocols/frmSelectProtocol.h"
 #include "support/GuiActions.h"
@@ -89,7 +89,8 @@ void tst_Protocols::cleanup()
 
 void tst_Protocols::storePatientProgram(int n)
 {
-    gMainDb->Execute(QStringLiteral("INSERT INTO Patient (FullName, LastName, FirstName) VALUES ('Doe, Jane', 'Doe', 'Jane')"));
+    gMainDb->Execute(
+        QStringLiteral("INSERT INTO Patient (FullName, LastName, FirstName) VALUES ('Doe, Jane', 'Doe', 'Jane')"));
     gProgram.PatientID = qint32(gMainDb->scalar(QStringLiteral("SELECT max(PatientID) FROM Patient")).toLong());
     gProgram.PatientName = QStringLiteral("Doe, Jane");
     gProgram.NewProgram = true;
@@ -135,7 +136,6 @@ QStringList tst_Protocols::comboTexts(QComboBox *combo) const
         texts << combo->itemText(i);
     return texts;
 }
-
 
 // ---------------------------------------------------------------- editor
 
@@ -185,9 +185,11 @@ void tst_Protocols::newProtocolIsStoredAndThePatientsProgramComesBack()
     click(w->cmdOKCancel[0]);
     QVERIFY(!w->isShown());
     QCOMPARE(main.menuStates.last(), MenuState::AllEnabled);
-    const qint32 key = qint32(gMainDb->scalar(QStringLiteral("SELECT ProtocolID FROM Protocol WHERE Name = 'Knee <b>A</b>'")).toLong());
+    const qint32 key = qint32(
+        gMainDb->scalar(QStringLiteral("SELECT ProtocolID FROM Protocol WHERE Name = 'Knee <b>A</b>'")).toLong());
     QCOMPARE(storedProtocolExercises(key), QList<qint32>({gLibrary[3].ExerciseID, gLibrary[4].ExerciseID}));
-    QCOMPARE(comboTexts(editor->cboProtocol), QStringList({QStringLiteral("(None Selected)"), QStringLiteral("Knee <b>A</b>")}));
+    QCOMPARE(comboTexts(editor->cboProtocol),
+             QStringList({QStringLiteral("(None Selected)"), QStringLiteral("Knee <b>A</b>")}));
     QCOMPARE(editor->cboProtocol->currentIndex(), 0);
     QVERIFY(editor->cboProtocol->isEnabled() && button(editor, 2)->isEnabled());
 
@@ -262,7 +264,8 @@ void tst_Protocols::editReplacesTheProtocolThatEditLoaded()
     QVERIFY(!w->isShown());
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Protocol WHERE ProtocolID = %1").arg(hip)), 0);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ProtocolExercise WHERE ProtocolID = %1").arg(hip)), 0);
-    const qint32 newHip = qint32(gMainDb->scalar(QStringLiteral("SELECT ProtocolID FROM Protocol WHERE Name = 'Hip'")).toLong());
+    const qint32 newHip = qint32(
+        gMainDb->scalar(QStringLiteral("SELECT ProtocolID FROM Protocol WHERE Name = 'Hip'")).toLong());
     QVERIFY(newHip > knee);
     QCOMPARE(storedProtocolExercises(newHip), QList<qint32>({gLibrary[2].ExerciseID, gLibrary[7].ExerciseID}));
     QCOMPARE(storedProtocolExercises(knee), QList<qint32>({gLibrary[1].ExerciseID}));
@@ -323,7 +326,8 @@ void tst_Protocols::endingTheCompositionStoresNothing()
     QCOMPARE(gProgram, m_patientProgram);
     QCOMPARE(gNumExercises, m_patientCount);
     QCOMPARE(m_harness->main.programStates.last(), QStringLiteral(" %1").arg(*gProgram.InvoiceID));
-    QCOMPARE(storedProtocolExercises(qint32(gMainDb->scalar(QStringLiteral("SELECT ProtocolID FROM Protocol")).toLong())),
+    QCOMPARE(storedProtocolExercises(
+                 qint32(gMainDb->scalar(QStringLiteral("SELECT ProtocolID FROM Protocol")).toLong())),
              QList<qint32>({gLibrary[5].ExerciseID, gLibrary[2].ExerciseID}));
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Protocol")), 1);
 }

@@ -2,15 +2,12 @@
 // recalling one, deleting one, and staying out of the way while something depends on
 // the program in memory.
 
-#include "gui/Application.h"
-#include "support/ScriptedDialogs.h"
-#include "core/services/Dialogs.h"
-#include "support/FakeMainWindow.h"
-#include "support/TestEnvironment.h"
-#include "gui/WindowRegistry.h"
 #include "core/model/modGlobals.h"
 #include "core/model/modProgram.h"
+#include "core/services/Dialogs.h"
+#include "gui/Application.h"
 #include "gui/RecordList.h"
+#include "gui/WindowRegistry.h"
 #include "orders/frmItems.h"
 #include "programs/frmEditPatient.h"
 #include "programs/frmExerciseSelection.h"
@@ -18,14 +15,17 @@
 #include "programs/frmSelectPatient.h"
 #include "protocols/frmProtocolEditor.h"
 #include "protocols/frmSelectProtocol.h"
+#include "support/FakeMainWindow.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnvironment.h"
 
+#include "support/GuiActions.h"
+#include "support/StoreFixtures.h"
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
-#include "support/GuiActions.h"
-#include "support/StoreFixtures.h"
 
 #include "support/GuiHarness.h"
 
@@ -75,10 +75,7 @@ private slots:
         m_ableNew = addProgram(m_able, QDateTime(QDate(2024, 3, 9), QTime(11, 15)), 3);
         m_trickyProgram = addProgram(m_tricky, QDateTime(QDate(2023, 12, 24), QTime(11, 15)), 1);
     }
-    void cleanup()
-    {
-        m_harness.reset();
-    }
+    void cleanup() { m_harness.reset(); }
 
     void listsProgramsOfCurrentPatient_data()
     {

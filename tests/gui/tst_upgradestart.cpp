@@ -2,15 +2,15 @@
 // asks its one question, and a failing upgrade ends the start-up with a message that
 // names the file, before anything is written.
 
-#include "core/schema/Schema.h"
-#include "core/schema/modDatabases.h"
 #include "core/model/modGlobals.h"
 #include "core/model/modPicklists.h"
+#include "core/schema/Schema.h"
+#include "core/schema/modDatabases.h"
 #include "gui/PicklistControls.h"
-#include "library/frmPicklistEditor.h"
-#include "support/GuiActions.h"
 #include "gui/WindowRegistry.h"
+#include "library/frmPicklistEditor.h"
 #include "mainwindow/mdiCRN.h"
+#include "support/GuiActions.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 #include "support/UpgradeFixtures.h"

@@ -2,11 +2,11 @@
 // of a sample clip in the parameters dialog (skipped where no media backend exists).
 
 #include "core/model/modGlobals.h"
+#include "core/services/Services.h"
+#include "core/services/VideoPlayback.h"
 #include "gui/Application.h"
 #include "gui/WindowRegistry.h"
 #include "platform/QtVideoPlayback.h"
-#include "core/services/VideoPlayback.h"
-#include "core/services/Services.h"
 #include "programs/ExerciseTileFrame.h"
 #include "programs/frmExerciseParams.h"
 #include "programs/frmExerciseSelection.h"
@@ -14,15 +14,15 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QMediaPlayer>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <QVideoWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
 #include <QtEndian>
 
 #include <memory>
@@ -52,7 +52,8 @@ QByteArray aviHeader(quint32 w, quint32 h)
     qToLittleEndian(w, reinterpret_cast<uchar *>(avih.data() + 32));
     qToLittleEndian(h, reinterpret_cast<uchar *>(avih.data() + 36));
     const QByteArray list = QByteArray("hdrl") + "avih" + le32(quint32(avih.size())) + avih;
-    const QByteArray body = QByteArray("AVI ") + "JUNK" + le32(3) + "abc" + '\0' + "LIST" + le32(quint32(list.size())) + list;
+    const QByteArray body = QByteArray("AVI ") + "JUNK" + le32(3) + "abc" + '\0' + "LIST" + le32(quint32(list.size()))
+                            + list;
     return QByteArray("RIFF") + le32(quint32(body.size())) + body;
 }
 

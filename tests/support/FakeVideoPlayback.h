@@ -27,9 +27,9 @@ public:
 
     int count(const QString &prefix) const;
 
-    QStringList calls;       // file names only, so tests need not know the folder
+    QStringList calls; // file names only, so tests need not know the folder
     QSize clipSize{160, 120};
-    bool opens = true;       // false: every open fails, as without a media backend
+    bool opens = true;        // false: every open fails, as without a media backend
     QPointer<QWidget> parent; // the window the last clip was opened in
     qint16 lastHandle = 0;
 

@@ -4,13 +4,13 @@
 // window stand-in that records what it is asked, scripted dialogs, and an MDI frame that
 // the window registry places child windows in.
 
-#include "support/ScriptedDialogs.h"
 #include "core/services/Dialogs.h"
-#include "support/FakeMainWindow.h"
-#include "support/FakeVideoPlayback.h"
-#include "support/TestEnvironment.h"
 #include "gui/WindowRegistry.h"
 #include "protocols/frmSelectProtocol.h"
+#include "support/FakeMainWindow.h"
+#include "support/FakeVideoPlayback.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>

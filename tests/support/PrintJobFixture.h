@@ -5,8 +5,8 @@
 // sent to a PDF file of its own (read back with the tools of ExternalTools.h). Made after
 // the test's environment and globals are set, dropped before the environment.
 
-#include "mainwindow/mdiCRN.h"
 #include "core/services/Services.h"
+#include "mainwindow/mdiCRN.h"
 #include "printing/PrintDispatcher.h"
 
 #include <QString>

@@ -37,7 +37,8 @@ MsgResult ScriptedDialogs::messageBox(const MessageRequest &request)
     return m_messages.isEmpty() ? defaultAnswer(request) : m_messages.takeFirst();
 }
 
-std::optional<QString> ScriptedDialogs::inputBox(const QString &prompt, const QString &title, const QString &defaultText)
+std::optional<QString> ScriptedDialogs::inputBox(const QString &prompt, const QString &title,
+                                                 const QString &defaultText)
 {
     MessageRequest r;
     r.text = prompt;

@@ -24,7 +24,8 @@ void addExerciseRow(qint32 invoiceId, int rank, qint32 exerciseId, const QString
 
 void addItemRow(qint32 invoiceId)
 {
-    gMainDb->Execute(QStringLiteral("INSERT INTO Items (InvoiceID, PartNumber, Qty, RankOnOrder) VALUES (?1, 'VT-1', 1, 0)"),
+    gMainDb->Execute(QStringLiteral(
+                         "INSERT INTO Items (InvoiceID, PartNumber, Qty, RankOnOrder) VALUES (?1, 'VT-1', 1, 0)"),
                      {invoiceId});
 }
 

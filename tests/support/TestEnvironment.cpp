@@ -1,8 +1,8 @@
 #include "support/TestEnvironment.h"
 
 #include "core/files/FileResolver.h"
-#include "core/schema/modDatabases.h"
 #include "core/model/modGlobals.h"
+#include "core/schema/modDatabases.h"
 
 #include <QDir>
 #include <QLocale>

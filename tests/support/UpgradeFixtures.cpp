@@ -16,17 +16,20 @@ const QString kLong45 = QString(45, QLatin1Char('p'));
 // The exercise columns shared by stored programs, protocols and the library.
 QStringList exerciseColumns(double version, bool protocol)
 {
-    QStringList c{QStringLiteral("ExerciseID INTEGER"), QStringLiteral("code TEXT"), QStringLiteral("\"Desc\" TEXT"),
-                  QStringLiteral("AbbrevDesc TEXT"),    QStringLiteral("Movie TEXT"), QStringLiteral("Icon TEXT"),
-                  QStringLiteral("Picture0 TEXT"),      QStringLiteral("Picture1 TEXT"), QStringLiteral("Picture2 TEXT")};
+    QStringList c{QStringLiteral("ExerciseID INTEGER"), QStringLiteral("code TEXT"),
+                  QStringLiteral("\"Desc\" TEXT"),      QStringLiteral("AbbrevDesc TEXT"),
+                  QStringLiteral("Movie TEXT"),         QStringLiteral("Icon TEXT"),
+                  QStringLiteral("Picture0 TEXT"),      QStringLiteral("Picture1 TEXT"),
+                  QStringLiteral("Picture2 TEXT")};
     const QString instruct = version >= 3.5 ? QStringLiteral("TEXT(75)") : QStringLiteral("TEXT");
     // A protocol's first instruction could not be empty before 3.4.
-    c << QStringLiteral("Instruct0 ") + instruct + (protocol && version < 3.4 ? QStringLiteral(" CHECK (Instruct0 <> '')") : QString());
+    c << QStringLiteral("Instruct0 ") + instruct
+             + (protocol && version < 3.4 ? QStringLiteral(" CHECK (Instruct0 <> '')") : QString());
     c << QStringLiteral("Instruct1 ") + instruct << QStringLiteral("Instruct2 ") + instruct;
     c << QStringLiteral("Reps SMALLINT") << QStringLiteral("Hold SMALLINT") << QStringLiteral("Sets SMALLINT");
     if (version >= 3.2)
-        c << QStringLiteral("HasVideo BOOLEAN") << QStringLiteral("VideoReps INTEGER") << QStringLiteral("VideoHold INTEGER")
-          << QStringLiteral("VideoSets INTEGER");
+        c << QStringLiteral("HasVideo BOOLEAN") << QStringLiteral("VideoReps INTEGER")
+          << QStringLiteral("VideoHold INTEGER") << QStringLiteral("VideoSets INTEGER");
     if (version < 3.7)
         c << QStringLiteral("Picture3 TEXT") << QStringLiteral("Instruct3 TEXT");
     return c;
@@ -44,7 +47,7 @@ QString versionTable()
 
 QStringList libraryTables(double version)
 {
-    QStringList c{QStringLiteral("ExerciseID INTEGER"), QStringLiteral("code TEXT"), QStringLiteral("\"Desc\" TEXT"),
+    QStringList c{QStringLiteral("ExerciseID INTEGER"), QStringLiteral("code TEXT"),  QStringLiteral("\"Desc\" TEXT"),
                   QStringLiteral("AbbrevDesc TEXT"),    QStringLiteral("Joint TEXT"), QStringLiteral("Motion TEXT"),
                   QStringLiteral("\"Type\" TEXT")};
     for (const QString &col : exerciseColumns(version, false).mid(4))
@@ -61,10 +64,12 @@ QStringList libraryTables(double version)
 
 QStringList mainTables(double version)
 {
-    const QString rank = version >= 3.3 ? QStringLiteral("RankOnTape INTEGER NOT NULL") : QStringLiteral("RankOnTape INTEGER");
+    const QString rank = version >= 3.3 ? QStringLiteral("RankOnTape INTEGER NOT NULL")
+                                        : QStringLiteral("RankOnTape INTEGER");
     QStringList out{
-        table(QStringLiteral("Patient"), {QStringLiteral("PatientID INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("FullName TEXT"),
-                                          QStringLiteral("ID TEXT"), QStringLiteral("FirstName TEXT"), QStringLiteral("LastName TEXT")}),
+        table(QStringLiteral("Patient"),
+              {QStringLiteral("PatientID INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("FullName TEXT"),
+               QStringLiteral("ID TEXT"), QStringLiteral("FirstName TEXT"), QStringLiteral("LastName TEXT")}),
         table(QStringLiteral("Invoice"),
               {QStringLiteral("InvoiceID INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("PatientID INTEGER"),
                QStringLiteral("\"Date\" DATETIME"), QStringLiteral("Provider TEXT"), QStringLiteral("Usage TEXT"),
@@ -76,13 +81,15 @@ QStringList mainTables(double version)
         table(QStringLiteral("Items"), {QStringLiteral("InvoiceID INTEGER"), QStringLiteral("PartNumber TEXT"),
                                         QStringLiteral("Description TEXT"), QStringLiteral("Qty SMALLINT"),
                                         QStringLiteral("Price CURRENCY"), QStringLiteral("RankOnOrder SMALLINT")}),
-        table(QStringLiteral("Clinic"), {QStringLiteral("Name TEXT"), QStringLiteral("Phone TEXT"), QStringLiteral("ShipAddr TEXT"),
-                                         QStringLiteral("ShipMethod TEXT"), QStringLiteral("BillAddr TEXT"),
-                                         QStringLiteral("PayMethod TEXT"), QStringLiteral("CardNum TEXT"),
-                                         QStringLiteral("NameOnCard TEXT"), QStringLiteral("CardDate DATETIME")}),
-        table(QStringLiteral("Protocol"), {QStringLiteral("ProtocolID INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("Name TEXT")}),
+        table(QStringLiteral("Clinic"),
+              {QStringLiteral("Name TEXT"), QStringLiteral("Phone TEXT"), QStringLiteral("ShipAddr TEXT"),
+               QStringLiteral("ShipMethod TEXT"), QStringLiteral("BillAddr TEXT"), QStringLiteral("PayMethod TEXT"),
+               QStringLiteral("CardNum TEXT"), QStringLiteral("NameOnCard TEXT"), QStringLiteral("CardDate DATETIME")}),
+        table(QStringLiteral("Protocol"),
+              {QStringLiteral("ProtocolID INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("Name TEXT")}),
         table(QStringLiteral("ProtocolExercise"),
-              QStringList{QStringLiteral("ProtocolID INTEGER"), QStringLiteral("RankOnTape SMALLINT")} + exerciseColumns(version, true)),
+              QStringList{QStringLiteral("ProtocolID INTEGER"), QStringLiteral("RankOnTape SMALLINT")}
+                  + exerciseColumns(version, true)),
     };
     if (version >= 3.3)
         out << QStringLiteral("CREATE INDEX RankOnTape ON Exercise (RankOnTape)");
@@ -95,7 +102,8 @@ QStringList mainTables(double version)
 QStringList picklistTables()
 {
     return {table(QStringLiteral("Label"), {QStringLiteral("ID SMALLINT"), QStringLiteral("Name TEXT")}),
-            table(QStringLiteral("Level1"), {QStringLiteral("ID SMALLINT"), QStringLiteral("LabelID SMALLINT"), QStringLiteral("Name TEXT")})};
+            table(QStringLiteral("Level1"),
+                  {QStringLiteral("ID SMALLINT"), QStringLiteral("LabelID SMALLINT"), QStringLiteral("Name TEXT")})};
 }
 
 void exec(db::Database &db, const QString &sql, const db::Params &params = {})
@@ -158,7 +166,8 @@ void makeOldDatabaseFiles(const QString &dir, double version)
         const QString icon = id == 12 ? icon12 : id == 13 ? QString() : QStringLiteral("100001.BMP");
         addExercise(*main, QStringLiteral("Exercise"), id, icon, id == 12 ? instruct : QString(), version,
                     QStringLiteral("InvoiceID"), 1);
-        addExercise(*main, QStringLiteral("ProtocolExercise"), id, icon, QString(), version, QStringLiteral("ProtocolID"), 1);
+        addExercise(*main, QStringLiteral("ProtocolExercise"), id, icon, QString(), version,
+                    QStringLiteral("ProtocolID"), 1);
     }
 
     auto pick = create(Schema::File::Picklist, picklistTables());
@@ -168,17 +177,20 @@ void makeOldDatabaseFiles(const QString &dir, double version)
     // The two upgrade sources beside the program.
     auto video = ws.CreateDatabase(QDir(dir).filePath(QStringLiteral("Video.MDB")));
     video->Execute(QStringLiteral("PRAGMA synchronous = OFF"));
-    exec(*video, QStringLiteral("CREATE TABLE Video (ExerciseID INTEGER, HasVideo INTEGER, VideoReps INTEGER, VideoHold "
-                                "INTEGER, VideoSets INTEGER)"));
+    exec(*video,
+         QStringLiteral("CREATE TABLE Video (ExerciseID INTEGER, HasVideo INTEGER, VideoReps INTEGER, VideoHold "
+                        "INTEGER, VideoSets INTEGER)"));
     exec(*video, QStringLiteral("INSERT INTO Video VALUES (12, -1, 5, 6, 7), (12, 0, 1, 1, 1), (385, 0, 2, 2, 2)"));
     auto fresh = ws.CreateDatabase(QDir(dir).filePath(QStringLiteral("CRN Exercise Library.MDB")));
     fresh->Execute(QStringLiteral("PRAGMA synchronous = OFF"));
-    exec(*fresh, QStringLiteral("CREATE TABLE ExerciseLibrary (ExerciseID INTEGER, code TEXT, \"Desc\" TEXT, AbbrevDesc TEXT, "
-                                "Reps INTEGER, Hold INTEGER, Sets INTEGER, Icon TEXT, Movie TEXT, Picture0 TEXT, "
-                                "Instruct0 TEXT, Picture1 TEXT, Instruct1 TEXT, Picture2 TEXT, Instruct2 TEXT, "
-                                "HasVideo INTEGER, VideoReps INTEGER, VideoHold INTEGER, VideoSets INTEGER)"));
-    exec(*fresh, QStringLiteral("INSERT INTO ExerciseLibrary (ExerciseID, \"Desc\", Reps, Icon, Picture0, Instruct0, HasVideo, "
-                                "VideoReps) VALUES (12, 'New text 12', 3, '12.JPG', '12.JPG', ?1, -1, 5)"),
+    exec(*fresh,
+         QStringLiteral("CREATE TABLE ExerciseLibrary (ExerciseID INTEGER, code TEXT, \"Desc\" TEXT, AbbrevDesc TEXT, "
+                        "Reps INTEGER, Hold INTEGER, Sets INTEGER, Icon TEXT, Movie TEXT, Picture0 TEXT, "
+                        "Instruct0 TEXT, Picture1 TEXT, Instruct1 TEXT, Picture2 TEXT, Instruct2 TEXT, "
+                        "HasVideo INTEGER, VideoReps INTEGER, VideoHold INTEGER, VideoSets INTEGER)"));
+    exec(*fresh,
+         QStringLiteral("INSERT INTO ExerciseLibrary (ExerciseID, \"Desc\", Reps, Icon, Picture0, Instruct0, HasVideo, "
+                        "VideoReps) VALUES (12, 'New text 12', 3, '12.JPG', '12.JPG', ?1, -1, 5)"),
          {kLong80.left(75)});
     ws.Close();
 }

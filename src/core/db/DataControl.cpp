@@ -2,7 +2,8 @@
 
 namespace db {
 
-void DataControl::setRecordSource(const QString &table, const QString &where, const Params &params, const QString &orderBy)
+void DataControl::setRecordSource(const QString &table, const QString &where, const Params &params,
+                                  const QString &orderBy)
 {
     m_table = table;
     m_where = where;

@@ -151,7 +151,8 @@ std::vector<FieldInfo> Database::tableColumns(const QString &table)
 QStringList Database::TableDefs()
 {
     QStringList names;
-    auto rs = OpenRecordset(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name"));
+    auto rs = OpenRecordset(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name"));
     for (; !rs->atEOF(); rs->MoveNext())
         names << rs->field(QStringLiteral("name")).toText();
     return names;
@@ -170,7 +171,8 @@ TableDef Database::tableDef(const QString &name)
         raiseOwn(ErrorNumber::ItemNotFound, QStringLiteral("Item not found in this collection: table %1").arg(name));
     TableDef def(name);
     const QString createSql =
-        scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"), {name})
+        scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"),
+               {name})
             .toText();
     auto rs = OpenRecordset(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1)"),
                             {name});
@@ -224,9 +226,9 @@ namespace {
 // The columns of the new table, each with the expression over the old table that fills it.
 struct RebuildPlan
 {
-    QStringList columns;  // column definitions of the scratch table
-    QStringList targets;  // columns that the copy fills
-    QStringList sources;  // their expressions, in the same order
+    QStringList columns;     // column definitions of the scratch table
+    QStringList targets;     // columns that the copy fills
+    QStringList sources;     // their expressions, in the same order
     bool keyIsRowid = false; // an AutoNumber column carries the rowid
 };
 
@@ -238,10 +240,12 @@ QString copyExpression(const QHash<QString, QString> &copy, const QString &colum
     return {};
 }
 
-RebuildPlan planRebuild(Database &db, const TableDef &newDef, const QHash<QString, QString> &copy, bool keepOtherColumns)
+RebuildPlan planRebuild(Database &db, const TableDef &newDef, const QHash<QString, QString> &copy,
+                        bool keepOtherColumns)
 {
     RebuildPlan plan;
-    const auto oldColumns = db.OpenRecordset(QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"), {newDef.name()});
+    const auto oldColumns = db.OpenRecordset(QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"),
+                                             {newDef.name()});
     auto oldColumn = [&](const QString &name) {
         for (oldColumns->MoveFirst(); !oldColumns->atEOF(); oldColumns->MoveNext())
             if (oldColumns->field(QStringLiteral("name")).toText().compare(name, Qt::CaseInsensitive) == 0)
@@ -291,7 +295,8 @@ void Database::rebuildTable(const TableDef &newDef, const QHash<QString, QString
                                                              "foreign keys off")
                                                   .arg(table));
     } else if (m_transactionDepth > 0 || !sqlite3_get_autocommit(m_handle)) {
-        raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("The table %1 cannot be rebuilt inside a transaction").arg(table));
+        raiseOwn(ErrorNumber::InvalidUse,
+                 QStringLiteral("The table %1 cannot be rebuilt inside a transaction").arg(table));
     }
     if (!hasTable(table))
         raiseOwn(ErrorNumber::ItemNotFound, QStringLiteral("Item not found in this collection: table %1").arg(table));
@@ -304,7 +309,8 @@ void Database::rebuildTable(const TableDef &newDef, const QHash<QString, QString
     const QString scratch = QStringLiteral("__corvane_rebuild_") + table;
     auto work = [&] {
         Transaction tx(*this);
-        Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(scratch), plan.columns.join(QStringLiteral(", "))));
+        Execute(
+            QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(scratch), plan.columns.join(QStringLiteral(", "))));
         Execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 ORDER BY rowid")
                     .arg(quoteIdent(scratch), plan.targets.join(QStringLiteral(", ")),
                          plan.sources.join(QStringLiteral(", ")), quoteIdent(table)));
@@ -467,7 +473,8 @@ std::shared_ptr<Database> Workspace::OpenDatabase(const QString &path, Access ac
         db->prepareConnection();
     } catch (const Error &e) {
         db->Close();
-        throw Error(e.number(), QStringLiteral("'%1' is not a database of this program: %2").arg(canonical, e.description()));
+        throw Error(e.number(),
+                    QStringLiteral("'%1' is not a database of this program: %2").arg(canonical, e.description()));
     }
     m_open.push_back(db);
     return db;
@@ -480,8 +487,8 @@ std::shared_ptr<Database> Workspace::CreateDatabase(const QString &path)
     // Create the file ourselves so it is private from the first byte.
     const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        raiseOwn(ErrorNumber::InvalidUse, QStringLiteral("Could not create '%1': %2")
-                                              .arg(canonical, QString::fromLocal8Bit(strerror(errno))));
+        raiseOwn(ErrorNumber::InvalidUse,
+                 QStringLiteral("Could not create '%1': %2").arg(canonical, QString::fromLocal8Bit(strerror(errno))));
     ::close(fd);
     return OpenDatabase(canonical);
 }

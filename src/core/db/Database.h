@@ -64,7 +64,7 @@ public:
     bool hasTable(const QString &name);
     TableDef tableDef(const QString &name);
     static TableDef CreateTableDef(const QString &name) { return TableDef(name); }
-    void Append(const TableDef &def);                         // creates the table with its indexes
+    void Append(const TableDef &def);                           // creates the table with its indexes
     void AppendField(const QString &table, const Field &field); // adds a column to a table
 
     // How rebuildTable runs.

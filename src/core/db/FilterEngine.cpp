@@ -34,8 +34,8 @@ void hasPieceFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 void registerFunctions(sqlite3 *h)
 {
-    sqlite3_create_function_v2(h, "HasPiece", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, hasPieceFunction,
-                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(h, "HasPiece", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, hasPieceFunction, nullptr,
+                               nullptr, nullptr);
 }
 
 // The in-memory connection on which filters and searches over copied rows run.
@@ -163,7 +163,8 @@ void Recordset::fillFilterTable(const std::vector<bool> &wanted) const
                          .arg(m_filterTable, cols.join(QStringLiteral(", ")))
                          .toUtf8()
                          .constData());
-        Statement ins(h, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(m_filterTable, marks.join(QStringLiteral(", "))));
+        Statement ins(
+            h, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(m_filterTable, marks.join(QStringLiteral(", "))));
         for (size_t r = 0; r < m_rows.size(); ++r) {
             sqlite3_reset(ins.get());
             bindValue(h, ins.get(), 1, Value(qint64(r)));
@@ -228,8 +229,9 @@ std::unique_ptr<Recordset> Recordset::OpenRecordset(RecordsetKind kind) const
     rs->m_fields = m_fields;
     rs->m_index = m_index;
     const bool keepUpdatable = updatable() && (kind == RecordsetKind::Dynaset || kind == RecordsetKind::Table);
-    rs->m_kind = keepUpdatable ? RecordsetKind::Dynaset
-                               : (kind == RecordsetKind::ForwardOnly ? RecordsetKind::ForwardOnly : RecordsetKind::Snapshot);
+    rs->m_kind = keepUpdatable
+                     ? RecordsetKind::Dynaset
+                     : (kind == RecordsetKind::ForwardOnly ? RecordsetKind::ForwardOnly : RecordsetKind::Snapshot);
     rs->m_table = m_table;
     for (int i : matchingRows(m_filter, m_filterParams)) {
         rs->m_rows.push_back(m_rows[size_t(i)]);

@@ -168,7 +168,8 @@ void Recordset::checkStorable(const FieldInfo &field, const Value &value)
 
 Recordset::Row Recordset::readBack(qint64 rowid) const
 {
-    auto fresh = m_db->OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(quoteIdent(m_table)), {rowid});
+    auto fresh = m_db->OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(quoteIdent(m_table)),
+                                     {rowid});
     Row row(m_fields.size());
     if (fresh->atEOF())
         return row;

@@ -80,8 +80,9 @@ QString TableDef::indexSql(const QString &table, const Index &ix, bool ifNotExis
     for (const QString &f : ix.fields)
         cols << quoteIdent(f);
     return QStringLiteral("CREATE %1INDEX %2%3 ON %4(%5)")
-        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(),
-             quoteIdent(ix.name), quoteIdent(table), cols.join(QStringLiteral(", ")));
+        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(),
+             ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), quoteIdent(ix.name), quoteIdent(table),
+             cols.join(QStringLiteral(", ")));
 }
 
 QString TableDef::createSql() const

@@ -15,11 +15,11 @@ struct Field
 {
     QString name;
     FieldType type = FieldType::Text;
-    int size = 0;                 // Text(n)
-    bool required = false;        // NOT NULL
-    bool allowZeroLength = true;  // text columns: empty text allowed
-    QString defaultValue;         // SQL literal, empty for none
-    QString referencesTable;      // a foreign key whose rows go with the referred row
+    int size = 0;                // Text(n)
+    bool required = false;       // NOT NULL
+    bool allowZeroLength = true; // text columns: empty text allowed
+    QString defaultValue;        // SQL literal, empty for none
+    QString referencesTable;     // a foreign key whose rows go with the referred row
     QString referencesColumn;
     bool unique = false;
 };

@@ -32,7 +32,8 @@ FieldType fieldTypeFromDecl(const QString &decl, int *size)
     const QString d = decl.trimmed().toUpper();
     if (size)
         *size = 0;
-    if (d.startsWith(QLatin1String("TEXT")) || d.startsWith(QLatin1String("VARCHAR")) || d.startsWith(QLatin1String("CHAR"))) {
+    if (d.startsWith(QLatin1String("TEXT")) || d.startsWith(QLatin1String("VARCHAR"))
+        || d.startsWith(QLatin1String("CHAR"))) {
         const int open = d.indexOf(QLatin1Char('('));
         const int close = d.indexOf(QLatin1Char(')'));
         if (size && open > 0 && close > open)

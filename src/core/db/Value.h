@@ -14,7 +14,12 @@ class Currency
 {
 public:
     constexpr Currency() = default;
-    static constexpr Currency fromTenThousandths(qint64 v) { Currency c; c.m_value = v; return c; }
+    static constexpr Currency fromTenThousandths(qint64 v)
+    {
+        Currency c;
+        c.m_value = v;
+        return c;
+    }
     static Currency fromDouble(double v);
     // Reads "19.95", "-3", "1,234.5"; returns false on anything else.
     static bool parse(const QString &text, Currency &out);

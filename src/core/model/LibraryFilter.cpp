@@ -1,7 +1,7 @@
 #include "core/model/LibraryFilter.h"
 
-#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
+#include "core/model/modGlobals.h"
 
 #include <QSet>
 

@@ -28,8 +28,8 @@ struct Change
 {
     int first = kMaxExercises; // slots first .. last need redrawing (none when first > last)
     int last = -1;
-    bool full = false;         // refused: the program already holds the most exercises
-    int appended = -1;         // the slot an append went to
+    bool full = false; // refused: the program already holds the most exercises
+    int appended = -1; // the slot an append went to
 
     void touch(int slot);
     void touch(int from, int to);

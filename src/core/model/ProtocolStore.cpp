@@ -1,11 +1,11 @@
 #include "core/model/ProtocolStore.h"
 
 #include "core/AppError.h"
+#include "core/db/Engine.h"
+#include "core/modHelpers.h"
 #include "core/model/Changes.h"
 #include "core/model/ExerciseRows.h"
 #include "core/model/ProgramSlots.h"
-#include "core/db/Engine.h"
-#include "core/modHelpers.h"
 
 #include <algorithm>
 
@@ -47,10 +47,12 @@ qint32 insertProtocol(const QString &name, const std::vector<ExerciseRecord> &ex
 QList<Entry> listProtocols()
 {
     QList<Entry> entries;
-    auto rs = gMainDb->OpenRecordset(QStringLiteral("SELECT ProtocolID, Name FROM Protocol ORDER BY Name ASC, ProtocolID ASC"),
+    auto rs = gMainDb->OpenRecordset(QStringLiteral(
+                                         "SELECT ProtocolID, Name FROM Protocol ORDER BY Name ASC, ProtocolID ASC"),
                                      {}, db::RecordsetKind::ForwardOnly);
     for (; !rs->atEOF(); rs->MoveNext())
-        entries.append({qint32(rs->field(QStringLiteral("ProtocolID")).toLong()), NullToStr(rs->field(QStringLiteral("Name")))});
+        entries.append(
+            {qint32(rs->field(QStringLiteral("ProtocolID")).toLong()), NullToStr(rs->field(QStringLiteral("Name")))});
     return entries;
 }
 
@@ -58,7 +60,8 @@ std::vector<ExerciseRecord> loadExercises(qint32 protocolId)
 {
     std::vector<ExerciseRecord> exercises;
     auto rs = gMainDb->OpenRecordset(
-        QStringLiteral("SELECT * FROM ProtocolExercise WHERE ProtocolID = ?1 ORDER BY RankOnTape LIMIT %1").arg(kMaxExercises),
+        QStringLiteral("SELECT * FROM ProtocolExercise WHERE ProtocolID = ?1 ORDER BY RankOnTape LIMIT %1")
+            .arg(kMaxExercises),
         {protocolId});
     const ExerciseRows columns(*rs);
     for (; !rs->atEOF(); rs->MoveNext())
@@ -98,7 +101,8 @@ std::vector<ExerciseRecord> programExercises()
 
 void loadIntoProgram(qint32 protocolId)
 {
-    const std::vector<ExerciseRecord> rows = protocolId == 0 ? std::vector<ExerciseRecord>{} : loadExercises(protocolId);
+    const std::vector<ExerciseRecord> rows = protocolId == 0 ? std::vector<ExerciseRecord>{}
+                                                             : loadExercises(protocolId);
     const int n = std::min<int>(int(rows.size()), kMaxExercises);
     for (int i = 0; i < n; ++i) {
         ExerciseRecord &slot = gProgram.Exercises[size_t(i)];

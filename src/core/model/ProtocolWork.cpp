@@ -1,10 +1,10 @@
 #include "core/model/ProtocolWork.h"
 
-#include "core/model/Changes.h"
-#include "core/services/Dialogs.h"
 #include "core/ErrorGuard.h"
-#include "core/services/MainWindowServices.h"
+#include "core/model/Changes.h"
 #include "core/model/ProgramSlots.h"
+#include "core/services/Dialogs.h"
+#include "core/services/MainWindowServices.h"
 
 namespace ProtocolWork {
 
@@ -61,8 +61,8 @@ bool SaveProtocol(const QString &Name)
 
 bool AddNewProtocol()
 {
-    const std::optional<QString> answer
-        = dialogs().inputBox(QStringLiteral("Enter the new protocol name"), QStringLiteral("Add Protocol"), QString());
+    const std::optional<QString> answer = dialogs().inputBox(QStringLiteral("Enter the new protocol name"),
+                                                             QStringLiteral("Add Protocol"), QString());
     if (!answer || answer->trimmed().isEmpty())
         return false;
     return SaveProtocol(*answer);

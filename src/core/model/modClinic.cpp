@@ -1,11 +1,11 @@
 #include "core/model/modClinic.h"
 
 #include "core/AppError.h"
-#include "core/services/CardSealer.h"
-#include "core/model/ExerciseRows.h"
-#include "core/services/Dialogs.h"
-#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
+#include "core/model/ExerciseRows.h"
+#include "core/model/modGlobals.h"
+#include "core/services/CardSealer.h"
+#include "core/services/Dialogs.h"
 
 namespace {
 // The clinic's stored card value when it could not be unsealed.

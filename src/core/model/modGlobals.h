@@ -5,9 +5,9 @@
 // folders, the option flags and the hand-over variables. It lives for the whole run and
 // starts empty; windows and modules read and change it directly.
 
-#include "core/model/States.h"
 #include "core/db/Engine.h"
 #include "core/model/Records.h"
+#include "core/model/States.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,18 +1,21 @@
 #include "core/model/modLibrary.h"
 
 #include "core/AppError.h"
-#include "core/model/ExerciseRows.h"
 #include "core/files/FileResolver.h"
 #include "core/modHelpers.h"
+#include "core/model/ExerciseRows.h"
 
 namespace {
 
-const QStringList kTextColumns{QStringLiteral("code"),     QStringLiteral("Desc"),     QStringLiteral("AbbrevDesc"),
-                               QStringLiteral("Joint"),    QStringLiteral("Motion"),   QStringLiteral("Type"),
-                               QStringLiteral("Movie"),    QStringLiteral("Icon"),     QStringLiteral("Picture0"),
-                               QStringLiteral("Picture1"), QStringLiteral("Picture2"), QStringLiteral("Instruct0"),
-                               QStringLiteral("Instruct1"), QStringLiteral("Instruct2"), QStringLiteral("Picture0Src"),
-                               QStringLiteral("Picture1Src"), QStringLiteral("Picture2Src")};
+const QStringList kTextColumns{QStringLiteral("code"),        QStringLiteral("Desc"),
+                               QStringLiteral("AbbrevDesc"),  QStringLiteral("Joint"),
+                               QStringLiteral("Motion"),      QStringLiteral("Type"),
+                               QStringLiteral("Movie"),       QStringLiteral("Icon"),
+                               QStringLiteral("Picture0"),    QStringLiteral("Picture1"),
+                               QStringLiteral("Picture2"),    QStringLiteral("Instruct0"),
+                               QStringLiteral("Instruct1"),   QStringLiteral("Instruct2"),
+                               QStringLiteral("Picture0Src"), QStringLiteral("Picture1Src"),
+                               QStringLiteral("Picture2Src")};
 
 db::Database &libraryDb()
 {
@@ -54,7 +57,8 @@ QString ExerciseCodeText(qint32 exerciseId)
 
 std::optional<LibraryExerciseRow> LoadLibraryExercise(qint32 exerciseId)
 {
-    auto rs = libraryDb().OpenRecordset(QStringLiteral("SELECT * FROM ExerciseLibrary WHERE ExerciseID = ?1"), {exerciseId});
+    auto rs = libraryDb().OpenRecordset(QStringLiteral("SELECT * FROM ExerciseLibrary WHERE ExerciseID = ?1"),
+                                        {exerciseId});
     if (rs->atEOF())
         return std::nullopt;
     LibraryExerciseRow row;
@@ -91,14 +95,17 @@ void StoreLibraryExercise(const LibraryExerciseRow &row, bool isNew)
     // The connection of the moment: the databases may have been reopened since the load.
     std::shared_ptr<db::Database> connection = gWorkspace->OpenDatabase(gLibraryDbPath);
     db::Transaction tx(*connection);
-    const bool present = connection->scalar(QStringLiteral("SELECT count(*) FROM ExerciseLibrary WHERE ExerciseID = ?1"), {id})
-                             .toInt64() > 0;
+    const bool present =
+        connection->scalar(QStringLiteral("SELECT count(*) FROM ExerciseLibrary WHERE ExerciseID = ?1"), {id}).toInt64()
+        > 0;
     if (isNew) {
         const bool usedElsewhere = gMainDb && gMainDb->isOpen()
-            && (maxId(*gMainDb, QStringLiteral("Exercise")) >= id || maxId(*gMainDb, QStringLiteral("ProtocolExercise")) >= id);
+                                   && (maxId(*gMainDb, QStringLiteral("Exercise")) >= id
+                                       || maxId(*gMainDb, QStringLiteral("ProtocolExercise")) >= id);
         if (present || usedElsewhere)
             throw AppError(ErrorNumber::InvalidUse,
-                           QStringLiteral("The exercise number %1 was given to another exercise meanwhile; nothing was stored.")
+                           QStringLiteral(
+                               "The exercise number %1 was given to another exercise meanwhile; nothing was stored.")
                                .arg(id));
     } else if (!present) {
         throw AppError(ErrorNumber::RecordDeleted, QStringLiteral("Record is deleted."));
@@ -148,12 +155,15 @@ QString CleanText(const QString &text)
 void CleanLibraryTexts()
 {
     db::Database &database = libraryDb();
-    auto rs = database.OpenRecordset(QStringLiteral("SELECT rowid, Instruct0, Instruct1, Instruct2 FROM ExerciseLibrary"));
+    auto rs = database.OpenRecordset(
+        QStringLiteral("SELECT rowid, Instruct0, Instruct1, Instruct2 FROM ExerciseLibrary"));
     db::Transaction tx(database);
     for (; !rs->atEOF(); rs->MoveNext())
-        database.Execute(QStringLiteral("UPDATE ExerciseLibrary SET Instruct0 = ?1, Instruct1 = ?2, Instruct2 = ?3 WHERE rowid = ?4"),
-                         {CleanText(NullToStr(rs->fieldAt(1))), CleanText(NullToStr(rs->fieldAt(2))),
-                          CleanText(NullToStr(rs->fieldAt(3))), rs->fieldAt(0)});
+        database.Execute(
+            QStringLiteral(
+                "UPDATE ExerciseLibrary SET Instruct0 = ?1, Instruct1 = ?2, Instruct2 = ?3 WHERE rowid = ?4"),
+            {CleanText(NullToStr(rs->fieldAt(1))), CleanText(NullToStr(rs->fieldAt(2))),
+             CleanText(NullToStr(rs->fieldAt(3))), rs->fieldAt(0)});
     tx.commit();
 }
 

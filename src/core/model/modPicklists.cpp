@@ -1,9 +1,9 @@
 #include "core/model/modPicklists.h"
 
 #include "core/AppError.h"
-#include "core/model/modGlobals.h"
-#include "core/modHelpers.h"
 #include "core/db/Engine.h"
+#include "core/modHelpers.h"
+#include "core/model/modGlobals.h"
 
 #include <QHash>
 #include <QSet>
@@ -120,9 +120,10 @@ void PicklistTree::remove(int id)
 QStringList PicklistEntries(const QString &listName)
 {
     QStringList out;
-    auto rs = gPicklistDb->OpenRecordset(QStringLiteral("SELECT Level1.Name FROM Label INNER JOIN Level1 ON Label.ID = Level1.LabelID "
-                                                        "WHERE Label.Name = ?1 ORDER BY Level1.rowid"),
-                                         {listName}, db::RecordsetKind::ForwardOnly);
+    auto rs = gPicklistDb->OpenRecordset(
+        QStringLiteral("SELECT Level1.Name FROM Label INNER JOIN Level1 ON Label.ID = Level1.LabelID "
+                       "WHERE Label.Name = ?1 ORDER BY Level1.rowid"),
+        {listName}, db::RecordsetKind::ForwardOnly);
     for (; !rs->atEOF(); rs->MoveNext())
         out << NullToStr(rs->field(QStringLiteral("Name")));
     return out;
@@ -133,7 +134,7 @@ PicklistTree LoadPicklistTree()
     PicklistTree tree;
     auto labels = gPicklistDb->OpenRecordset(QStringLiteral("SELECT ID, Name FROM Label ORDER BY rowid"), {},
                                              db::RecordsetKind::ForwardOnly);
-    QSet<QString> names;   // lower-cased, as the database compares them
+    QSet<QString> names;      // lower-cased, as the database compares them
     QHash<qint64, int> lists; // Label.ID -> node id
     for (; !labels->atEOF(); labels->MoveNext()) {
         const QString name = NullToStr(labels->field(QStringLiteral("Name")));

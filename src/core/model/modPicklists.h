@@ -16,9 +16,9 @@ class PicklistTree
 public:
     struct Node
     {
-        int id = 0;      // stable identity inside this tree
-        int parent = 0;  // id of the parent, 0 for the root
-        QString key;     // "Picklist", a list's name, or "B" & the entry's stored ID
+        int id = 0;     // stable identity inside this tree
+        int parent = 0; // id of the parent, 0 for the root
+        QString key;    // "Picklist", a list's name, or "B" & the entry's stored ID
         QString text;
         bool sorted = false;
     };

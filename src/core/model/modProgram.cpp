@@ -1,10 +1,10 @@
 #include "core/model/modProgram.h"
 
-#include "core/services/Dialogs.h"
-#include "core/model/ExerciseRows.h"
-#include "core/services/MainWindowServices.h"
-#include "core/model/modClinic.h"
 #include "core/modHelpers.h"
+#include "core/model/ExerciseRows.h"
+#include "core/model/modClinic.h"
+#include "core/services/Dialogs.h"
+#include "core/services/MainWindowServices.h"
 
 #include <algorithm>
 
@@ -162,11 +162,11 @@ void LoadProgram(const OptionalKey &InvoiceID)
     std::unique_ptr<db::Recordset> source;
 
     if (InvoiceID) {
-        auto patient = gMainDb->OpenRecordset(
-            QStringLiteral("SELECT Patient.PatientID, Patient.FullName FROM Patient"
-                           " INNER JOIN Invoice ON Patient.PatientID = Invoice.PatientID"
-                           " WHERE Invoice.InvoiceID = ?1"),
-            {*InvoiceID});
+        auto patient = gMainDb->OpenRecordset(QStringLiteral(
+                                                  "SELECT Patient.PatientID, Patient.FullName FROM Patient"
+                                                  " INNER JOIN Invoice ON Patient.PatientID = Invoice.PatientID"
+                                                  " WHERE Invoice.InvoiceID = ?1"),
+                                              {*InvoiceID});
         // A key that names no stored program leaves the patient as it is.
         if (!patient->atEOF()) {
             program.PatientID = patient->field(QStringLiteral("PatientID")).toLong();
@@ -207,7 +207,8 @@ void LoadProgram(const OptionalKey &InvoiceID)
         // A stored program has at most as many exercises as the program has slots.
         clearExercises(program);
         auto exercises = gMainDb->OpenRecordset(
-            QStringLiteral("SELECT * FROM Exercise WHERE InvoiceID = ?1 ORDER BY RankOnTape LIMIT %1").arg(kMaxExercises),
+            QStringLiteral("SELECT * FROM Exercise WHERE InvoiceID = ?1 ORDER BY RankOnTape LIMIT %1")
+                .arg(kMaxExercises),
             {*program.InvoiceID});
         const ExerciseRows rows(*exercises);
         for (; !exercises->atEOF(); exercises->MoveNext())
@@ -217,7 +218,8 @@ void LoadProgram(const OptionalKey &InvoiceID)
         // The order lines belong to the program: those of another never stay in memory.
         clearItems(program);
         auto items = gMainDb->OpenRecordset(
-            QStringLiteral("SELECT * FROM Items WHERE InvoiceID = ?1 ORDER BY RankOnOrder, rowid LIMIT %1").arg(kMaxItems),
+            QStringLiteral("SELECT * FROM Items WHERE InvoiceID = ?1 ORDER BY RankOnOrder, rowid LIMIT %1")
+                .arg(kMaxItems),
             {*program.InvoiceID});
         for (; !items->atEOF(); items->MoveNext()) {
             OrderItem &item = program.Items[size_t(numItems++)];

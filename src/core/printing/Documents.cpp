@@ -24,11 +24,17 @@ DocumentRoutine documentRoutine(DocumentKind kind)
     if (const auto it = g_replaced.find(kind); it != g_replaced.end())
         return it->second;
     switch (kind) {
-    case DocumentKind::VideoOrderForm: return [](PrintSurface *&surface) { PrintOrderForm(*surface); };
-    case DocumentKind::Sheets2PerPage: return [](PrintSurface *&surface) { PrintExerciseSheets(surface, 2); };
-    case DocumentKind::Sheets4PerPage: return [](PrintSurface *&surface) { PrintExerciseSheets(surface, 4); };
-    case DocumentKind::CoverSheet: return [](PrintSurface *&surface) { PrintCoverSheet(*surface); };
-    case DocumentKind::PatientRecord: return [](PrintSurface *&surface) { PrintPatientRecord(*surface); };
-    default: return {};
+    case DocumentKind::VideoOrderForm:
+        return [](PrintSurface *&surface) { PrintOrderForm(*surface); };
+    case DocumentKind::Sheets2PerPage:
+        return [](PrintSurface *&surface) { PrintExerciseSheets(surface, 2); };
+    case DocumentKind::Sheets4PerPage:
+        return [](PrintSurface *&surface) { PrintExerciseSheets(surface, 4); };
+    case DocumentKind::CoverSheet:
+        return [](PrintSurface *&surface) { PrintCoverSheet(*surface); };
+    case DocumentKind::PatientRecord:
+        return [](PrintSurface *&surface) { PrintPatientRecord(*surface); };
+    default:
+        return {};
     }
 }

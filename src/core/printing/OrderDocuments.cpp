@@ -1,8 +1,8 @@
 #include "core/printing/OrderDocuments.h"
 
 #include "core/BusyGuard.h"
-#include "core/model/modGlobals.h"
 #include "core/modHelpers.h"
+#include "core/model/modGlobals.h"
 #include "core/printing/OrderTotals.h"
 #include "core/printing/PrinterModule.h"
 #include "core/printing/modPrinter.h"
@@ -159,7 +159,7 @@ void printExerciseProgram(PrintSurface &surface, const RecordLayout &l)
            RoundToInt16(gInch * 5.5 + gMargin),
            RoundToInt16(gInch * 6.0 + gMargin),
            RoundToInt16(l.rightEdge)};
-    t.headings = {QStringLiteral("Nbr"), QStringLiteral("Code"), QStringLiteral("Description"),
+    t.headings = {QStringLiteral("Nbr"),  QStringLiteral("Code"), QStringLiteral("Description"),
                   QStringLiteral("Reps"), QStringLiteral("Hold"), QStringLiteral("Sets")};
     t.rows = 21;
     t.ruleRise = q / 2.0;
@@ -312,8 +312,8 @@ void printFormTapeContent(PrintSurface &surface, const FormLayout &l, qint32 che
            RoundToInt16(gInch * 6.5),
            RoundToInt16(gInch * 7.0),
            RoundToInt16(gInch * 7.5)};
-    t.headings = {QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Reps"),
-                  QStringLiteral("Hold"), QStringLiteral("Sets")};
+    t.headings = {QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Reps"), QStringLiteral("Hold"),
+                  QStringLiteral("Sets")};
     t.rows = 21;
     t.ruleRise = l.r;
     const std::vector<qint16> &c = t.x;
@@ -370,13 +370,15 @@ qint16 printFormPaymentColumn(PrintSurface &surface, const FormLayout &l, qint16
         surface.setCurrentY(surface.CurrentY() + l.p);
         at(surface, x1, QStringLiteral("Name: "), true);
     } else {
-        at(surface, x1, QStringLiteral("Card #: ")
-                            + (gProgram.CardNum.isEmpty() ? QString(29, QLatin1Char('_')) : gProgram.CardNum));
+        at(surface, x1,
+           QStringLiteral("Card #: ")
+               + (gProgram.CardNum.isEmpty() ? QString(29, QLatin1Char('_')) : gProgram.CardNum));
         LineFeedN240(surface, 1.75f);
         at(surface, x1, QStringLiteral("Exp Date: ") + printedDate(gProgram.CardDate, QStringLiteral("______/______")));
         LineFeedN240(surface, 1.75f);
-        at(surface, x1, QStringLiteral("Name: ")
-                            + (gProgram.NameOnCard.isEmpty() ? QString(30, QLatin1Char('_')) : gProgram.NameOnCard));
+        at(surface, x1,
+           QStringLiteral("Name: ")
+               + (gProgram.NameOnCard.isEmpty() ? QString(30, QLatin1Char('_')) : gProgram.NameOnCard));
     }
     LineFeedN240(surface, 1.75f);
     at(surface, x1, kSignature);
@@ -384,8 +386,9 @@ qint16 printFormPaymentColumn(PrintSurface &surface, const FormLayout &l, qint16
     surface.setCurrentX(gMargin);
     PrintCheckBox(surface, purchaseOrder);
     const QString orderBlank(21, QLatin1Char('_'));
-    at(surface, x1, QStringLiteral("Purchase Order #: ")
-                        + (purchaseOrder && !gProgram.CardNum.isEmpty() ? gProgram.CardNum : orderBlank),
+    at(surface, x1,
+       QStringLiteral("Purchase Order #: ")
+           + (purchaseOrder && !gProgram.CardNum.isEmpty() ? gProgram.CardNum : orderBlank),
        true);
     return RoundToInt16(surface.CurrentY());
 }
@@ -437,7 +440,8 @@ void printFormFooter(PrintSurface &surface)
 {
     surface.LineEnd();
     surface.setFontSize(12.0f * gZoom);
-    PrintCentered(surface, QStringLiteral("Please FAX completed order form to Corvane, Inc. at ") + gOrderInfo.OrderFax);
+    PrintCentered(surface,
+                  QStringLiteral("Please FAX completed order form to Corvane, Inc. at ") + gOrderInfo.OrderFax);
     LineFeedWide(surface);
     PrintCentered(surface, QStringLiteral("For questions, call Corvane, Inc. at ") + gOrderInfo.OrderPhone);
     LineFeedWide(surface);

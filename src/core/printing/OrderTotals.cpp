@@ -6,8 +6,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -71,8 +71,8 @@ const std::array<ShippingOption, 3> kFormShippingOptions{{
 QString CurrencyText(Currency amount)
 {
     // Rounded on the exact count first, so the double handed to the locale is exact cents.
-    const Currency cents = Currency::fromTenThousandths(
-        qint64(std::nearbyint(double(amount.tenThousandths()) / 100.0)) * 100);
+    const Currency cents = Currency::fromTenThousandths(qint64(std::nearbyint(double(amount.tenThousandths()) / 100.0))
+                                                        * 100);
     return QLocale().toCurrencyString(cents.toDouble(), QLocale().currencySymbol(), 2);
 }
 
@@ -203,8 +203,10 @@ double CodeValue(const QString &code)
     Q_UNUSED(end);
     if (error == std::errc::result_out_of_range) {
         // Too large overflows; too small is as good as 0.
-        const bool large = exponentValue != 0 ? exponentValue > 0
-                                              : number.section(QLatin1Char('.'), 0, 0).contains(QRegularExpression(QStringLiteral("[1-9]")));
+        const bool large =
+            exponentValue != 0
+                ? exponentValue > 0
+                : number.section(QLatin1Char('.'), 0, 0).contains(QRegularExpression(QStringLiteral("[1-9]")));
         if (large)
             overflow();
         return 0;
@@ -228,11 +230,13 @@ namespace {
 // What the user is told when a code takes the CHECKSUM out of its range.
 AppError checksumOverflow(const ExerciseRecord &e, int slot)
 {
-    const QString exercise = QString::number(slot + 1) + (e.Desc.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(e.Desc));
+    const QString exercise = QString::number(slot + 1)
+                             + (e.Desc.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(e.Desc));
     return AppError(ErrorNumber::Overflow,
-                    QStringLiteral("Overflow: the order form cannot be printed because the code %1 of exercise %2 is too"
-                                   " large for its CHECKSUM. The site number and the codes of the exercises on the tape"
-                                   " must add up to a whole number from %3 to %4.")
+                    QStringLiteral(
+                        "Overflow: the order form cannot be printed because the code %1 of exercise %2 is too"
+                        " large for its CHECKSUM. The site number and the codes of the exercises on the tape"
+                        " must add up to a whole number from %3 to %4.")
                         .arg(e.code.trimmed(), exercise, QString::number(std::numeric_limits<qint32>::min()),
                              QString::number(std::numeric_limits<qint32>::max())));
 }

@@ -91,8 +91,8 @@ PainterSurface::~PainterSurface()
 void PainterSurface::applyLayout()
 {
     const QPageLayout layout(QPageSize(QPageSize::Letter),
-                             m_orientation == ::Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape, m_margins,
-                             QPageLayout::Inch);
+                             m_orientation == ::Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
+                             m_margins, QPageLayout::Inch);
     m_device.setPageLayout(layout);
     m_pageOrientation = m_orientation;
 }
@@ -114,7 +114,8 @@ void PainterSurface::startPage()
         return;
     // The orientation of a page is set before the page begins.
     if (m_orientation != m_pageOrientation) {
-        m_device.setPageOrientation(m_orientation == ::Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+        m_device.setPageOrientation(m_orientation == ::Orientation::Portrait ? QPageLayout::Portrait
+                                                                             : QPageLayout::Landscape);
         m_pageOrientation = m_orientation;
     }
     if (!m_device.newPage())

@@ -29,14 +29,16 @@ void ensureRegistered()
     if (QFontDatabase::families().contains(QStringLiteral("Wingdings")))
         return;
     for (const char *path : {"/usr/share/wine/fonts/wingding.ttf", "/usr/share/fonts/truetype/wine/wingding.ttf"})
-        if (QFile::exists(QString::fromLatin1(path)) && QFontDatabase::addApplicationFont(QString::fromLatin1(path)) >= 0)
+        if (QFile::exists(QString::fromLatin1(path))
+            && QFontDatabase::addApplicationFont(QString::fromLatin1(path)) >= 0)
             return;
 }
 
 QFont font(const QString &name, double points, bool bold)
 {
     QHash<QString, QFont> &made = madeFonts();
-    const QString key = name + QLatin1Char('/') + QString::number(points) + (bold ? QLatin1String("b") : QLatin1String(""));
+    const QString key = name + QLatin1Char('/') + QString::number(points)
+                        + (bold ? QLatin1String("b") : QLatin1String(""));
     if (const auto it = made.constFind(key); it != made.constEnd())
         return *it;
     ensureRegistered();
@@ -85,7 +87,8 @@ public:
 private:
     const QFontMetricsF &metrics(const QString &font, double size, bool bold) const
     {
-        const QString key = font + QLatin1Char('/') + QString::number(size) + (bold ? QLatin1String("b") : QLatin1String(""));
+        const QString key = font + QLatin1Char('/') + QString::number(size)
+                            + (bold ? QLatin1String("b") : QLatin1String(""));
         auto it = m_cache.find(key);
         if (it == m_cache.end())
             it = m_cache.insert(key, std::make_shared<QFontMetricsF>(PrintFonts::font(font, size, bold), &m_device));

@@ -7,7 +7,10 @@ namespace {
 class FixedMetrics : public TextMetrics
 {
 public:
-    double width(const QString &, double size, bool, const QString &text) const override { return text.size() * size * 10.0; }
+    double width(const QString &, double size, bool, const QString &text) const override
+    {
+        return text.size() * size * 10.0;
+    }
     double height(const QString &, double size, bool) const override { return size * 23.0; }
     double ascent(const QString &, double size, bool) const override { return size * 18.0; }
 };
@@ -43,11 +46,16 @@ QString RecordingSurface::row(const DrawOp &op)
     const QString to = num(op.x2) + QLatin1Char(',') + num(op.y2);
     switch (op.kind) {
     case DrawOp::Text:
-        return QStringLiteral("T %1 %2 %3%4 %5").arg(from, op.font, num(op.size), op.bold ? QStringLiteral("b") : QString(), op.text);
-    case DrawOp::Line: return QStringLiteral("L %1 %2").arg(from, to);
-    case DrawOp::Box: return QStringLiteral("B %1 %2").arg(from, to);
-    case DrawOp::Fill: return QStringLiteral("F %1 %2 %3").arg(from, to, QColor(op.color).name());
-    case DrawOp::Picture: return QStringLiteral("P %1 %2 %3").arg(from, to, QFileInfo(op.text).fileName());
+        return QStringLiteral("T %1 %2 %3%4 %5")
+            .arg(from, op.font, num(op.size), op.bold ? QStringLiteral("b") : QString(), op.text);
+    case DrawOp::Line:
+        return QStringLiteral("L %1 %2").arg(from, to);
+    case DrawOp::Box:
+        return QStringLiteral("B %1 %2").arg(from, to);
+    case DrawOp::Fill:
+        return QStringLiteral("F %1 %2 %3").arg(from, to, QColor(op.color).name());
+    case DrawOp::Picture:
+        return QStringLiteral("P %1 %2 %3").arg(from, to, QFileInfo(op.text).fileName());
     }
     return {};
 }

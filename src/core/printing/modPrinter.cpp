@@ -66,7 +66,8 @@ QStringList wrapPieces(const QString &part)
 {
     QStringList pieces;
     qint32 position = 1;
-    for (qint32 k = FindFirstOf(position, part, QStringLiteral(" -")); k > 0; k = FindFirstOf(position, part, QStringLiteral(" -"))) {
+    for (qint32 k = FindFirstOf(position, part, QStringLiteral(" -")); k > 0;
+         k = FindFirstOf(position, part, QStringLiteral(" -"))) {
         pieces << part.mid(position - 1, k - position + 1);
         position = k + 1;
     }

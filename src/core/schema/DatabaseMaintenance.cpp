@@ -1,7 +1,7 @@
 #include "core/schema/DatabaseMaintenance.h"
 
-#include "core/files/FileSync.h"
 #include "core/db/Engine.h"
+#include "core/files/FileSync.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,8 +14,8 @@
 #include <cstring>
 #include <limits>
 #include <map>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Maintenance {
 
@@ -126,8 +126,9 @@ void replaceFile(const QString &copy, const QString &target)
     for (const QString &f : {target, copy}) {
         const QString journal = f + QStringLiteral("-journal");
         if (QFileInfo::exists(journal))
-            throw AppError(SQLITE_BUSY, QStringLiteral("'%1' was not replaced: the journal '%2' exists. Nothing was changed.")
-                                            .arg(target, journal));
+            throw AppError(SQLITE_BUSY,
+                           QStringLiteral("'%1' was not replaced: the journal '%2' exists. Nothing was changed.")
+                               .arg(target, journal));
     }
     raiseUnlessSynced(syncFile(copy), copy);
     renameOrRaise(copy, target);
@@ -514,7 +515,8 @@ TableCopy copyOtherTable(sqlite3 *from, sqlite3 *to, const QString &name, const 
         copy.uncounted = true;
     else
         copy = copyReadableRows(from, to, name, columns);
-    Stmt indexes(from, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name = ?1"));
+    Stmt indexes(from, QStringLiteral(
+                           "SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name = ?1"));
     sqlite3_bind_text(indexes.s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
     while (sqlite3_step(indexes.s) == SQLITE_ROW)
         run(columnText(indexes.s, 0));
@@ -576,7 +578,8 @@ void rebuildFrom(const QString &damaged, const QString &rebuilt, const QString &
     sqlite3_exec(to.h, "PRAGMA foreign_keys = OFF; BEGIN;", nullptr, nullptr, nullptr);
     clearSampleRows(to.h, kind);
     if (copyOurTables(from.h, to.h, kind, report) == 0)
-        throw AppError(SQLITE_CORRUPT, QStringLiteral("No table of '%1' can be read any more; the file is kept as it is.").arg(path));
+        throw AppError(SQLITE_CORRUPT,
+                       QStringLiteral("No table of '%1' can be read any more; the file is kept as it is.").arg(path));
     copyOtherTables(from.h, to.h, kind, report);
     carryKeySequences(from.h, to.h, kind);
     const int orphans = dropOrphans(to.h);
@@ -628,7 +631,8 @@ void compactDatabase(const QString &mainPath, const QString &tempPath)
         db::Engine::CompactDatabase(mainPath, tempPath);
         QString report;
         if (!integrityOk(tempPath, &report))
-            throw AppError(SQLITE_CORRUPT, QStringLiteral("The compacted copy '%1' does not check out: %2").arg(tempPath, report));
+            throw AppError(SQLITE_CORRUPT,
+                           QStringLiteral("The compacted copy '%1' does not check out: %2").arg(tempPath, report));
         replaceFile(tempPath, mainPath);
     } catch (...) {
         removeQuietly(tempPath);
@@ -668,7 +672,8 @@ void rebuildReadableRows(const QString &path, Schema::File kind, const QString &
     rebuildFrom(report.damagedCopy, rebuilt, path, kind, report);
     QString check;
     if (!integrityOk(rebuilt, &check))
-        throw AppError(SQLITE_CORRUPT, QStringLiteral("The rebuilt copy of '%1' does not check out: %2").arg(path, check));
+        throw AppError(SQLITE_CORRUPT,
+                       QStringLiteral("The rebuilt copy of '%1' does not check out: %2").arg(path, check));
 }
 
 // The rebuilt file takes the damaged one's place.

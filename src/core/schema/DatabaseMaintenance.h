@@ -35,7 +35,7 @@ struct RepairReport
     bool wasDamaged = false;
     QString damagedCopy; // the damaged file kept beside the main file
     int rowsRecovered = 0;
-    int rowsLost = 0;          // rows known to be lost: unreadable, or their parent row was
+    int rowsLost = 0;           // rows known to be lost: unreadable, or their parent row was
     bool lossUncounted = false; // a table lost rows that could not be counted
 };
 

@@ -56,24 +56,29 @@ QList<TableDef> mainTables()
 
     TableDef invoice(QStringLiteral("Invoice"));
     invoice.CreateField(QStringLiteral("InvoiceID"), FieldType::AutoNumber);
-    reference(invoice, QStringLiteral("PatientID"), FieldType::Long, QStringLiteral("Patient"), QStringLiteral("PatientID"));
+    reference(invoice, QStringLiteral("PatientID"), FieldType::Long, QStringLiteral("Patient"),
+              QStringLiteral("PatientID"));
     invoice.CreateField(QStringLiteral("Date"), FieldType::DateTime);
     text(invoice, QStringLiteral("Provider"), 40);
-    for (const char *c : {"Usage", "BillAddr", "PayMethod", "CardNum", "NameOnCard", "ShipAddr", "ShipPhone", "ShipMethod"})
+    for (const char *c :
+         {"Usage", "BillAddr", "PayMethod", "CardNum", "NameOnCard", "ShipAddr", "ShipPhone", "ShipMethod"})
         text(invoice, QString::fromLatin1(c));
     invoice.CreateField(QStringLiteral("CardDate"), FieldType::DateTime);
     invoice.CreateField(QStringLiteral("Tax"), FieldType::Integer);
     invoice.CreateIndex(QStringLiteral("InvoicePatient"), QStringLiteral("PatientID"));
 
     TableDef exercise(QStringLiteral("Exercise"));
-    reference(exercise, QStringLiteral("InvoiceID"), FieldType::Long, QStringLiteral("Invoice"), QStringLiteral("InvoiceID"));
+    reference(exercise, QStringLiteral("InvoiceID"), FieldType::Long, QStringLiteral("Invoice"),
+              QStringLiteral("InvoiceID"));
     exercise.CreateField(QStringLiteral("RankOnTape"), FieldType::Long).required = true;
     exerciseColumns(exercise);
     exercise.CreateIndex(QStringLiteral("RankOnTape"), QStringLiteral("RankOnTape"));
-    exercise.CreateIndex(QStringLiteral("ExerciseInvoice"), QStringList{QStringLiteral("InvoiceID"), QStringLiteral("RankOnTape")});
+    exercise.CreateIndex(QStringLiteral("ExerciseInvoice"),
+                         QStringList{QStringLiteral("InvoiceID"), QStringLiteral("RankOnTape")});
 
     TableDef items(QStringLiteral("Items"));
-    reference(items, QStringLiteral("InvoiceID"), FieldType::Long, QStringLiteral("Invoice"), QStringLiteral("InvoiceID"));
+    reference(items, QStringLiteral("InvoiceID"), FieldType::Long, QStringLiteral("Invoice"),
+              QStringLiteral("InvoiceID"));
     text(items, QStringLiteral("PartNumber"));
     text(items, QStringLiteral("Description"));
     items.CreateField(QStringLiteral("Qty"), FieldType::Integer);
@@ -139,7 +144,8 @@ QJsonDocument readResource(const QString &name)
 {
     QFile f(name);
     if (!f.open(QIODevice::ReadOnly))
-        throw db::Error(ErrorNumber::FileNotFound, QStringLiteral("The sample data %1 is missing from the program").arg(name));
+        throw db::Error(ErrorNumber::FileNotFound,
+                        QStringLiteral("The sample data %1 is missing from the program").arg(name));
     return QJsonDocument::fromJson(f.readAll());
 }
 
@@ -267,7 +273,8 @@ void addMissingIndexes(File f, const QString &path)
     } catch (const db::Error &e) {
         if (e.description().contains(path))
             throw;
-        throw db::Error(e.number(), QStringLiteral("The indexes of '%1' could not be made: %2").arg(path, e.description()));
+        throw db::Error(e.number(),
+                        QStringLiteral("The indexes of '%1' could not be made: %2").arg(path, e.description()));
     }
 }
 
@@ -307,7 +314,8 @@ void checkCurrent(File f, db::Database &db)
         for (const Field &field : t.fields())
             if (!stored.findField(field.name))
                 throw db::Error(ErrorNumber::NotOurDatabase,
-                                QStringLiteral("The file '%1' is not a database of this program (the column %2.%3 is missing).")
+                                QStringLiteral(
+                                    "The file '%1' is not a database of this program (the column %2.%3 is missing).")
                                     .arg(db.path(), t.name(), field.name));
     }
 }

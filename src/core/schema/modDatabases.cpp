@@ -3,10 +3,10 @@
 #include "core/ErrorGuard.h"
 #include "core/files/FileSync.h"
 #include "core/files/ProgramFolder.h"
-#include "core/schema/Schema.h"
-#include "core/schema/modUpgradeDB.h"
 #include "core/model/modGlobals.h"
 #include "core/model/modProgram.h"
+#include "core/schema/Schema.h"
+#include "core/schema/modUpgradeDB.h"
 #include "core/services/Dialogs.h"
 #include "core/services/MainWindowServices.h"
 
@@ -164,9 +164,11 @@ void createFiles(const QDir &dir, const QList<Schema::File> &missing)
             build(dir, f);
         for (Schema::File f : missing) {
             const QString target = dir.filePath(Schema::fileName(f));
-            if (::rename(QFile::encodeName(buildingPath(dir, f)).constData(), QFile::encodeName(target).constData()) != 0)
-                throw db::Error(ErrorNumber::FileAccess,
-                                QStringLiteral("The new file '%1' could not be put in place: %2").arg(target, systemReason(errno)));
+            if (::rename(QFile::encodeName(buildingPath(dir, f)).constData(), QFile::encodeName(target).constData())
+                != 0)
+                throw db::Error(
+                    ErrorNumber::FileAccess,
+                    QStringLiteral("The new file '%1' could not be put in place: %2").arg(target, systemReason(errno)));
         }
     } catch (...) {
         for (Schema::File f : missing) {

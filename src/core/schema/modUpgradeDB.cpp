@@ -1,9 +1,9 @@
 #include "core/schema/modUpgradeDB.h"
 
-#include "core/services/Dialogs.h"
 #include "core/files/ProgramFolder.h"
-#include "core/schema/Schema.h"
 #include "core/model/modGlobals.h"
+#include "core/schema/Schema.h"
+#include "core/services/Dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -107,7 +107,8 @@ db::TableDef stepDef(db::Database &db, const QString &table, const QStringList &
 // Moves the rows that the condition chooses to a table of their own, "<table><what>",
 // numbered when a table of that name is there already, and notes it: "whose" tells what
 // the rows have in common.
-void setAside(db::Database &db, const QString &table, const QString &what, const QString &condition, const QString &whose)
+void setAside(db::Database &db, const QString &table, const QString &what, const QString &condition,
+              const QString &whose)
 {
     const qint64 n = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(q(table), condition)).toInt64();
     if (n == 0)
@@ -115,7 +116,8 @@ void setAside(db::Database &db, const QString &table, const QString &what, const
     QString name = table + what;
     for (int i = 2; db.hasTable(name); ++i)
         name = table + what + QString::number(i);
-    db.Execute(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2 WHERE %3 ORDER BY rowid").arg(q(name), q(table), condition));
+    db.Execute(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2 WHERE %3 ORDER BY rowid")
+                   .arg(q(name), q(table), condition));
     db.Execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(table), condition));
     const QString rows = n == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(n);
     recordNotice(db, kSetAside,
@@ -130,7 +132,8 @@ void setAsideDuplicates(db::Database &db, const db::TableDef &def)
     for (const db::Field &f : def.fields()) {
         if (!f.unique || !hasColumn(db, def.name(), f.name))
             continue;
-        const QString condition = QStringLiteral("%1 IS NOT NULL AND rowid NOT IN (SELECT min(rowid) FROM %2 GROUP BY %1)")
+        const QString condition = QStringLiteral(
+                                      "%1 IS NOT NULL AND rowid NOT IN (SELECT min(rowid) FROM %2 GROUP BY %1)")
                                       .arg(q(f.name), q(def.name()));
         setAside(db, def.name(), QStringLiteral("Duplicates"), condition,
                  f.name + QStringLiteral(" an earlier row has already"));
@@ -145,7 +148,8 @@ void setAsideOrphans(db::Database &db, Schema::File file)
         for (const db::Field &f : t.fields()) {
             if (f.referencesTable.isEmpty())
                 continue;
-            const QString condition = QStringLiteral("%1 IS NOT NULL AND %1 NOT IN (SELECT %2 FROM %3 WHERE %2 IS NOT NULL)")
+            const QString condition = QStringLiteral(
+                                          "%1 IS NOT NULL AND %1 NOT IN (SELECT %2 FROM %3 WHERE %2 IS NOT NULL)")
                                           .arg(q(f.name), q(f.referencesColumn), q(f.referencesTable));
             setAside(db, t.name(), QStringLiteral("Orphans"), condition,
                      QStringLiteral("%1 names no row of %2").arg(f.name, f.referencesTable));
@@ -207,7 +211,9 @@ void rebuild(db::Database &db, const db::TableDef &def, QHash<QString, QString> 
 
 QString storedSql(db::Database &db, const QString &type, const QString &name)
 {
-    return db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = ?1 AND name = ?2 COLLATE NOCASE"), {type, name})
+    return db
+        .scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = ?1 AND name = ?2 COLLATE NOCASE"),
+                {type, name})
         .toText();
 }
 
@@ -282,8 +288,9 @@ bool differsFromSchema(db::Database &db, Schema::File file)
 void conformIndexes(db::Database &db, const db::TableDef &t)
 {
     const QStringList fresh = freshIndexSql(t);
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
-                                              "COLLATE NOCASE AND sql IS NOT NULL"),
+    auto rs = db.OpenRecordset(QStringLiteral(
+                                   "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
+                                   "COLLATE NOCASE AND sql IS NOT NULL"),
                                {t.name()});
     for (; !rs->atEOF(); rs->MoveNext())
         if (!fresh.contains(rs->field(QStringLiteral("sql")).toText()))
@@ -314,8 +321,8 @@ void conformToSchema(db::Database &db, Schema::File file)
     setAsideOrphans(db, file);
     auto broken = db.OpenRecordset(QStringLiteral("SELECT * FROM pragma_foreign_key_check"));
     if (!broken->atEOF())
-        throw db::Error(ErrorNumber::InvalidUse,
-                        QStringLiteral("Rows of the table %1 refer to rows that are not there").arg(broken->fieldAt(0).toText()));
+        throw db::Error(ErrorNumber::InvalidUse, QStringLiteral("Rows of the table %1 refer to rows that are not there")
+                                                     .arg(broken->fieldAt(0).toText()));
 }
 
 // Rebuilds the table with text columns cut to their size, noting the rows cut.
@@ -324,9 +331,11 @@ void rebuildTruncating(db::Database &db, const QString &table, const QStringList
     QHash<QString, QString> expressions;
     for (const QString &f : fields) {
         if (!hasColumn(db, table, f))
-            throw db::Error(ErrorNumber::ItemNotFound, QStringLiteral("The column %1 of the table %2 is missing").arg(f, table));
+            throw db::Error(ErrorNumber::ItemNotFound,
+                            QStringLiteral("The column %1 of the table %2 is missing").arg(f, table));
         const qint64 longer =
-            db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE length(%2) > ?1").arg(q(table), q(f)), {size}).toInt64();
+            db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE length(%2) > ?1").arg(q(table), q(f)), {size})
+                .toInt64();
         if (longer > 0 && report)
             recordNotice(db, kShortened,
                          QStringLiteral("%1, table %2, column %3 (%4 rows)")
@@ -354,7 +363,8 @@ void runStep(db::Database &db, const QString &version, const std::function<void(
         const QString path = AppPathAndFName(source);
         if (!QFileInfo::exists(path))
             throw db::Error(ErrorNumber::FileNotFound,
-                            QStringLiteral("The file '%1', from which the upgrade to %2 takes its data, is missing").arg(path, version));
+                            QStringLiteral("The file '%1', from which the upgrade to %2 takes its data, is missing")
+                                .arg(path, version));
         db.Execute(QStringLiteral("ATTACH DATABASE ?1 AS src"), {QFileInfo(path).absoluteFilePath()});
         attached = true;
     }
@@ -416,8 +426,8 @@ void upgradeLibrary(db::Database &db)
         runStep(
             db, QStringLiteral("3.2"), [&] { AddVideoColumns(db, t); }, kVideoSource,
             [&] {
-                for (const char *c : {"reps_opts", "hold_opts", "sets_opts"})
-                    dropColumnIfPresent(db, t, QString::fromLatin1(c));
+            for (const char *c : {"reps_opts", "hold_opts", "sets_opts"})
+                dropColumnIfPresent(db, t, QString::fromLatin1(c));
             });
     }
     if (!IsVersionAtLeast(db, QStringLiteral("3.3")))
@@ -427,7 +437,8 @@ void upgradeLibrary(db::Database &db)
     if (!IsVersionAtLeast(db, QStringLiteral("3.5")))
         runStep(db, QStringLiteral("3.5"), [&] { ResizeInstructionFields(db, t); });
     if (!IsVersionAtLeast(db, QStringLiteral("3.6")))
-        runStep(db, QStringLiteral("3.6"), [&] { RefreshFromNewLibrary(db, t); }, kLibrarySource);
+        runStep(
+            db, QStringLiteral("3.6"), [&] { RefreshFromNewLibrary(db, t); }, kLibrarySource);
     if (!IsVersionAtLeast(db, QStringLiteral("3.7")))
         runStep(db, QStringLiteral("3.7"), [&] { DropFourthPicture(db, t); });
     runStep(db, QStringLiteral("3.8"), {}, {}, [&] { conformToSchema(db, Schema::File::Library); });
@@ -440,12 +451,13 @@ void upgradeMain(db::Database &db)
     if (upToDate(db, Schema::File::Main))
         return;
     if (!IsVersionAtLeast(db, QStringLiteral("3.2")))
-        runStep(db, QStringLiteral("3.2"),
-                [&] {
-                    AddVideoColumns(db, ex);
-                    AddVideoColumns(db, px);
-                },
-                kVideoSource);
+        runStep(
+            db, QStringLiteral("3.2"),
+            [&] {
+            AddVideoColumns(db, ex);
+            AddVideoColumns(db, px);
+            },
+            kVideoSource);
     if (!IsVersionAtLeast(db, QStringLiteral("3.3")))
         runStep(db, QStringLiteral("3.3"), [&] { RebuildRankOnTape(db, ex); });
     if (!IsVersionAtLeast(db, QStringLiteral("3.4")))
@@ -462,14 +474,15 @@ void upgradeMain(db::Database &db)
     if (!IsVersionAtLeast(db, QStringLiteral("3.6"))) {
         // The question comes before the step's transaction, so no lock is held while it waits.
         const bool refresh = askUpdateText();
-        runStep(db, QStringLiteral("3.6"),
-                [&] {
-                    if (refresh) {
-                        RefreshFromNewLibrary(db, ex);
-                        RefreshFromNewLibrary(db, px);
-                    }
-                },
-                refresh ? kLibrarySource : QString());
+        runStep(
+            db, QStringLiteral("3.6"),
+            [&] {
+            if (refresh) {
+                RefreshFromNewLibrary(db, ex);
+                RefreshFromNewLibrary(db, px);
+            }
+            },
+            refresh ? kLibrarySource : QString());
     }
     if (!IsVersionAtLeast(db, QStringLiteral("3.7")))
         runStep(db, QStringLiteral("3.7"), [&] {
@@ -477,8 +490,9 @@ void upgradeMain(db::Database &db)
             DropFourthPicture(db, px);
         });
     runStep(
-        db, QStringLiteral("3.8"), [&] { ResizeTextFieldTruncate(db, QStringLiteral("Invoice"), QStringLiteral("Provider"), 40); },
-        {}, [&] { conformToSchema(db, Schema::File::Main); });
+        db, QStringLiteral("3.8"),
+        [&] { ResizeTextFieldTruncate(db, QStringLiteral("Invoice"), QStringLiteral("Provider"), 40); }, {},
+        [&] { conformToSchema(db, Schema::File::Main); });
 }
 
 void upgradePicklist(db::Database &db)
@@ -486,8 +500,9 @@ void upgradePicklist(db::Database &db)
     if (upToDate(db, Schema::File::Picklist))
         return;
     runStep(
-        db, QStringLiteral("3.8"), [&] { ResizeTextFieldTruncate(db, QStringLiteral("Level1"), QStringLiteral("Name"), 40); },
-        {}, [&] { conformToSchema(db, Schema::File::Picklist); });
+        db, QStringLiteral("3.8"),
+        [&] { ResizeTextFieldTruncate(db, QStringLiteral("Level1"), QStringLiteral("Name"), 40); }, {},
+        [&] { conformToSchema(db, Schema::File::Picklist); });
 }
 
 } // namespace
@@ -524,7 +539,8 @@ void AllowEmptyProtocolInstruction(db::Database &db)
 {
     const QString table = QStringLiteral("ProtocolExercise");
     if (!hasColumn(db, table, QStringLiteral("Instruct0")))
-        throw db::Error(ErrorNumber::ItemNotFound, QStringLiteral("The column Instruct0 of the table %1 is missing").arg(table));
+        throw db::Error(ErrorNumber::ItemNotFound,
+                        QStringLiteral("The column Instruct0 of the table %1 is missing").arg(table));
     // Our form of the table allows an empty first instruction, whatever check the old
     // one made.
     rebuild(db, stepDef(db, table), {}, true);
@@ -543,7 +559,8 @@ void CopyVideoSettings(db::Database &db, const QString &table)
 void RebuildRankOnTape(db::Database &db, const QString &table)
 {
     if (!hasColumn(db, table, QStringLiteral("RankOnTape")))
-        throw db::Error(ErrorNumber::ItemNotFound, QStringLiteral("The column RankOnTape of the table %1 is missing").arg(table));
+        throw db::Error(ErrorNumber::ItemNotFound,
+                        QStringLiteral("The column RankOnTape of the table %1 is missing").arg(table));
     // Our form makes it a required Long with its index; a missing rank reads 0.
     rebuild(db, stepDef(db, table), {}, true);
 }
@@ -563,7 +580,8 @@ void ResizeInstructionFields(db::Database &db, const QString &table)
 {
     // A Temp column left behind by an interrupted run of an older program goes first.
     dropColumnIfPresent(db, table, QStringLiteral("Temp"));
-    rebuildTruncating(db, table, {QStringLiteral("Instruct0"), QStringLiteral("Instruct1"), QStringLiteral("Instruct2")}, 75,
+    rebuildTruncating(db, table,
+                      {QStringLiteral("Instruct0"), QStringLiteral("Instruct1"), QStringLiteral("Instruct2")}, 75,
                       true);
 }
 
@@ -575,9 +593,9 @@ void ResizeTextFieldTruncate(db::Database &db, const QString &table, const QStri
 
 void RefreshFromNewLibrary(db::Database &db, const QString &table)
 {
-    static const char *const columns[] = {"code",      "Desc",      "AbbrevDesc", "Reps",     "Hold",     "Sets",
-                                          "Icon",      "Movie",     "Picture0",   "Instruct0", "Picture1", "Instruct1",
-                                          "Picture2",  "Instruct2", "HasVideo",   "VideoReps", "VideoHold", "VideoSets"};
+    static const char *const columns[] = {"code",     "Desc",      "AbbrevDesc", "Reps",      "Hold",      "Sets",
+                                          "Icon",     "Movie",     "Picture0",   "Instruct0", "Picture1",  "Instruct1",
+                                          "Picture2", "Instruct2", "HasVideo",   "VideoReps", "VideoHold", "VideoSets"};
     QStringList targets;
     QStringList sources;
     for (const char *c : columns) {
@@ -590,9 +608,10 @@ void RefreshFromNewLibrary(db::Database &db, const QString &table)
         else
             sources << QStringLiteral("s.") + q(name);
     }
-    db.Execute(QStringLiteral("UPDATE %1 SET (%2) = (SELECT %3 FROM src.ExerciseLibrary s WHERE s.ExerciseID = %1.ExerciseID "
-                              "ORDER BY s.rowid LIMIT 1) WHERE ExerciseID IN (SELECT ExerciseID FROM src.ExerciseLibrary)")
-                   .arg(q(table), targets.join(QStringLiteral(", ")), sources.join(QStringLiteral(", "))));
+    db.Execute(
+        QStringLiteral("UPDATE %1 SET (%2) = (SELECT %3 FROM src.ExerciseLibrary s WHERE s.ExerciseID = %1.ExerciseID "
+                       "ORDER BY s.rowid LIMIT 1) WHERE ExerciseID IN (SELECT ExerciseID FROM src.ExerciseLibrary)")
+            .arg(q(table), targets.join(QStringLiteral(", ")), sources.join(QStringLiteral(", "))));
 }
 
 void DropFourthPicture(db::Database &db, const QString &table)
@@ -629,7 +648,8 @@ void showNotices(const Notices &notices)
         return;
     QStringList parts;
     if (!notices.shortened.isEmpty())
-        parts << QStringLiteral("Instructions longer than 75 characters were shortened to their first 75 characters in:\r\n")
+        parts << QStringLiteral(
+                     "Instructions longer than 75 characters were shortened to their first 75 characters in:\r\n")
                      + notices.shortened.join(QStringLiteral("\r\n"));
     if (!notices.setAside.isEmpty())
         parts << QStringLiteral("Rows that the database cannot keep in their table were moved to a table of their own "

@@ -5,8 +5,8 @@
 // src/app/main.cpp installs a factory of the platform's zip writer (see core/services/Services.h);
 // without one, no archive is made.
 
-#include <QString>
 #include <QList>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -96,7 +96,7 @@ public:
 };
 
 // A factory of writers of one kind.
-template <class Writer>
+template<class Writer>
 class ArchiveWriterFactoryOf final : public ArchiveWriterFactory
 {
 public:

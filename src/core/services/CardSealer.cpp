@@ -13,7 +13,8 @@ public:
     {
         if (cardNumber.isEmpty())
             return {};
-        throw AppError(ErrorNumber::InvalidUse, QStringLiteral("Card numbers cannot be stored: no card sealer is installed."));
+        throw AppError(ErrorNumber::InvalidUse,
+                       QStringLiteral("Card numbers cannot be stored: no card sealer is installed."));
     }
     std::optional<QString> unseal(const QString &stored) override
     {

@@ -46,11 +46,21 @@ MsgResult defaultAnswer(const MessageRequest &r)
     static const QList<MsgResult> retryCancel{MsgResult::Retry, MsgResult::Cancel};
     const QList<MsgResult> *buttons = &ok;
     switch (r.buttons) {
-    case MsgButtons::OK: buttons = &ok; break;
-    case MsgButtons::OKCancel: buttons = &okCancel; break;
-    case MsgButtons::YesNo: buttons = &yesNo; break;
-    case MsgButtons::YesNoCancel: buttons = &yesNoCancel; break;
-    case MsgButtons::RetryCancel: buttons = &retryCancel; break;
+    case MsgButtons::OK:
+        buttons = &ok;
+        break;
+    case MsgButtons::OKCancel:
+        buttons = &okCancel;
+        break;
+    case MsgButtons::YesNo:
+        buttons = &yesNo;
+        break;
+    case MsgButtons::YesNoCancel:
+        buttons = &yesNoCancel;
+        break;
+    case MsgButtons::RetryCancel:
+        buttons = &retryCancel;
+        break;
     }
     return buttons->value(r.defaultButton, buttons->first());
 }

@@ -29,7 +29,8 @@ public:
     virtual ~Dialogs() = default;
     virtual MsgResult messageBox(const MessageRequest &request) = 0;
     // Empty optional when cancelled.
-    virtual std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) = 0;
+    virtual std::optional<QString> inputBox(const QString &prompt, const QString &title,
+                                            const QString &defaultText) = 0;
     // The printer dialog for the shared printer; false when cancelled or not available.
     virtual bool printerDialog() = 0;
     // Empty text when cancelled.

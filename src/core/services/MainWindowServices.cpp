@@ -1,7 +1,7 @@
 #include "core/services/MainWindowServices.h"
 
-#include "core/services/Services.h"
 #include "core/model/modGlobals.h"
+#include "core/services/Services.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 namespace ServiceSlots {
 
-template <class Service>
+template<class Service>
 std::vector<Service *> &installed()
 {
     static std::vector<Service *> services;

@@ -24,11 +24,11 @@ namespace ServiceSlots {
 
 // The installed services of one kind, the current one last. The lists are defined in
 // Services.cpp, one for each of the services above, so that each exists once in the program.
-template <class Service>
+template<class Service>
 std::vector<Service *> &installed();
 
 // The current service of its kind; nullptr while none is installed (for the accessors).
-template <class Service>
+template<class Service>
 Service *current()
 {
     const std::vector<Service *> &services = installed<Service>();
@@ -47,7 +47,7 @@ public:
     ServiceInstaller &operator=(const ServiceInstaller &) = delete;
 
     // Installs service as the current Service; this installer owns it. Returns it.
-    template <class Service, class Implementation>
+    template<class Service, class Implementation>
     Implementation &install(std::unique_ptr<Implementation> service)
     {
         Implementation &installed = *service;
@@ -58,7 +58,7 @@ public:
 
     // Installs a service that lives elsewhere and outlives this installer (the main
     // window, a test fake holding its own installer).
-    template <class Service>
+    template<class Service>
     void install(Service &service)
     {
         ServiceSlots::installed<Service>().push_back(&service);
