@@ -144,12 +144,17 @@ void FilterPanel::fillList(int list)
     FillingLists = false;
 }
 
-void FilterPanel::applyFilter()
+QStringList FilterPanel::criteriaTexts() const
 {
     using LibraryFilter::Column;
-    const QString filter = LibraryFilter::joinCriteria({LibraryFilter::criteria(Column::Joint, m_selections[0]),
-                                                        LibraryFilter::criteria(Column::Motion, m_selections[1]),
-                                                        LibraryFilter::criteria(Column::Type, m_selections[2])});
+    return {LibraryFilter::criteria(Column::Joint, m_selections[0]),
+            LibraryFilter::criteria(Column::Motion, m_selections[1]),
+            LibraryFilter::criteria(Column::Type, m_selections[2])};
+}
+
+void FilterPanel::applyFilter()
+{
+    const QString filter = LibraryFilter::joinCriteria(criteriaTexts());
     if (filter == m_lastFilter)
         return;
     m_lastFilter = filter;
@@ -200,15 +205,13 @@ void FilterPanel::ViewList_Click(int list)
 
 void FilterPanel::runListClick(int list)
 {
-    using LibraryFilter::Column;
     BusyGuard busy;
     m_listBusy = true;
     m_selections[size_t(list)] = selection(list);
     for (int i = list + 1; i < 3; ++i)
         m_selections[size_t(i)] = {};
-    emit criteriaChanged(LibraryFilter::criteria(Column::Joint, m_selections[0]),
-                         LibraryFilter::criteria(Column::Motion, m_selections[1]),
-                         LibraryFilter::criteria(Column::Type, m_selections[2]));
+    const QStringList shown = criteriaTexts();
+    emit criteriaChanged(shown[0], shown[1], shown[2]);
     QCoreApplication::processEvents();
     guarded(QStringLiteral("ViewList_Click"), [this, list] {
         applyFilter();

@@ -51,6 +51,8 @@ private:
     void applyFilter();
     bool restoreWholeLibrary();
     LibraryFilter::Selection selection(int list) const;
+    // The conditions of the three lists' selections (Jet text form), joint first.
+    QStringList criteriaTexts() const;
     QStringList columnTexts(int list) const;
 
     bool FillingLists = false; // a list is being refilled: its selection changes are no clicks

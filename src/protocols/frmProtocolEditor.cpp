@@ -11,6 +11,7 @@
 #include "gui/Twips.h"
 #include "gui/UiHelpers.h"
 #include "gui/WindowRegistry.h"
+#include "programs/frmExerciseParams.h"
 #include "programs/frmExerciseSelection.h"
 #include "protocols/ProtocolPicker.h"
 
@@ -189,8 +190,7 @@ bool frmProtocolEditor::queryUnload()
         ProtocolWork::end();
         if (!ending) {
             if (auto *selection = WindowRegistry::find<frmExerciseSelection>(); selection && selection->isShown()) {
-                if (Form *params = WindowRegistry::findLoaded(QStringLiteral("frmExerciseParams")))
-                    params->unloadForm();
+                frmExerciseParams::CloseOpen();
                 selection->hideForm();
             }
             mainWindow().UpdateMenu(MenuState::AllEnabled);

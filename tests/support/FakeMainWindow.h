@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/services/MainWindowServices.h"
-#include "core/services/Services.h"
+#include "support/InstalledAs.h"
 
 #include <QStringList>
 
@@ -11,8 +11,6 @@
 class FakeMainWindow : public MainWindowServices
 {
 public:
-    FakeMainWindow() { m_installed.install<MainWindowServices>(*this); }
-
     void UpdateCaption() override { ++captionUpdates; }
     bool MaybeShowPrintDlg() override;
     bool shuttingDown() const override { return false; }
@@ -35,5 +33,5 @@ public:
     std::function<void()> openProtocolSelection; // the window test opens the real one
 
 private:
-    ServiceInstaller m_installed;
+    InstalledAs<MainWindowServices> m_installed{*this};
 };

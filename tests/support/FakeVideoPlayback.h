@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/services/Services.h"
 #include "core/services/VideoPlayback.h"
+#include "support/InstalledAs.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -12,8 +12,6 @@
 class FakeVideoPlayback : public VideoPlayback
 {
 public:
-    FakeVideoPlayback() { m_installed.install<VideoPlayback>(*this); }
-
     bool fileDoesNotExist(const QString &path) override;
     qint16 open(QWidget *parent, const QString &path, qint32 begFrame, qint32 endFrame) override;
     QSize videoSize(qint16 handle) override;
@@ -34,5 +32,5 @@ public:
     qint16 lastHandle = 0;
 
 private:
-    ServiceInstaller m_installed;
+    InstalledAs<VideoPlayback> m_installed{*this};
 };

@@ -1,10 +1,5 @@
 #include "support/ScriptedDialogs.h"
 
-ScriptedDialogs::ScriptedDialogs()
-{
-    m_installed.install<Dialogs>(*this);
-}
-
 QStringList ScriptedDialogs::messages() const
 {
     QStringList out;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/services/Dialogs.h"
-#include "core/services/Services.h"
+#include "support/InstalledAs.h"
 
 // Answers given in advance and a record of what was asked, for tests.
 class ScriptedDialogs : public Dialogs
@@ -12,8 +12,6 @@ public:
         QString kind; // "message", "input", "printer", "file", "folder"
         MessageRequest request;
     };
-
-    ScriptedDialogs();
 
     // Queue answers; an unanswered message takes its default button, an unanswered
     // input box or file dialog is cancelled, an unanswered printer dialog is confirmed.
@@ -39,5 +37,5 @@ private:
     QList<bool> m_printer;
     QStringList m_files;
     QList<Asked> m_asked;
-    ServiceInstaller m_installed;
+    InstalledAs<Dialogs> m_installed{*this};
 };

@@ -21,8 +21,7 @@ std::function<qint64(const QString &)> &freeSpaceProbe()
 ArchiveWriterFactory &archiveWriterFactory()
 {
     static NoArchiveWriterFactory none;
-    ArchiveWriterFactory *installed = ServiceSlots::current<ArchiveWriterFactory>();
-    return installed ? *installed : none;
+    return ServiceSlots::currentOr<ArchiveWriterFactory>(none);
 }
 
 qint64 freeDiskSpace(const QString &folder)

@@ -30,8 +30,7 @@ NoSealer g_none;
 
 CardSealer &cardSealer()
 {
-    CardSealer *installed = ServiceSlots::current<CardSealer>();
-    return installed ? *installed : g_none;
+    return ServiceSlots::currentOr<CardSealer>(g_none);
 }
 
 QString MaskedCardNumber(const QString &cardNumber)

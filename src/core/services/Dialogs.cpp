@@ -22,8 +22,7 @@ SilentDialogs g_silent;
 
 Dialogs &dialogs()
 {
-    Dialogs *installed = ServiceSlots::current<Dialogs>();
-    return installed ? *installed : g_silent;
+    return ServiceSlots::currentOr<Dialogs>(g_silent);
 }
 
 MsgResult MsgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title, int defaultButton)

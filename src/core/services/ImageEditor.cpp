@@ -29,6 +29,5 @@ NoImageEditor g_none;
 
 ImageEditor &imageEditor()
 {
-    ImageEditor *installed = ServiceSlots::current<ImageEditor>();
-    return installed ? *installed : g_none;
+    return ServiceSlots::currentOr<ImageEditor>(g_none);
 }

@@ -28,6 +28,5 @@ SilentMainWindow g_silent;
 
 MainWindowServices &mainWindow()
 {
-    MainWindowServices *installed = ServiceSlots::current<MainWindowServices>();
-    return installed ? *installed : g_silent;
+    return ServiceSlots::currentOr<MainWindowServices>(g_silent);
 }

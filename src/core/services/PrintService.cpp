@@ -17,8 +17,7 @@ NoPrinting g_none;
 
 PrintService &printService()
 {
-    PrintService *installed = ServiceSlots::current<PrintService>();
-    return installed ? *installed : g_none;
+    return ServiceSlots::currentOr<PrintService>(g_none);
 }
 
 QString printTarget()

@@ -16,6 +16,5 @@ NoRegistry g_none;
 
 Registry &registry()
 {
-    Registry *installed = ServiceSlots::current<Registry>();
-    return installed ? *installed : g_none;
+    return ServiceSlots::currentOr<Registry>(g_none);
 }

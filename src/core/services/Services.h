@@ -27,12 +27,13 @@ namespace ServiceSlots {
 template<class Service>
 std::vector<Service *> &installed();
 
-// The current service of its kind; nullptr while none is installed (for the accessors).
+// The current service of its kind; none, its null object, while none is installed (for
+// the accessors).
 template<class Service>
-Service *current()
+Service &currentOr(Service &none)
 {
     const std::vector<Service *> &services = installed<Service>();
-    return services.empty() ? nullptr : services.back();
+    return services.empty() ? none : *services.back();
 }
 
 } // namespace ServiceSlots

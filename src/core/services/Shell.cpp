@@ -18,6 +18,5 @@ NoShell g_none;
 
 Shell &shell()
 {
-    Shell *installed = ServiceSlots::current<Shell>();
-    return installed ? *installed : g_none;
+    return ServiceSlots::currentOr<Shell>(g_none);
 }

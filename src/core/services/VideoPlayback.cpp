@@ -38,8 +38,7 @@ bool VideoPlayback::fileDoesNotExist(const QString &path)
 VideoPlayback &videoPlayback()
 {
     static NoPlayback none;
-    VideoPlayback *installed = ServiceSlots::current<VideoPlayback>();
-    return installed ? *installed : none;
+    return ServiceSlots::currentOr<VideoPlayback>(none);
 }
 
 QSize AviFrameSize(const QString &path)
