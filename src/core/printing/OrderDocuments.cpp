@@ -135,16 +135,33 @@ void PrintShippingOptions(PrintSurface &surface, qint16 &x)
 
 namespace {
 
-// The patient record's measures: the right edge and the table's paddings.
-struct RecordLayout
+// The measures both one-page documents draw by: the right edge and the paddings of
+// their rules and tables (p, its half q, and q's half r).
+struct PageLayout
 {
     float rightEdge = 0;
     qint16 p = 0;
     qint16 q = 0;
+    qint16 r = 0;
 };
 
+// Sets the page both one-page documents print on (10-point base type, one-inch margins,
+// 7.5 inches to the right edge) and gives its measures.
+PageLayout startOnePageDocument()
+{
+    gBaseFontSize = 10.0f;
+    gInch = RoundToInt16(gZoom * 1440.0f);
+    gMargin = gInch;
+    PageLayout l;
+    l.rightEdge = float(gInch) * 7.5f;
+    l.p = RoundToInt16(gInch * 0.0625);
+    l.q = RoundToInt16(l.p / 2.0);
+    l.r = RoundToInt16(l.q / 2.0);
+    return l;
+}
+
 // The exercise program: a numbered row for each slot.
-void printExerciseProgram(PrintSurface &surface, const RecordLayout &l)
+void printExerciseProgram(PrintSurface &surface, const PageLayout &l)
 {
     const qint16 p = l.p;
     const qint16 q = l.q;
@@ -179,7 +196,7 @@ void printExerciseProgram(PrintSurface &surface, const RecordLayout &l)
 }
 
 // The exercise log, ruled and empty.
-void printExerciseLog(PrintSurface &surface, const RecordLayout &l)
+void printExerciseLog(PrintSurface &surface, const PageLayout &l)
 {
     LineFeed(surface);
     sectionHeading(surface, QStringLiteral("EXERCISE LOG"), add16(gMargin, -l.p), RoundToInt16(l.rightEdge - l.p));
@@ -198,14 +215,7 @@ void printExerciseLog(PrintSurface &surface, const RecordLayout &l)
 
 void PrintPatientRecord(PrintSurface &surface)
 {
-    gBaseFontSize = 10.0f;
-    gInch = RoundToInt16(gZoom * 1440.0f);
-    gMargin = gInch;
-    RecordLayout l;
-    l.rightEdge = float(gInch) * 7.5f;
-    l.p = RoundToInt16(gInch * 0.0625);
-    l.q = RoundToInt16(gInch * 0.0625 / 2);
-
+    const PageLayout l = startOnePageDocument();
     const BusyGuard busy;
     if (gPreviewMode)
         surface.Cls();
@@ -221,16 +231,8 @@ void PrintPatientRecord(PrintSurface &surface)
 
 namespace {
 
-// The order form's paddings.
-struct FormLayout
-{
-    qint16 p = 0;
-    qint16 q = 0;
-    qint16 r = 0;
-};
-
 // A. Title and site.
-void printFormTitle(PrintSurface &surface, const FormLayout &l)
+void printFormTitle(PrintSurface &surface, const PageLayout &l)
 {
     if (gPreviewMode)
         surface.Cls();
@@ -296,11 +298,11 @@ void printTapePatientLines(PrintSurface &surface)
 }
 
 // C. Block 3: the tape content, its patient lines, its exercises and the CHECKSUM.
-void printFormTapeContent(PrintSurface &surface, const FormLayout &l, qint32 checksum)
+void printFormTapeContent(PrintSurface &surface, const PageLayout &l, qint32 checksum)
 {
     const qint16 p = l.p;
     const qint16 q = l.q;
-    sectionHeading(surface, QStringLiteral("3. TAPE CONTENT"), add16(gMargin, -p), RoundToInt16(gInch * 7.5 - p));
+    sectionHeading(surface, QStringLiteral("3. TAPE CONTENT"), add16(gMargin, -p), RoundToInt16(l.rightEdge - p));
     surface.setCurrentY(surface.CurrentY() + q);
     printTapePatientLines(surface);
     surface.setCurrentY(surface.CurrentY() + q);
@@ -311,7 +313,7 @@ void printFormTapeContent(PrintSurface &surface, const FormLayout &l, qint32 che
            RoundToInt16(gInch * 6.0),
            RoundToInt16(gInch * 6.5),
            RoundToInt16(gInch * 7.0),
-           RoundToInt16(gInch * 7.5)};
+           RoundToInt16(l.rightEdge)};
     t.headings = {QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Reps"), QStringLiteral("Hold"),
                   QStringLiteral("Sets")};
     t.rows = 21;
@@ -337,9 +339,9 @@ void printFormTapeContent(PrintSurface &surface, const FormLayout &l, qint32 che
 }
 
 // D. Blocks 4 and 5: the heading and the payment choice; the x of the payment column.
-qint16 printFormPaymentHeading(PrintSurface &surface, const FormLayout &l)
+qint16 printFormPaymentHeading(PrintSurface &surface, const PageLayout &l)
 {
-    headingBar(surface, add16(gMargin, -l.p), RoundToInt16(gInch * 7.5 - l.p));
+    headingBar(surface, add16(gMargin, -l.p), RoundToInt16(l.rightEdge - l.p));
     surface.setFontBold(true);
     at(surface, gMargin, QStringLiteral(" 4. PAYMENT METHOD"));
     at(surface, gInch * 4.25, QStringLiteral(" 5. ORDER QUANTITY & PRICE"), true);
@@ -360,7 +362,7 @@ qint16 printFormPaymentHeading(PrintSurface &surface, const FormLayout &l)
 }
 
 // E. Block 4: the payment column; the line it ends on.
-qint16 printFormPaymentColumn(PrintSurface &surface, const FormLayout &l, qint16 x1)
+qint16 printFormPaymentColumn(PrintSurface &surface, const PageLayout &l, qint16 x1)
 {
     const bool purchaseOrder = gProgram.PayMethod == QLatin1String("Purchase Order");
     if (purchaseOrder) {
@@ -394,7 +396,7 @@ qint16 printFormPaymentColumn(PrintSurface &surface, const FormLayout &l, qint16
 }
 
 // F. Block 5: the order column from columnsTop at x: items, shipping and the amounts.
-void printFormOrderColumn(PrintSurface &surface, const FormLayout &l, qint16 x, qint16 columnsTop)
+void printFormOrderColumn(PrintSurface &surface, const PageLayout &l, qint16 x, qint16 columnsTop)
 {
     const qint16 p = l.p;
     const qint16 xt = RoundToInt16(gInch * 1.85 + x);
@@ -456,13 +458,7 @@ void PrintOrderForm(PrintSurface &surface)
     const qint32 checksum = OrderChecksum();
 
     const BusyGuard busy;
-    gBaseFontSize = 10.0f;
-    gInch = RoundToInt16(gZoom * 1440.0f);
-    gMargin = gInch;
-    FormLayout l;
-    l.p = RoundToInt16(gInch * 0.0625);
-    l.q = RoundToInt16(l.p / 2.0);
-    l.r = RoundToInt16(l.q / 2.0);
+    const PageLayout l = startOnePageDocument();
 
     printFormTitle(surface, l);
     printFormAddresses(surface);

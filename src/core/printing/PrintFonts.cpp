@@ -16,6 +16,12 @@ QHash<QString, QFont> &madeFonts()
     static QHash<QString, QFont> fonts;
     return fonts;
 }
+
+// The key a font and its measures are kept under: name, size and weight.
+QString fontKey(const QString &name, double points, bool bold)
+{
+    return name + QLatin1Char('/') + QString::number(points) + (bold ? QLatin1String("b") : QLatin1String(""));
+}
 } // namespace
 
 namespace PrintFonts {
@@ -37,8 +43,7 @@ void ensureRegistered()
 QFont font(const QString &name, double points, bool bold)
 {
     QHash<QString, QFont> &made = madeFonts();
-    const QString key = name + QLatin1Char('/') + QString::number(points)
-                        + (bold ? QLatin1String("b") : QLatin1String(""));
+    const QString key = fontKey(name, points, bold);
     if (const auto it = made.constFind(key); it != made.constEnd())
         return *it;
     ensureRegistered();
@@ -87,8 +92,7 @@ public:
 private:
     const QFontMetricsF &metrics(const QString &font, double size, bool bold) const
     {
-        const QString key = font + QLatin1Char('/') + QString::number(size)
-                            + (bold ? QLatin1String("b") : QLatin1String(""));
+        const QString key = fontKey(font, size, bold);
         auto it = m_cache.find(key);
         if (it == m_cache.end())
             it = m_cache.insert(key, std::make_shared<QFontMetricsF>(PrintFonts::font(font, size, bold), &m_device));

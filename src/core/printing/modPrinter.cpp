@@ -75,6 +75,18 @@ QStringList wrapPieces(const QString &part)
     return pieces;
 }
 
+// A text as PrintWrapped sets it: its paragraphs, each as its pieces. Split once, it is
+// measured in as many type sizes as fitting takes.
+using WrapText = QList<QStringList>;
+
+WrapText wrapText(const QString &text)
+{
+    WrapText paragraphs;
+    for (const QString &part : text.split(lineBreak()))
+        paragraphs << wrapPieces(part);
+    return paragraphs;
+}
+
 // Where PrintWrapped puts the text in the current font, without drawing it: the number
 // of lines down to the last one that holds a piece, and whether every piece stays inside
 // the column.
@@ -84,15 +96,15 @@ struct WrapExtent
     bool insideColumn = true;
 };
 
-WrapExtent wrapExtent(const PrintSurface &surface, const QString &text, qint16 x, qint16 width)
+WrapExtent wrapExtent(const PrintSurface &surface, const WrapText &paragraphs, qint16 x, qint16 width)
 {
     WrapExtent extent;
     const double right = double(x) + double(width);
     int line = -1;
-    for (const QString &part : text.split(lineBreak())) {
+    for (const QStringList &pieces : paragraphs) {
         ++line;
         double cx = x;
-        for (const QString &piece : wrapPieces(part)) {
+        for (const QString &piece : pieces) {
             const double w = surface.TextWidth(piece);
             if (cx + w > right) {
                 ++line;
@@ -108,9 +120,9 @@ WrapExtent wrapExtent(const PrintSurface &surface, const QString &text, qint16 x
     return extent;
 }
 
-bool fitsBlock(const PrintSurface &surface, const QString &text, qint16 x, qint16 width, double height)
+bool fitsBlock(const PrintSurface &surface, const WrapText &paragraphs, qint16 x, qint16 width, double height)
 {
-    const WrapExtent extent = wrapExtent(surface, text, x, width);
+    const WrapExtent extent = wrapExtent(surface, paragraphs, x, width);
     return extent.insideColumn && extent.lines * surface.TextHeight(QStringLiteral("X")) <= height * (1.0 + 1e-9);
 }
 
@@ -131,7 +143,7 @@ QString cutToBlock(const PrintSurface &surface, const QString &text, qint16 x, q
     qsizetype fits = -1;
     for (qsizetype lo = 0, hi = text.size() - 1; lo <= hi;) {
         const qsizetype mid = (lo + hi) / 2;
-        if (fitsBlock(surface, candidate(mid), x, width, height)) {
+        if (fitsBlock(surface, wrapText(candidate(mid)), x, width, height)) {
             fits = mid;
             lo = mid + 1;
         } else {
@@ -147,7 +159,8 @@ QString cutToBlock(const PrintSurface &surface, const QString &text, qint16 x, q
 void printInstruction(PrintSurface &surface, const QString &text, qint16 x, qint16 width, double height)
 {
     const double size = surface.FontSize();
-    const bool fits = shrinkToFit(surface, [&] { return fitsBlock(surface, text, x, width, height); });
+    const WrapText paragraphs = wrapText(text);
+    const bool fits = shrinkToFit(surface, [&] { return fitsBlock(surface, paragraphs, x, width, height); });
     PrintWrapped(surface, fits ? text : cutToBlock(surface, text, x, width, height), x, width);
     surface.setFontSize(size);
 }
