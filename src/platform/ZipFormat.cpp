@@ -104,11 +104,11 @@ QByteArray endRecord(const EndRecord &e)
     return end;
 }
 
-bool PieceWriter::start(bool split)
+bool PieceWriter::start()
 {
     if (!openPiece())
         return false;
-    if (split) {
+    if (m_pieceSize > 0) {
         QByteArray sig;
         put32(sig, kSplitSig);
         return write(sig.constData(), sig.size());
@@ -116,9 +116,16 @@ bool PieceWriter::start(bool split)
     return true;
 }
 
+PieceWriter::Place PieceWriter::placeOf(qint64 size) const
+{
+    if (m_pieceSize > 0 && m_used + size > m_pieceSize)
+        return {disk() + 1, 0};
+    return {disk(), quint32(m_used)};
+}
+
 bool PieceWriter::record(const QByteArray &bytes)
 {
-    if (m_pieceSize > 0 && m_used + bytes.size() > m_pieceSize && !openPiece())
+    if (placeOf(bytes.size()).disk != disk() && !openPiece())
         return false;
     return write(bytes.constData(), bytes.size());
 }
