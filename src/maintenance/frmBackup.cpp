@@ -28,6 +28,14 @@
 
 namespace {
 const QString kArchiveName = QStringLiteral("Corvane Backup.ZIP");
+
+// The status text of a file the writer starts on, at 0%: fileProgress replaces the
+// percentage as it goes.
+QString fileStatusText(const QString &action, const QString &name, qint64 size)
+{
+    return action + name + QStringLiteral(" (") + frmBackup::CalculateK(qint32(qMin<qint64>(size, INT32_MAX)))
+           + QStringLiteral(",   0%)");
+}
 } // namespace
 
 frmBackup::frmBackup(QWidget *parent) : Form(Kind::MdiChild, parent)
@@ -245,8 +253,7 @@ void frmBackup::cmdOK_Click()
 
 void frmBackup::addingFile(QString &name, qint64 size, const QString &dateTimeText)
 {
-    setStatus(QStringLiteral(" Adding file: ") + name + QStringLiteral(" (")
-              + CalculateK(qint32(qMin<qint64>(size, INT32_MAX))) + QStringLiteral(",") + QStringLiteral("   0%)"));
+    setStatus(fileStatusText(QStringLiteral(" Adding file: "), name, size));
     const int slash = qMax(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/')));
     if (slash >= 0)
         name = name.mid(slash + 1);
@@ -271,8 +278,7 @@ void frmBackup::fileProgress(int percent)
 
 void frmBackup::testingFile(const QString &name, qint64 size)
 {
-    setStatus(QStringLiteral(" Testing file: ") + name + QStringLiteral(" (")
-              + CalculateK(qint32(qMin<qint64>(size, INT32_MAX))) + QStringLiteral(",   0%)"));
+    setStatus(fileStatusText(QStringLiteral(" Testing file: "), name, size));
 }
 
 void frmBackup::globalProgress(int percent)

@@ -45,10 +45,12 @@ void dosDateTime(const QDateTime &when, quint16 &date, quint16 &time)
     time = quint16((tm.hour() << 11) | (tm.minute() << 5) | (tm.second() / 2));
 }
 
-QByteArray localHeader(const Member &m)
+namespace {
+
+// The fields a member's local and central headers share, from the version needed to
+// the name's length.
+void putFileFields(QByteArray &b, const Member &m)
 {
-    QByteArray b;
-    put32(b, kLocalSig);
     put16(b, kVersionNeeded);
     put16(b, 0); // flags
     put16(b, 8); // deflated
@@ -58,7 +60,16 @@ QByteArray localHeader(const Member &m)
     put32(b, m.compressedSize);
     put32(b, m.size);
     put16(b, quint16(m.name.size()));
-    put16(b, 0);
+}
+
+} // namespace
+
+QByteArray localHeader(const Member &m)
+{
+    QByteArray b;
+    put32(b, kLocalSig);
+    putFileFields(b, m);
+    put16(b, 0); // extra
     b.append(m.name);
     return b;
 }
@@ -68,15 +79,7 @@ QByteArray centralHeader(const Member &m)
     QByteArray b;
     put32(b, kCentralSig);
     put16(b, kVersionMadeBy);
-    put16(b, kVersionNeeded);
-    put16(b, 0);
-    put16(b, 8);
-    put16(b, m.dosTime);
-    put16(b, m.dosDate);
-    put32(b, m.crc);
-    put32(b, m.compressedSize);
-    put32(b, m.size);
-    put16(b, quint16(m.name.size()));
+    putFileFields(b, m);
     put16(b, 0); // extra
     put16(b, 0); // comment
     put16(b, quint16(m.disk));
@@ -101,11 +104,11 @@ QByteArray endRecord(const EndRecord &e)
     return end;
 }
 
-bool PieceWriter::start(bool split)
+bool PieceWriter::start()
 {
     if (!openPiece())
         return false;
-    if (split) {
+    if (m_pieceSize > 0) {
         QByteArray sig;
         put32(sig, kSplitSig);
         return write(sig.constData(), sig.size());
@@ -113,9 +116,16 @@ bool PieceWriter::start(bool split)
     return true;
 }
 
+PieceWriter::Place PieceWriter::placeOf(qint64 size) const
+{
+    if (m_pieceSize > 0 && m_used + size > m_pieceSize)
+        return {disk() + 1, 0};
+    return {disk(), quint32(m_used)};
+}
+
 bool PieceWriter::record(const QByteArray &bytes)
 {
-    if (m_pieceSize > 0 && m_used + bytes.size() > m_pieceSize && !openPiece())
+    if (placeOf(bytes.size()).disk != disk() && !openPiece())
         return false;
     return write(bytes.constData(), bytes.size());
 }

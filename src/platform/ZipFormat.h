@@ -67,14 +67,21 @@ class PieceWriter
 public:
     PieceWriter(QString folder, qint64 pieceSize) : m_folder(std::move(folder)), m_pieceSize(pieceSize) {}
 
-    // The first piece; a split archive's starts with its marker.
-    bool start(bool split);
-    // A record that must stay within one piece.
+    // The first piece; a split archive's (one with a piece size) starts with its marker.
+    bool start();
+    // Where a record of the given size goes: the piece it starts a new one when it does
+    // not fit in what is left of the current one.
+    struct Place
+    {
+        int disk = 0;
+        quint32 offset = 0;
+    };
+    Place placeOf(qint64 size) const;
+    // A record that must stay within one piece, at its placeOf().
     bool record(const QByteArray &bytes);
     bool data(const char *p, qint64 n);
     bool finish();
     int disk() const { return int(m_paths.size()) - 1; }
-    qint64 used() const { return m_used; }
     const QStringList &paths() const { return m_paths; }
 
 private:

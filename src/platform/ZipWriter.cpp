@@ -88,9 +88,9 @@ struct ZipWriter::Run
     int drainDeflate(z_stream &z, int flush, QFile &out, const Source &src, qint64 *compressed, bool *finished);
     void readingProgress(qint64 read, qint64 size, int *lastPercent);
     int prepareVolume(qint64 whole);
-    int layOut(bool split, qint64 capacity, QStringList *staged);
-    bool layOutMembers(PieceWriter &pieces, bool split, qint64 capacity);
-    bool layOutDirectory(PieceWriter &pieces, bool split, qint64 capacity);
+    int layOut(qint64 pieceSize, QStringList *staged);
+    bool layOutMembers(PieceWriter &pieces);
+    bool layOutDirectory(PieceWriter &pieces);
     int copyPieces(const QStringList &staged);
     int askForVolume(int number, qint64 pieceSize);
     int mayReplace(const QString &name, const QString &target);
@@ -164,7 +164,7 @@ int ZipWriter::Run::execute()
     if (split && capacity < kMinimumVolume)
         return fail(VolumeTooSmall, QStringLiteral("The volume offers %1 bytes").arg(capacity));
     QStringList staged;
-    if (const int rc = layOut(split, capacity, &staged))
+    if (const int rc = layOut(split ? capacity : 0, &staged))
         return rc;
     if (const int rc = copyPieces(staged))
         return rc;
@@ -402,11 +402,12 @@ int ZipWriter::Run::prepareVolume(qint64 whole)
     return Ok;
 }
 
-// Lays the archive out in the staging folder, in pieces of the volume's size when split.
-int ZipWriter::Run::layOut(bool split, qint64 capacity, QStringList *staged)
+// Lays the archive out in the staging folder, in pieces of at most pieceSize bytes (one
+// piece when 0).
+int ZipWriter::Run::layOut(qint64 pieceSize, QStringList *staged)
 {
-    PieceWriter pieces(stage.path(), split ? capacity : 0);
-    if (!pieces.start(split) || !layOutMembers(pieces, split, capacity) || !layOutDirectory(pieces, split, capacity))
+    PieceWriter pieces(stage.path(), pieceSize);
+    if (!pieces.start() || !layOutMembers(pieces) || !layOutDirectory(pieces))
         return fail(StagingFailed,
                     QStringLiteral("The temporary archive could not be written in '%1'").arg(stage.path()));
     if (pieces.disk() > 0xfffe)
@@ -416,16 +417,16 @@ int ZipWriter::Run::layOut(bool split, qint64 capacity, QStringList *staged)
 }
 
 // Each member's local header and deflated data; a staged member goes once it is in.
-bool ZipWriter::Run::layOutMembers(PieceWriter &pieces, bool split, qint64 capacity)
+bool ZipWriter::Run::layOutMembers(PieceWriter &pieces)
 {
     std::vector<char> buf(kChunk);
     for (Member &m : members) {
-        // A header's piece and place are known once it is placed; it is never cut.
-        const qint64 headerSize = kLocalHeaderSize + m.name.size();
-        const bool fits = !split || pieces.used() + headerSize <= capacity;
-        m.disk = fits ? pieces.disk() : pieces.disk() + 1;
-        m.offset = quint32(fits ? pieces.used() : 0);
-        if (!pieces.record(localHeader(m)))
+        // A header is never cut, so its piece and place are known before it is written.
+        const QByteArray header = localHeader(m);
+        const PieceWriter::Place place = pieces.placeOf(header.size());
+        m.disk = place.disk;
+        m.offset = place.offset;
+        if (!pieces.record(header))
             return false;
         QFile data(m.dataPath);
         if (!data.open(QIODevice::ReadOnly))
@@ -446,7 +447,7 @@ bool ZipWriter::Run::layOutMembers(PieceWriter &pieces, bool split, qint64 capac
 }
 
 // The central directory and its end record, which says where the directory starts.
-bool ZipWriter::Run::layOutDirectory(PieceWriter &pieces, bool split, qint64 capacity)
+bool ZipWriter::Run::layOutDirectory(PieceWriter &pieces)
 {
     EndRecord end;
     end.directoryDisk = -1;
@@ -455,19 +456,17 @@ bool ZipWriter::Run::layOutDirectory(PieceWriter &pieces, bool split, qint64 cap
     std::vector<int> entryDisks;
     for (const Member &m : members) {
         const QByteArray header = centralHeader(m);
-        const bool fits = !split || pieces.used() + header.size() <= capacity;
-        const int disk = fits ? pieces.disk() : pieces.disk() + 1;
+        const PieceWriter::Place place = pieces.placeOf(header.size());
         if (end.directoryDisk < 0) {
-            end.directoryDisk = disk;
-            end.directoryOffset = quint32(fits ? pieces.used() : 0);
+            end.directoryDisk = place.disk;
+            end.directoryOffset = place.offset;
         }
-        entryDisks.push_back(disk);
+        entryDisks.push_back(place.disk);
         if (!pieces.record(header))
             return false;
         directorySize += header.size();
     }
-    const bool fits = !split || pieces.used() + kEndRecordSize <= capacity;
-    end.lastDisk = fits ? pieces.disk() : pieces.disk() + 1;
+    end.lastDisk = pieces.placeOf(kEndRecordSize).disk;
     end.entriesOnLastDisk = int(std::count(entryDisks.begin(), entryDisks.end(), end.lastDisk));
     end.directorySize = quint32(directorySize);
     return pieces.record(endRecord(end)) && pieces.finish();

@@ -79,6 +79,17 @@ struct Stmt
     Stmt &operator=(const Stmt &) = delete;
 };
 
+QString columnText(sqlite3_stmt *s, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)));
+}
+
+void bindText(sqlite3_stmt *s, int parameter, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(s, parameter, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
 // The umask for files that hold patient data.
 struct PrivateFiles
 {
@@ -156,7 +167,7 @@ bool runIntegrityCheck(sqlite3 *h, const QString &path, QString *report)
 {
     Stmt q(h, QStringLiteral("PRAGMA integrity_check"));
     if (q.rc == SQLITE_OK && sqlite3_step(q.s) == SQLITE_ROW) {
-        const QString answer = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.s, 0)));
+        const QString answer = columnText(q.s, 0);
         if (answer == QLatin1String("ok"))
             return true;
         if (report)
@@ -393,11 +404,9 @@ void carryKeySequences(sqlite3 *from, sqlite3 *to, Schema::File kind)
         Stmt seq(from, QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
         if (seq.rc == SQLITE_OK)
             while (sqlite3_step(seq.s) == SQLITE_ROW)
-                stored[QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(seq.s, 0)))] =
-                    sqlite3_column_int64(seq.s, 1);
+                stored[columnText(seq.s, 0)] = sqlite3_column_int64(seq.s, 1);
     }
     for (const db::TableDef &t : Schema::tables(kind)) {
-        const QByteArray n = t.name().toUtf8();
         Stmt maxKey(to, QStringLiteral("SELECT max(rowid) FROM %1").arg(quoted(t.name())));
         qint64 largest = 0;
         if (maxKey.rc == SQLITE_OK && sqlite3_step(maxKey.s) == SQLITE_ROW)
@@ -407,7 +416,7 @@ void carryKeySequences(sqlite3 *from, sqlite3 *to, Schema::File kind)
         Stmt upd(to, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1"));
         if (upd.rc != SQLITE_OK)
             continue; // no key sequences in this file
-        sqlite3_bind_text(upd.s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        bindText(upd.s, 1, t.name());
         sqlite3_bind_int64(upd.s, 2, next);
         sqlite3_step(upd.s);
         if (sqlite3_changes(to) == 0 && (it != stored.end() || largest > 0)) {
@@ -417,7 +426,7 @@ void carryKeySequences(sqlite3 *from, sqlite3 *to, Schema::File kind)
                 autoKey = autoKey || f.type == db::FieldType::AutoNumber;
             if (autoKey) {
                 Stmt ins(to, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)"));
-                sqlite3_bind_text(ins.s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+                bindText(ins.s, 1, t.name());
                 sqlite3_bind_int64(ins.s, 2, next);
                 sqlite3_step(ins.s);
             }
@@ -435,8 +444,7 @@ int dropOrphans(sqlite3 *to)
             break;
         QList<QPair<QString, qint64>> orphans;
         while (sqlite3_step(check.s) == SQLITE_ROW)
-            orphans.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check.s, 0))),
-                            sqlite3_column_int64(check.s, 1)});
+            orphans.append({columnText(check.s, 0), sqlite3_column_int64(check.s, 1)});
         if (orphans.isEmpty())
             break;
         for (const auto &o : orphans) {
@@ -449,27 +457,30 @@ int dropOrphans(sqlite3 *to)
     return dropped;
 }
 
+// The columns a table of the damaged file has, as far as they can be read.
+QStringList tableColumns(sqlite3 *from, const QString &table)
+{
+    QStringList columns;
+    Stmt info(from, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+    if (info.rc != SQLITE_OK)
+        return columns;
+    bindText(info.s, 1, table);
+    while (sqlite3_step(info.s) == SQLITE_ROW)
+        columns << columnText(info.s, 0);
+    return columns;
+}
+
 // The columns of a table of ours that the damaged file still has.
 QStringList presentColumns(sqlite3 *from, const db::TableDef &t)
 {
     QSet<QString> present;
-    Stmt info(from, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
-    if (info.rc == SQLITE_OK) {
-        const QByteArray n = t.name().toUtf8();
-        sqlite3_bind_text(info.s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(info.s) == SQLITE_ROW)
-            present.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info.s, 0))).toLower());
-    }
+    for (const QString &c : tableColumns(from, t.name()))
+        present.insert(c.toLower());
     QStringList columns;
     for (const db::Field &f : t.fields())
         if (present.contains(f.name.toLower()))
             columns << f.name;
     return columns;
-}
-
-QString columnText(sqlite3_stmt *s, int column)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)));
 }
 
 // The tables of the damaged file that our schema does not have (the rows an upgrade set
@@ -503,13 +514,8 @@ TableCopy copyOtherTable(sqlite3 *from, sqlite3 *to, const QString &name, const 
         if (rc != SQLITE_OK)
             raiseSqlite(to, rc, what);
     };
-    const QByteArray n = name.toUtf8();
     run(sql);
-    QStringList columns;
-    Stmt info(from, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
-    sqlite3_bind_text(info.s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-    while (sqlite3_step(info.s) == SQLITE_ROW)
-        columns << columnText(info.s, 0);
+    const QStringList columns = tableColumns(from, name);
     TableCopy copy;
     if (columns.isEmpty())
         copy.uncounted = true;
@@ -517,7 +523,7 @@ TableCopy copyOtherTable(sqlite3 *from, sqlite3 *to, const QString &name, const 
         copy = copyReadableRows(from, to, name, columns);
     Stmt indexes(from, QStringLiteral(
                            "SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name = ?1"));
-    sqlite3_bind_text(indexes.s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    bindText(indexes.s, 1, name);
     while (sqlite3_step(indexes.s) == SQLITE_ROW)
         run(columnText(indexes.s, 0));
     return copy;
