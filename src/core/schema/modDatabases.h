@@ -13,9 +13,10 @@ void CloseDatabases();
 // opens them again with OpenDatabases: the handles stay, closed, and any use of one in
 // between raises an error that names its file.
 void CloseDatabasesForMaintenance();
-// Opens the databases again after such a task and clears the current patient (caption
-// and toolbar agree). When a file cannot be opened: a message naming it, no current
-// patient, and every command of the main window disabled but "E&xit". False then.
+// Opens the databases again after such a task (OpenDatabases empties the patient's and
+// program's keys; the caller shows that). When a file cannot be opened: a message naming
+// it, no current patient, and every command of the main window disabled but "E&xit".
+// False then.
 bool ReopenDatabases();
 
 // The start-up's look at the files before anything opens them: refuses a program folder
