@@ -507,6 +507,29 @@ private slots:
         }
         QVERIFY_THROWS_EXCEPTION(db::Error, PrepareDatabaseFiles(env.programDir()));
     }
+
+    // A file of a later program is left as it is, but it must still hold every column this
+    // program reads: the start names the file and the column it lacks.
+    void laterFileWithoutOurColumnIsRefused()
+    {
+        TestEnvironment env;
+        CloseDatabases();
+        {
+            db::Workspace ws;
+            auto db = ws.OpenDatabase(env.path(Schema::kMainFile));
+            db->Execute(QStringLiteral("UPDATE Version SET Version = '3.9'"));
+            db->Execute(QStringLiteral("ALTER TABLE Invoice DROP COLUMN Tax"));
+        }
+        try {
+            OpenDatabases();
+            QFAIL("a file without a column of ours was opened");
+        } catch (const db::Error &e) {
+            QCOMPARE(e.number(), ErrorNumber::NotOurDatabase);
+            QVERIFY2(e.description().contains(env.path(Schema::kMainFile)), qPrintable(e.description()));
+            QVERIFY2(e.description().contains(QStringLiteral("(the column Invoice.Tax is missing)")),
+                     qPrintable(e.description()));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(UpgradeTest)

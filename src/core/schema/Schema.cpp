@@ -1,9 +1,11 @@
 #include "core/schema/Schema.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -305,14 +307,20 @@ void checkFile(File f, const QString &path)
 
 void checkCurrent(File f, db::Database &db)
 {
+    // It runs at every start: the columns of all the file's tables come in one read.
+    QHash<QString, QSet<QString>> columns; // by table, both in lower case
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT lower(m.name) AS tbl, lower(c.name) AS col FROM sqlite_master m, "
+                                              "pragma_table_info(m.name) c WHERE m.type = 'table'"));
+    for (; !rs->atEOF(); rs->MoveNext())
+        columns[rs->field(QStringLiteral("tbl")).toText()].insert(rs->field(QStringLiteral("col")).toText());
     for (const TableDef &t : tables(f)) {
-        if (!db.hasTable(t.name()))
+        const auto stored = columns.constFind(t.name().toLower());
+        if (stored == columns.constEnd())
             throw db::Error(ErrorNumber::NotOurDatabase,
                             QStringLiteral("The file '%1' is not a database of this program (the table %2 is missing).")
                                 .arg(db.path(), t.name()));
-        const TableDef stored = db.tableDef(t.name());
         for (const Field &field : t.fields())
-            if (!stored.findField(field.name))
+            if (!stored->contains(field.name.toLower()))
                 throw db::Error(ErrorNumber::NotOurDatabase,
                                 QStringLiteral(
                                     "The file '%1' is not a database of this program (the column %2.%3 is missing).")
